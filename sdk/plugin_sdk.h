@@ -28,130 +28,131 @@ using REALproc = void (*)();
 using REALResolver = void* (*)(const char* entryName);
 
 // ---------------------------------------------------------------------------
-// Definition records, field by field in the order the host reads them.
+// Definition records, field by field in the order the host reads them. Every
+// field defaults to nil or 0, so a record names only the fields it sets.
 
 struct REALattribute {
-  const char* name;
-  const char* value;
+  const char* name{};
+  const char* value{};
 };
 
 struct REALmethodDefinition {
-  REALproc function;
-  REALproc setterFunction;  // second function slot, unused by geometry classes
-  const char* declaration;
-  uint32_t mFlags;
-  uint64_t attributeCount;
-  REALattribute* attributes;
+  REALproc function{};
+  REALproc setterFunction{};  // second function slot, unused by geometry classes
+  const char* declaration{};
+  uint32_t mFlags{};
+  uint64_t attributeCount{};
+  REALattribute* attributes{};
 };
 
 struct REALproperty {
-  const char* group;
-  const char* name;
-  const char* type;
-  uint32_t flags;
-  REALproc getter;  // kREALDirectAccess: the host reads the field itself
-  REALproc setter;  // nil for a read-only property
-  int64_t param;    // with direct access, the low 32 bits are the field offset
-  REALproc editor;
-  uint64_t enumCount;
-  const char** enumEntries;
-  uint64_t attributeCount;
-  REALattribute* attributes;
+  const char* group{};
+  const char* name{};
+  const char* type{};
+  uint32_t flags{};
+  REALproc getter{};  // kREALDirectAccess: the host reads the field itself
+  REALproc setter{};  // nil for a read-only property
+  int64_t param{};    // with direct access, the low 32 bits are the field offset
+  REALproc editor{};
+  uint64_t enumCount{};
+  const char** enumEntries{};
+  uint64_t attributeCount{};
+  REALattribute* attributes{};
 };
 
 struct REALconstant {
-  const char* declaration;
-  const char* reserved1;
-  const char* reserved2;
-  uint64_t attributeCount;
-  REALattribute* attributes;
+  const char* declaration{};
+  const char* reserved1{};
+  const char* reserved2{};
+  uint64_t attributeCount{};
+  REALattribute* attributes{};
 };
 
 struct REALevent {
-  const char* declaration;
-  int64_t forSystemUse;
-  uint64_t attributeCount;
-  REALattribute* attributes;
+  const char* declaration{};
+  int64_t forSystemUse{};
+  uint64_t attributeCount{};
+  REALattribute* attributes{};
 };
 
 struct REALeventInstance {
-  const char* name;
-  REALproc implementation;
+  const char* name{};
+  REALproc implementation{};
 };
 
 struct REALdelegate {
-  const char* name;
-  const char* declaration;
-  uint32_t flags;
+  const char* name{};
+  const char* declaration{};
+  uint32_t flags{};
 };
 
 struct REALenum {
-  const char* name;
-  const char* type;
-  uint32_t flags;  // the third field: module member defaults look at it
-  const char** fields;
-  uint64_t fieldCount;
+  const char* name{};
+  const char* type{};
+  uint32_t flags{};  // the third field: module member defaults look at it
+  const char** fields{};
+  uint64_t fieldCount{};
 };
 
 struct REALstructure {
-  const char* name;
-  const char** fields;
-  uint64_t fieldCount;
-  uint32_t flags;
+  const char* name{};
+  const char** fields{};
+  uint64_t fieldCount{};
+  uint32_t flags{};
 };
 
 struct REALclassDefinition {
-  uint32_t version;
-  const char* name;
-  const char* superName;
-  int64_t dataSize;
-  int64_t forSystemUse;  // 0 in the record; the host writes the data offset
-  REALproc constructor;  // class-level constructor, nil here
-  REALproc destructor;   // class-level destructor, nil here
-  REALproperty* properties;
-  uint64_t propertyCount;
-  REALmethodDefinition* methods;
-  uint64_t methodCount;
-  REALevent* events;
-  uint64_t eventCount;
-  REALeventInstance* eventInstances;
-  uint64_t eventInstanceCount;
-  const char* interfaces;
-  REALattribute* attributes;
-  uint64_t attributeCount;
-  REALconstant* constants;
-  uint64_t constantCount;
-  uint32_t mFlags;
-  REALproperty* sharedProperties;
-  uint64_t sharedPropertyCount;
-  REALmethodDefinition* sharedMethods;
-  uint64_t sharedMethodCount;
-  REALdelegate* delegates;
-  uint64_t delegateCount;
-  REALenum* enums;
-  uint64_t enumCount;
+  uint32_t version{};
+  const char* name{};
+  const char* superName{};
+  int64_t dataSize{};
+  int64_t forSystemUse{};  // 0 in the record; the host writes the data offset
+  REALproc constructor{};  // class-level constructor, nil here
+  REALproc destructor{};   // class-level destructor, nil here
+  REALproperty* properties{};
+  uint64_t propertyCount{};
+  REALmethodDefinition* methods{};
+  uint64_t methodCount{};
+  REALevent* events{};
+  uint64_t eventCount{};
+  REALeventInstance* eventInstances{};
+  uint64_t eventInstanceCount{};
+  const char* interfaces{};
+  REALattribute* attributes{};
+  uint64_t attributeCount{};
+  REALconstant* constants{};
+  uint64_t constantCount{};
+  uint32_t mFlags{};
+  REALproperty* sharedProperties{};
+  uint64_t sharedPropertyCount{};
+  REALmethodDefinition* sharedMethods{};
+  uint64_t sharedMethodCount{};
+  REALdelegate* delegates{};
+  uint64_t delegateCount{};
+  REALenum* enums{};
+  uint64_t enumCount{};
 };
 
 struct REALmoduleDefinition {
-  uint32_t version;
-  const char* name;
-  REALmethodDefinition* methods;
-  uint64_t methodCount;
-  REALconstant* constants;
-  uint64_t constantCount;
-  REALproperty* properties;
-  uint64_t propertyCount;
-  REALstructure* structures;
-  uint64_t structureCount;
-  REALenum* enums;
-  uint64_t enumCount;
-  REALattribute* attributes;
-  uint64_t attributeCount;
-  REALdelegate* delegates;
-  uint64_t delegateCount;
-  int64_t reserved[8];
-  uint32_t flags;
-  int64_t reserved2[2];
+  uint32_t version{};
+  const char* name{};
+  REALmethodDefinition* methods{};
+  uint64_t methodCount{};
+  REALconstant* constants{};
+  uint64_t constantCount{};
+  REALproperty* properties{};
+  uint64_t propertyCount{};
+  REALstructure* structures{};
+  uint64_t structureCount{};
+  REALenum* enums{};
+  uint64_t enumCount{};
+  REALattribute* attributes{};
+  uint64_t attributeCount{};
+  REALdelegate* delegates{};
+  uint64_t delegateCount{};
+  int64_t reserved[8]{};
+  uint32_t flags{};
+  int64_t reserved2[2]{};
 };
 
 // The layout facts both sides rely on.
