@@ -176,6 +176,8 @@ class Host {
   const REALmethodDefinition* findMethod(std::string_view cls, std::string_view declOrName) const;
   const REALmethodDefinition* findSharedMethod(std::string_view cls, std::string_view declOrName) const;
   const REALproperty* findProperty(std::string_view cls, std::string_view name) const;
+  const REALproperty* findSharedProperty(std::string_view cls, std::string_view name) const;
+  const REALproperty* findModuleProperty(std::string_view module, std::string_view name) const;
   const REALmethodDefinition* findGlobalMethod(std::string_view declOrName) const;  // module or global
 
   // The plug-in's log: every line it wrote to standard error since the load.
@@ -197,10 +199,15 @@ class Host {
   // the declaration. An Integer converts to a Double parameter, a MemoryBlock
   // to a Ptr parameter. Throws HostError when no declaration fits.
   Value call(REALobject self, std::string_view declOrName, std::vector<Value> args = {});
+  // The same with the class named, so that self may be Nil (as host code can
+  // call a method on a Nil variable of that class); call forwards here.
+  Value callMethod(std::string_view cls, REALobject self, std::string_view declOrName, std::vector<Value> args = {});
   Value callShared(std::string_view cls, std::string_view declOrName, std::vector<Value> args = {});
   Value callGlobal(std::string_view declOrName, std::vector<Value> args = {});
   Value getProperty(REALobject self, std::string_view name);
   void setProperty(REALobject self, std::string_view name, Value value);
+  Value getPropertyOf(std::string_view cls, REALobject self, std::string_view name);  // self may be Nil
+  void setPropertyOf(std::string_view cls, REALobject self, std::string_view name, Value value);
   Value getModuleProperty(std::string_view module, std::string_view name);
   void setModuleProperty(std::string_view module, std::string_view name, Value value);
   // The lowest level: call a registered function through libffi.

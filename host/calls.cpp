@@ -1,0 +1,613 @@
+// Calls into registered functions with the host's calling shapes, through
+// libffi: the declaration string is the only thing that says what a record's
+// function really takes and returns.
+#include <ffi.h>
+
+#include <charconv>
+#include <cstring>
+
+#include "calls_internal.h"
+
+namespace xhost {
+
+namespace {
+
+using calls::EqualsNoCase;
+using calls::Kind;
+using calls::KindOf;
+
+constexpr int kNoFit = -1;
+
+int RankObject(const Host& host, std::string_view type, REALobject object) {
+  if (!object) return 0;
+  if (EqualsNoCase(host.className(object), type)) return 0;
+  if (EqualsNoCase(type, "Object") || host.isA(object, type)) return 1;
+  return kNoFit;
+}
+
+// 0 when the argument is of the parameter's type, 1 when it converts to it,
+// kNoFit otherwise.
+int Rank(const Host& host, const Parameter& parameter, const Value& value) {
+  const Kind kind = KindOf(parameter.type);
+  if (parameter.byRef) {
+    const ByRef* ref = std::get_if<ByRef>(&value);
+    if (!ref || !ref->variable || kind != Kind::Object) return kNoFit;
+    return RankObject(host, parameter.type, ref->variable->get());
+  }
+  switch (kind) {
+    case Kind::Double:
+    case Kind::Single:
+      if (std::holds_alternative<double>(value)) return 0;
+      return std::holds_alternative<int64_t>(value) ? 1 : kNoFit;
+    case Kind::Integer:
+      return std::holds_alternative<int64_t>(value) ? 0 : kNoFit;
+    case Kind::Boolean:
+      return std::holds_alternative<bool>(value) ? 0 : kNoFit;
+    case Kind::Ptr:
+      if (std::holds_alternative<Ptr>(value)) return 0;
+      if (const ObjectRef* object = std::get_if<ObjectRef>(&value))
+        return !*object || host.isA(object->get(), "MemoryBlock") ? 1 : kNoFit;
+      return kNoFit;
+    case Kind::String:
+      return std::holds_alternative<StringRef>(value) ? 0 : kNoFit;
+    case Kind::Object:
+      if (const ObjectRef* object = std::get_if<ObjectRef>(&value))
+        return RankObject(host, parameter.type, object->get());
+      return kNoFit;
+  }
+  return kNoFit;
+}
+
+std::string DescribeArguments(const std::vector<Value>& args) {
+  std::string text = "(";
+  for (size_t i = 0; i < args.size(); ++i) text += (i ? ", " : "") + Describe(args[i]);
+  return text + ")";
+}
+
+// The whole text as a number, a leading '+' allowed; extra holds from_chars's
+// base or format.
+template <class Number, class... Extra>
+bool ParseNumber(std::string_view text, Number& number, Extra... extra) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number, extra...);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+Value DefaultValue(Host& host, const Parameter& parameter) {
+  const std::string& text = *parameter.defaultValue;
+  const bool nil = EqualsNoCase(text, "nil");
+  switch (KindOf(parameter.type)) {
+    case Kind::Double:
+    case Kind::Single:
+      if (double d; ParseNumber(text, d)) return d;
+      break;
+    case Kind::Integer:
+      if (int64_t i; ParseNumber(text, i)) return i;
+      if (int64_t i;
+          text.size() > 2 && EqualsNoCase(text.substr(0, 2), "&h") && ParseNumber(text.substr(2), i, 16))
+        return i;
+      break;
+    case Kind::Boolean:
+      if (EqualsNoCase(text, "true")) return true;
+      if (EqualsNoCase(text, "false")) return false;
+      break;
+    case Kind::Ptr:
+      if (nil) return Ptr{};
+      break;
+    case Kind::String:
+      if (nil) return StringRef{};
+      if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        std::string bytes;
+        for (size_t i = 1; i + 1 < text.size(); ++i) {
+          bytes += text[i];
+          if (text[i] == '"') ++i;  // "" stands for one quote
+        }
+        return host.newString(bytes, kREALTextEncodingUTF8);
+      }
+      break;
+    case Kind::Object:
+      if (nil) return ObjectRef{};
+      break;
+  }
+  throw HostError("the default \"" + text + "\" of " + parameter.name + " as " + parameter.type +
+                  " is not a value of that type");
+}
+
+// ---------------------------------------------------------------------------
+// Finding the record a call means.
+
+struct MethodTable {
+  const REALmethodDefinition* methods;
+  uint64_t count;
+};
+
+struct Candidate {
+  const REALmethodDefinition* record;
+  Declaration declaration;
+};
+
+struct Methods {
+  std::string owner;                // for messages: "CGRectVOK", "shared CGRectVOK", "global"
+  std::vector<MethodTable> tables;  // searched in order: a class before its superclasses
+};
+
+std::vector<const REALclassDefinition*> ClassChain(const Host& host, std::string_view cls) {
+  const REALclassDefinition* definition = host.findClass(cls);
+  if (!definition) throw HostError("no class named " + std::string(cls) + " is registered");
+  std::vector<const REALclassDefinition*> chain;
+  while (definition) {
+    for (const REALclassDefinition* seen : chain)
+      if (seen == definition) return chain;  // a cycle of superclasses
+    chain.push_back(definition);
+    definition = definition->superName ? host.findClass(definition->superName) : nullptr;
+  }
+  return chain;
+}
+
+Methods InstanceMethods(const Host& host, std::string_view cls) {
+  Methods methods{std::string(cls), {}};
+  for (const REALclassDefinition* definition : ClassChain(host, cls))
+    methods.tables.push_back({definition->methods, definition->methodCount});
+  return methods;
+}
+
+bool IsName(std::string_view declOrName, const Declaration& parsed) {
+  return declOrName.find('(') == std::string_view::npos && parsed.returnType.empty();
+}
+
+// The records named like the call, each parsed. A superclass record with the
+// signature of one already found is overridden and left out.
+std::vector<Candidate> Collect(const Methods& methods, std::string_view name,
+                               std::vector<std::string>& malformed) {
+  std::vector<Candidate> candidates;
+  for (size_t t = 0; t < methods.tables.size(); ++t) {
+    const size_t fromSubclasses = candidates.size();
+    const MethodTable& table = methods.tables[t];
+    for (uint64_t i = 0; i < table.count && table.methods; ++i) {
+      const REALmethodDefinition& record = table.methods[i];
+      if (!record.declaration) continue;
+      Declaration declaration;
+      try {
+        declaration = ParseDeclaration(record.declaration);
+      } catch (const HostError&) {
+        malformed.push_back(record.declaration);
+        continue;
+      }
+      if (!EqualsNoCase(declaration.name, name)) continue;
+      bool overridden = false;
+      for (size_t c = 0; c < fromSubclasses; ++c)
+        overridden = overridden || calls::SameSignature(candidates[c].declaration, declaration);
+      if (!overridden) candidates.push_back({&record, std::move(declaration)});
+    }
+  }
+  return candidates;
+}
+
+std::string ListDeclarations(const std::vector<const Candidate*>& candidates,
+                             const std::vector<std::string>& malformed) {
+  std::string text;
+  for (const Candidate* c : candidates) text += "\n  " + std::string(c->record->declaration);
+  for (const std::string& m : malformed) text += "\n  (malformed, left out) " + m;
+  return text;
+}
+
+// Conversions needed to call with these arguments, or kNoFit.
+int Conversions(const Host& host, const Declaration& declaration, const std::vector<Value>& args) {
+  const std::vector<Parameter>& parameters = declaration.parameters;
+  if (args.size() > parameters.size()) return kNoFit;
+  for (size_t i = args.size(); i < parameters.size(); ++i)
+    if (!parameters[i].defaultValue) return kNoFit;
+  int conversions = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const int rank = Rank(host, parameters[i], args[i]);
+    if (rank == kNoFit) return kNoFit;
+    conversions += rank;
+  }
+  return conversions;
+}
+
+Candidate Resolve(const Host& host, const Methods& methods, std::string_view declOrName,
+                  const std::vector<Value>& args) {
+  const Declaration wanted = ParseDeclaration(declOrName);
+  std::vector<std::string> malformed;
+  std::vector<Candidate> candidates = Collect(methods, wanted.name, malformed);
+  std::vector<const Candidate*> all;
+  for (const Candidate& c : candidates) all.push_back(&c);
+
+  if (!IsName(declOrName, wanted)) {
+    // An exact declaration names its record; the same declaration spelt in
+    // other letter case or spacing does too.
+    for (const Candidate& c : candidates)
+      if (c.record->declaration == declOrName) return c;
+    for (const Candidate& c : candidates)
+      if (calls::SameSignature(c.declaration, wanted) &&
+          EqualsNoCase(c.declaration.returnType, wanted.returnType))
+        return c;
+    throw HostError(methods.owner + " has no method \"" + std::string(declOrName) + "\"" +
+                    (all.empty() && malformed.empty()
+                         ? std::string()
+                         : "; declarations by that name:" + ListDeclarations(all, malformed)));
+  }
+
+  if (candidates.empty())
+    throw HostError(methods.owner + " has no method named " + wanted.name +
+                    (malformed.empty() ? std::string() : ListDeclarations({}, malformed)));
+
+  int best = kNoFit;
+  std::vector<const Candidate*> chosen;
+  for (const Candidate& c : candidates) {
+    const int conversions = Conversions(host, c.declaration, args);
+    if (conversions == kNoFit || (best != kNoFit && conversions > best)) continue;
+    if (conversions != best) chosen.clear();
+    best = conversions;
+    chosen.push_back(&c);
+  }
+  const std::string call = methods.owner + "." + wanted.name + DescribeArguments(args);
+  if (chosen.empty())
+    throw HostError("no declaration of " + call + " fits; candidates:" + ListDeclarations(all, malformed));
+  if (chosen.size() > 1) throw HostError(call + " is ambiguous between:" + ListDeclarations(chosen, {}));
+  return *chosen.front();
+}
+
+Value Dispatch(Host& host, const Methods& methods, REALobject* self, std::string_view declOrName,
+               std::vector<Value> args) {
+  const Candidate chosen = Resolve(host, methods, declOrName, args);
+  if (!chosen.record->function)
+    throw HostError(methods.owner + " \"" + chosen.record->declaration + "\" has no function");
+  return host.invoke(chosen.record->function, chosen.declaration, self, std::move(args));
+}
+
+// ---------------------------------------------------------------------------
+// Properties.
+
+const REALproperty* FindProperty(const REALproperty* table, uint64_t count, std::string_view name) {
+  for (uint64_t i = 0; i < count && table; ++i)
+    if (table[i].name && EqualsNoCase(table[i].name, name)) return &table[i];
+  return nullptr;
+}
+
+const REALproperty& ClassProperty(const Host& host, std::string_view cls, std::string_view name) {
+  for (const REALclassDefinition* definition : ClassChain(host, cls))
+    if (const REALproperty* property = FindProperty(definition->properties, definition->propertyCount, name))
+      return *property;
+  throw HostError(std::string(cls) + " has no property " + std::string(name));
+}
+
+const REALproperty& ModuleProperty(const Host& host, std::string_view module, std::string_view name) {
+  const REALmoduleDefinition* definition = host.findModule(module);
+  if (!definition) throw HostError("no module named " + std::string(module) + " is registered");
+  if (const REALproperty* property = FindProperty(definition->properties, definition->propertyCount, name))
+    return *property;
+  throw HostError(std::string(module) + " has no property " + std::string(name));
+}
+
+std::string PropertyType(const REALproperty& property, const std::string& what) {
+  if (!property.type) throw HostError(what + " has no type");
+  return property.type;
+}
+
+void CheckInstance(const Host& host, std::string_view cls, REALobject self) {
+  if (self && !host.isA(self, cls))
+    throw HostError("a " + host.className(self) + " is not a " + std::string(cls));
+}
+
+// A directly accessed field: the low 32 bits of the record's parameter are
+// its offset into the instance data.
+char* FieldAddress(const Host& host, REALobject self, const REALproperty& property, const std::string& what) {
+  if (!self) throw HostError(what + " is read from the instance's data, and the instance is Nil");
+  return static_cast<char*>(host.instanceData(self)) +
+         static_cast<int32_t>(static_cast<uint32_t>(property.param & 0xffffffff));
+}
+
+template <class T>
+T Load(const char* address) {
+  T value;
+  std::memcpy(&value, address, sizeof value);
+  return value;
+}
+
+template <class T>
+void Store(char* address, T value) {
+  std::memcpy(address, &value, sizeof value);
+}
+
+Value ReadField(const char* address, Kind kind, const std::string& what) {
+  switch (kind) {
+    case Kind::Double:
+      return Load<double>(address);
+    case Kind::Single:
+      return static_cast<double>(Load<float>(address));
+    case Kind::Integer:
+      return Load<int64_t>(address);
+    case Kind::Boolean:
+      return Load<uint8_t>(address) != 0;
+    case Kind::Ptr:
+      return Ptr{Load<void*>(address)};
+    case Kind::Object:
+      return ObjectRef::retain(Load<REALobject>(address));
+    case Kind::String:
+      break;
+  }
+  throw HostError(what + ": String fields are not accessed directly by this host");
+}
+
+void WriteField(Host& host, char* address, const Parameter& as, const Value& value, const std::string& what) {
+  switch (KindOf(as.type)) {
+    case Kind::Double:
+      return Store(address, AsDouble(value));
+    case Kind::Single:
+      return Store(address, static_cast<float>(AsDouble(value)));
+    case Kind::Integer:
+      return Store(address, AsInteger(value));
+    case Kind::Boolean:
+      return Store<uint8_t>(address, AsBool(value) ? 1 : 0);
+    case Kind::Ptr:
+      if (const Ptr* p = std::get_if<Ptr>(&value)) return Store(address, p->address);
+      if (const ObjectRef& block = AsObject(value))
+        return Store<void*>(address, host.memoryBlockBytes(block.get()).data());
+      return Store<void*>(address, nullptr);
+    case Kind::Object: {
+      // The field keeps a reference of its own; the one it held goes.
+      ObjectRef incoming = AsObject(value);
+      ObjectRef outgoing = ObjectRef::adopt(Load<REALobject>(address));
+      Store(address, incoming.release());
+      return;
+    }
+    case Kind::String:
+      break;
+  }
+  throw HostError(what + ": String fields are not accessed directly by this host");
+}
+
+void CheckFits(const Host& host, const Parameter& as, const Value& value, const std::string& what) {
+  if (Rank(host, as, value) == kNoFit)
+    throw HostError(what + " of type " + as.type + " cannot be set to " + Describe(value));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+Value Host::invoke(REALproc function, const Declaration& declaration, REALobject* self,
+                   std::vector<Value> args) {
+  if (!function) throw HostError("no function to call for " + calls::Format(declaration));
+  const std::vector<Parameter>& parameters = declaration.parameters;
+  if (args.size() > parameters.size())
+    throw HostError(calls::Format(declaration) + " takes " + std::to_string(parameters.size()) +
+                    " arguments, given " + DescribeArguments(args));
+  for (size_t i = args.size(); i < parameters.size(); ++i) {
+    if (!parameters[i].defaultValue)
+      throw HostError(calls::Format(declaration) + " needs an argument for " + parameters[i].name);
+    args.push_back(DefaultValue(*this, parameters[i]));
+  }
+
+  union Slot {
+    double d;
+    float f;
+    int64_t i;
+    uint8_t b;
+    void* p;
+  };
+  std::vector<Slot> slots(parameters.size() + 1);  // never grows: values point into it
+  std::vector<ffi_type*> types;
+  std::vector<void*> values;
+  if (self) {
+    slots[0].p = *self;
+    types.push_back(&ffi_type_pointer);
+    values.push_back(&slots[0]);
+  }
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    const Parameter& parameter = parameters[i];
+    const Value& arg = args[i];
+    if (Rank(*this, parameter, arg) == kNoFit)
+      throw HostError("argument " + std::to_string(i + 1) + " of " + calls::Format(declaration) + ", " +
+                      Describe(arg) + ", does not fit " + (parameter.byRef ? "byref " : "") + parameter.type);
+    Slot& slot = slots[values.size()];
+    ffi_type* type = &ffi_type_pointer;
+    if (parameter.byRef) {
+      slot.p = std::get<ByRef>(arg).variable->slot();
+    } else {
+      switch (KindOf(parameter.type)) {
+        case Kind::Double:
+          slot.d = AsDouble(arg);
+          type = &ffi_type_double;
+          break;
+        case Kind::Single:
+          slot.f = static_cast<float>(AsDouble(arg));
+          type = &ffi_type_float;
+          break;
+        case Kind::Integer:
+          slot.i = std::get<int64_t>(arg);
+          type = &ffi_type_sint64;
+          break;
+        case Kind::Boolean:
+          slot.b = std::get<bool>(arg) ? 1 : 0;
+          type = &ffi_type_uint8;
+          break;
+        case Kind::Ptr:
+          if (const Ptr* p = std::get_if<Ptr>(&arg)) {
+            slot.p = p->address;
+          } else {
+            const ObjectRef& block = std::get<ObjectRef>(arg);
+            slot.p = block ? memoryBlockBytes(block.get()).data() : nullptr;
+          }
+          break;
+        case Kind::String:
+          slot.p = std::get<StringRef>(arg).get();
+          break;
+        case Kind::Object:
+          slot.p = std::get<ObjectRef>(arg).get();
+          break;
+      }
+    }
+    types.push_back(type);
+    values.push_back(&slot);
+  }
+
+  const Kind resultKind = declaration.returnType.empty() ? Kind::Object : KindOf(declaration.returnType);
+  ffi_type* resultType = &ffi_type_void;
+  if (!declaration.returnType.empty()) {
+    switch (resultKind) {
+      case Kind::Double:
+        resultType = &ffi_type_double;
+        break;
+      case Kind::Single:
+        resultType = &ffi_type_float;
+        break;
+      case Kind::Integer:
+        resultType = &ffi_type_sint64;
+        break;
+      case Kind::Boolean:
+        resultType = &ffi_type_uint8;
+        break;
+      default:
+        resultType = &ffi_type_pointer;
+    }
+  }
+
+  ffi_cif cif;
+  if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types.size()), resultType, types.data()) !=
+      FFI_OK)
+    throw HostError("libffi cannot describe a call of " + calls::Format(declaration));
+  // libffi widens results narrower than a register to a whole ffi_arg.
+  union {
+    ffi_arg word;
+    double d;
+    float f;
+    int64_t i;
+    void* p;
+  } result{};
+  ffi_call(&cif, function, &result, values.data());
+
+  if (declaration.returnType.empty()) return Nothing{};
+  switch (resultKind) {
+    case Kind::Double:
+      return result.d;
+    case Kind::Single:
+      return static_cast<double>(result.f);
+    case Kind::Integer:
+      return result.i;
+    case Kind::Boolean:
+      return static_cast<uint8_t>(result.word) != 0;
+    case Kind::Ptr:
+      return Ptr{result.p};
+    case Kind::String:
+      return result.p ? StringRef::adopt(static_cast<REALstring>(result.p)) : StringRef{};
+    case Kind::Object:
+      break;
+  }
+  return result.p ? ObjectRef::adopt(static_cast<REALobject>(result.p)) : ObjectRef{};
+}
+
+Value Host::call(REALobject self, std::string_view declOrName, std::vector<Value> args) {
+  if (!self)
+    throw HostError("cannot call " + std::string(declOrName) + " on Nil without its class: use callMethod");
+  return callMethod(className(self), self, declOrName, std::move(args));
+}
+
+Value Host::callMethod(std::string_view cls, REALobject self, std::string_view declOrName,
+                       std::vector<Value> args) {
+  CheckInstance(*this, cls, self);
+  return Dispatch(*this, InstanceMethods(*this, cls), &self, declOrName, std::move(args));
+}
+
+Value Host::callShared(std::string_view cls, std::string_view declOrName, std::vector<Value> args) {
+  Methods methods{"shared " + std::string(cls), {}};
+  for (const REALclassDefinition* definition : ClassChain(*this, cls))
+    methods.tables.push_back({definition->sharedMethods, definition->sharedMethodCount});
+  return Dispatch(*this, methods, nullptr, declOrName, std::move(args));
+}
+
+Value Host::callGlobal(std::string_view declOrName, std::vector<Value> args) {
+  Methods methods{"global", {}};
+  for (const REALmethodDefinition* method : globalMethods()) methods.tables.push_back({method, 1});
+  for (const REALmoduleDefinition* module : modules())
+    methods.tables.push_back({module->methods, module->methodCount});
+  return Dispatch(*this, methods, nullptr, declOrName, std::move(args));
+}
+
+ObjectRef Host::construct(std::string_view className, std::vector<Value> args) {
+  // The constructor is chosen before the instance exists, so that arguments
+  // that fit no constructor cost no instance.
+  std::optional<Candidate> constructor;
+  if (findClass(className)) {
+    const Methods methods = InstanceMethods(*this, className);
+    std::vector<std::string> malformed;
+    const std::vector<Candidate> constructors = Collect(methods, "Constructor", malformed);
+    bool needed = !args.empty();
+    for (const Candidate& c : constructors)
+      needed = needed || Conversions(*this, c.declaration, args) != kNoFit;
+    if (needed) constructor = Resolve(*this, methods, "Constructor", args);
+  } else if (!args.empty()) {
+    throw HostError("no class named " + std::string(className) +
+                    " is registered to take constructor arguments");
+  }
+
+  ObjectRef object = newInstance(className);
+  if (!object || !constructor) return object;
+  if (!constructor->record->function)
+    throw HostError(std::string(className) + " \"" + constructor->record->declaration + "\" has no function");
+  REALobject self = object.get();
+  invoke(constructor->record->function, constructor->declaration, &self, std::move(args));
+  return object;
+}
+
+Value Host::getProperty(REALobject self, std::string_view name) {
+  if (!self)
+    throw HostError("cannot read " + std::string(name) + " of Nil without its class: use getPropertyOf");
+  return getPropertyOf(className(self), self, name);
+}
+
+void Host::setProperty(REALobject self, std::string_view name, Value value) {
+  if (!self)
+    throw HostError("cannot set " + std::string(name) + " of Nil without its class: use setPropertyOf");
+  setPropertyOf(className(self), self, name, std::move(value));
+}
+
+Value Host::getPropertyOf(std::string_view cls, REALobject self, std::string_view name) {
+  CheckInstance(*this, cls, self);
+  const REALproperty& property = ClassProperty(*this, cls, name);
+  const std::string what = std::string(cls) + "." + property.name;
+  const std::string type = PropertyType(property, what);
+  if (!property.getter) throw HostError(what + " is write-only");
+  if (property.getter == kREALDirectAccess)
+    return ReadField(FieldAddress(*this, self, property, what), KindOf(type), what);
+  Declaration getter{property.name, {{"param", "integer", false, std::nullopt}}, type};
+  return invoke(property.getter, getter, &self, {Value{property.param}});
+}
+
+void Host::setPropertyOf(std::string_view cls, REALobject self, std::string_view name, Value value) {
+  CheckInstance(*this, cls, self);
+  const REALproperty& property = ClassProperty(*this, cls, name);
+  const std::string what = std::string(cls) + "." + property.name;
+  const Parameter as{"value", PropertyType(property, what), false, std::nullopt};
+  if (!property.setter) throw HostError(what + " is read-only");
+  CheckFits(*this, as, value, what);
+  if (property.setter == kREALDirectAccess)
+    return WriteField(*this, FieldAddress(*this, self, property, what), as, value, what);
+  Declaration setter{property.name, {{"param", "integer", false, std::nullopt}, as}, ""};
+  invoke(property.setter, setter, &self, {Value{property.param}, std::move(value)});
+}
+
+Value Host::getModuleProperty(std::string_view module, std::string_view name) {
+  const REALproperty& property = ModuleProperty(*this, module, name);
+  const std::string what = std::string(module) + "." + property.name;
+  const std::string type = PropertyType(property, what);
+  if (!property.getter) throw HostError(what + " is write-only");
+  if (property.getter == kREALDirectAccess)
+    throw HostError(what + ": a module property has no instance to read");
+  return invoke(property.getter, Declaration{property.name, {}, type}, nullptr, {});
+}
+
+void Host::setModuleProperty(std::string_view module, std::string_view name, Value value) {
+  const REALproperty& property = ModuleProperty(*this, module, name);
+  const std::string what = std::string(module) + "." + property.name;
+  const Parameter as{"value", PropertyType(property, what), false, std::nullopt};
+  if (!property.setter) throw HostError(what + " is read-only");
+  if (property.setter == kREALDirectAccess)
+    throw HostError(what + ": a module property has no instance to write");
+  CheckFits(*this, as, value, what);
+  invoke(property.setter, Declaration{property.name, {as}, ""}, nullptr, {std::move(value)});
+}
+
+}  // namespace xhost

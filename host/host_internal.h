@@ -1,0 +1,210 @@
+// The host's inner working, shared by its own units only: the loader and log
+// capture, the debug heap of objects and strings, and the fault records.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "emulated_host.h"
+
+namespace xhost::detail {
+
+inline constexpr unsigned char kFreshByte = 0xA5;  // fresh instance data: never looks like a stored zero
+inline constexpr unsigned char kGuardByte = 0xFD;
+inline constexpr unsigned char kFreedByte = 0xDD;
+inline constexpr size_t kGuardSize = 16;
+inline constexpr uint64_t kObjectMagic = 0x58484F53544F424Aull;  // "XHOSTOBJ"
+inline constexpr uint64_t kStringMagic = 0x58484F5354535452ull;  // "XHOSTSTR"
+inline constexpr size_t kQuarantineLimit = 4096;
+inline constexpr int64_t kLargestDataSize = int64_t{1} << 24;
+inline constexpr int64_t kLargestBlock = int64_t{1} << 30;
+
+inline constexpr char kMemoryBlockConstructor[] = "Constructor(bytes as Integer)";
+
+// Marks memory the plug-in must not touch, under AddressSanitizer; no-ops otherwise.
+void PoisonRegion(const void* address, size_t size);
+void UnpoisonRegion(const void* address, size_t size);
+
+enum class Builtin { None, RuntimeException, NilObjectException, OutOfMemoryException, OutOfBoundsException, MemoryBlock };
+
+// The host-private header in front of each instance's data.
+struct ObjectHeader {
+  uint64_t magic;
+  const void* cls;
+  int64_t references;
+  uint64_t serial;
+  int64_t dataSize;
+  uint64_t check;
+};
+static_assert(sizeof(ObjectHeader) == kREALObjectHeaderSize);
+
+struct Object {
+  uint64_t serial = 0;
+  int64_t references = 1;
+  int64_t held = 0;  // of references, those the host holds itself
+  std::string className;
+  const REALclassDefinition* record = nullptr;  // nil for a built-in class
+  Builtin builtin = Builtin::None;
+  size_t dataSize = 0;
+  unsigned char* base = nullptr;  // header, data, guard
+  bool damageReported = false;
+  // Exceptions.
+  REALstring message = nullptr;
+  bool errorNumberSet = false;
+  int64_t errorNumber = 0;
+  // Memory blocks.
+  bool constructed = false;
+  unsigned char* bytes = nullptr;  // size bytes, then a guard
+  int64_t size = 0;
+  bool bytesDamageReported = false;
+};
+
+struct String {
+  uint64_t serial = 0;
+  int64_t references = 1;
+  int64_t held = 0;
+  std::string bytes;
+  uint32_t encoding = kREALTextEncodingUnknown;
+  unsigned char* base = nullptr;  // the handle: a small block of its own
+  bool damageReported = false;
+};
+inline constexpr size_t kStringBlockSize = 16;
+
+// Memory freed by the plug-in's last release, poisoned and kept out of reuse.
+struct Freed {
+  unsigned char* base = nullptr;
+  size_t size = 0;
+  std::string what;
+  uintptr_t handle = 0;  // 0: block bytes, not a handle
+  bool reported = false;
+};
+
+// Standard error redirected to a private file while a Host lives.
+class LogCapture {
+ public:
+  void start();
+  void stop();
+  std::vector<std::string> lines() const;
+  void clear();
+  ~LogCapture() { stop(); }
+
+ private:
+  int saved_ = -1;
+  int file_ = -1;
+  int sanitizer_ = -1;
+  long long from_ = 0;
+};
+
+// A private copy of a library, loaded on its own.
+class LoadedLibrary {
+ public:
+  void load(const std::string& path);  // throws HostError
+  void* symbol(const char* name) const;
+  void unload();
+  ~LoadedLibrary() { unload(); }
+
+ private:
+  std::string copy_;
+  void* handle_ = nullptr;
+};
+
+// Text of the host's encodings as UTF-8, by ICU; nullopt when the code is not
+// one the host converts or the bytes are not text in it.
+std::optional<std::string> ToUtf8(std::string_view bytes, uint32_t encoding);
+
+std::string Hex(uintptr_t value);
+std::string Quote(std::string_view bytes);
+
+// The resolver handed to the plug-in.
+void* Resolve(const char* name);
+// What "REALLoadObjectMethod" answers for a MemoryBlock's constructor.
+void MemoryBlockConstructor(REALmemoryBlock block, RBInteger bytes);
+
+// Keeps a record for the life of the process: the plug-in never frees it.
+void KeepForever(const void* record);
+
+Host::Impl* CurrentImpl();
+
+}  // namespace xhost::detail
+
+struct xhost::Host::Impl {
+  explicit Impl(Settings s) : settings(std::move(s)) {}
+  ~Impl();
+
+  Settings settings;
+  detail::LogCapture log;
+  detail::LoadedLibrary library;
+
+  // Registration.
+  std::optional<uint32_t> pluginVersion;
+  std::vector<std::string> resolvedNames;
+  std::vector<REALclassDefinition*> classes;
+  std::vector<REALmoduleDefinition*> modules;
+  std::vector<REALmethodDefinition*> globalMethods;
+  REALclassDefinition* findClass(std::string_view name) const;
+
+  // Heap.
+  std::unordered_map<uintptr_t, detail::Object> objects;
+  std::unordered_map<uintptr_t, detail::String> strings;
+  std::deque<detail::Freed> quarantine;
+  std::unordered_map<uintptr_t, std::string> released;  // handle in quarantine: what it was
+  uint64_t serial = 0;
+  long newInstanceRequests = 0;
+  REALobject pending = nullptr;
+
+  // Faults.
+  std::vector<std::string> doubleReleases;
+  std::vector<std::string> unknownReleases;
+  std::vector<std::string> corruptions;
+
+  // Objects (objects.cpp).
+  REALobject newInstance(std::string_view className, bool fromHostApi);
+  REALobject makeBuiltin(detail::Builtin builtin);
+  REALobject allocate(std::string className, const REALclassDefinition* record, detail::Builtin builtin,
+                      int64_t dataSize);
+  void freeObject(uintptr_t key);
+  detail::Object& mustFind(REALobject handle) const;  // for the host's own API: throws HostError
+  detail::Object* findObject(REALobject handle, const char* use);  // records a fault when not live
+  void retainObject(REALobject handle, const char* use);
+  void releaseObject(REALobject handle, const char* use);
+  void holdObject(REALobject handle);     // a reference of the host's own
+  void dropHeldObject(REALobject handle);
+  bool isA(const detail::Object& object, std::string_view className) const;
+  void constructBlock(REALobject block, RBInteger bytes);
+  void giveBlockBytes(detail::Object& block, int64_t size);
+  void raise(REALobject exception);
+  void raiseNew(detail::Builtin builtin, std::string_view message);
+  REALobject takePending();  // the reference becomes the caller's
+  bool setMessage(REALobject object, const char* property, REALstring message);
+  bool setErrorNumber(REALobject object, const char* property, RBInteger value);
+  REALproc loadObjectMethod(REALobject object, const char* declaration);
+
+  // Strings (strings.cpp).
+  REALstring newString(std::string_view bytes, uint32_t encoding);
+  detail::String* findString(REALstring handle, const char* use);
+  void retainString(REALstring handle, const char* use);
+  void releaseString(REALstring handle, const char* use);
+  void freeString(uintptr_t key);
+  void holdString(REALstring handle);
+  void dropHeldString(REALstring handle);
+  REALstring convertString(REALstring source, uint32_t target);
+
+  // The debug heap's bookkeeping (ledger.cpp).
+  void quarantineRegion(unsigned char* base, size_t size, std::string what, uintptr_t handle);
+  void checkFreed(detail::Freed& freed);  // poison intact?
+  void checkObject(detail::Object& object);  // header and guard intact?
+  void checkString(detail::String& string);
+  // A handle that is not live: released already, of the other kind, or never made.
+  void noteBadHandle(uintptr_t key, const char* use, bool releasing, const char* kind);
+  void writeHeader(const detail::Object& object);
+  std::string describe(const detail::Object& object) const;
+  std::string describe(const detail::String& string) const;
+  void releaseEverything();  // at unload
+  LedgerReport report();
+};

@@ -1,0 +1,221 @@
+// Host strings: reference-counted bytes with an encoding label, converted to
+// UTF-8 by ICU's converters; StringRef.
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "host_internal.h"
+
+namespace xhost {
+
+using detail::String;
+
+namespace detail {
+
+namespace {
+
+
+const char* ConverterName(uint32_t encoding) {
+  constexpr bool little = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+  switch (encoding) {
+    case kREALTextEncodingMacRoman: return "macintosh";  // Apple's table: 0xF0 is U+F8FF
+    case kREALTextEncodingUTF16: return little ? "UTF-16LE" : "UTF-16BE";
+    case kREALTextEncodingISOLatin1: return "ISO-8859-1";
+    // ICU's windows-1252 passes 0x81, 0x8D, 0x8F, 0x90 and 0x9D through as
+    // C1 controls, as Windows does; ibm-1252 gets 0x80 wrong.
+    case kREALTextEncodingWindowsLatin1: return "windows-1252";
+    case kREALTextEncodingASCII: return "US-ASCII";
+    case kREALTextEncodingUTF8: return "UTF-8";
+    case kREALTextEncodingUTF32: return little ? "UTF-32LE" : "UTF-32BE";
+    default: return nullptr;
+  }
+}
+
+struct CloseConverter {
+  void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+
+}  // namespace
+
+std::optional<std::string> ToUtf8(std::string_view bytes, uint32_t encoding) {
+  const char* name = ConverterName(encoding);
+  if (!name) return std::nullopt;
+  if (bytes.empty()) return std::string();
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, CloseConverter> converter(ucnv_open(name, &status));
+  if (U_FAILURE(status)) return std::nullopt;
+  // Bytes that are not text in the encoding make the conversion fail rather
+  // than turn into replacement characters a test would not notice.
+  ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  const auto length = static_cast<int32_t>(bytes.size());
+  int32_t units = ucnv_toUChars(converter.get(), nullptr, 0, bytes.data(), length, &status);
+  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
+  status = U_ZERO_ERROR;
+  std::u16string utf16(static_cast<size_t>(units) + 1, u'\0');
+  units = ucnv_toUChars(converter.get(), utf16.data(), units + 1, bytes.data(), length, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  int32_t size = 0;
+  u_strToUTF8(nullptr, 0, &size, utf16.data(), units, &status);
+  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
+  status = U_ZERO_ERROR;
+  std::string utf8(static_cast<size_t>(size) + 1, '\0');
+  u_strToUTF8(utf8.data(), size + 1, &size, utf16.data(), units, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  utf8.resize(static_cast<size_t>(size));
+  return utf8;
+}
+
+}  // namespace detail
+
+namespace {
+uintptr_t Key(const void* handle) { return reinterpret_cast<uintptr_t>(handle); }
+}  // namespace
+
+REALstring Host::Impl::newString(std::string_view bytes, uint32_t encoding) {
+  auto* base = static_cast<unsigned char*>(std::malloc(detail::kStringBlockSize));
+  if (!base) return nullptr;
+  String string;
+  string.serial = ++serial;
+  string.bytes.assign(bytes);
+  string.encoding = encoding;
+  string.base = base;
+  std::memcpy(base, &detail::kStringMagic, 8);
+  std::memcpy(base + 8, &string.serial, 8);
+  strings.emplace(Key(base), std::move(string));
+  return reinterpret_cast<REALstring>(base);
+}
+
+String* Host::Impl::findString(REALstring handle, const char* use) {
+  if (!handle) return nullptr;
+  auto found = strings.find(Key(handle));
+  if (found != strings.end()) return &found->second;
+  noteBadHandle(Key(handle), use, false, "a string");
+  return nullptr;
+}
+
+void Host::Impl::retainString(REALstring handle, const char* use) {
+  if (String* string = findString(handle, use)) ++string->references;
+}
+
+void Host::Impl::releaseString(REALstring handle, const char* use) {
+  if (!handle) return;
+  auto found = strings.find(Key(handle));
+  if (found == strings.end()) {
+    noteBadHandle(Key(handle), use, true, "a string");
+    return;
+  }
+  String& string = found->second;
+  checkString(string);
+  if (string.references <= string.held) {
+    doubleReleases.push_back(std::string(use) + ": " + describe(string) + " released more often than referenced");
+    return;
+  }
+  if (--string.references == 0) freeString(Key(handle));
+}
+
+void Host::Impl::holdString(REALstring handle) {
+  if (String* string = findString(handle, "host")) {
+    ++string->references;
+    ++string->held;
+  }
+}
+
+void Host::Impl::dropHeldString(REALstring handle) {
+  auto found = strings.find(Key(handle));
+  if (found == strings.end()) return;
+  String& string = found->second;
+  if (string.held > 0) --string.held;
+  if (--string.references <= 0) freeString(Key(handle));
+}
+
+void Host::Impl::freeString(uintptr_t key) {
+  auto node = strings.extract(key);
+  if (node.empty()) return;
+  String& string = node.mapped();
+  checkString(string);
+  quarantineRegion(string.base, detail::kStringBlockSize, describe(string), key);
+}
+
+REALstring Host::Impl::convertString(REALstring source, uint32_t target) {
+  if (!source) return nullptr;
+  String* string = findString(source, "REALConvertString");
+  if (!string || target != kREALTextEncodingUTF8 || string->encoding == kREALTextEncodingUnknown) return nullptr;
+  std::optional<std::string> text = detail::ToUtf8(string->bytes, string->encoding);
+  if (!text) return nullptr;
+  return newString(*text, kREALTextEncodingUTF8);
+}
+
+StringRef Host::newString(std::string_view bytes, uint32_t encoding) {
+  return StringRef::adopt(impl_->newString(bytes, encoding));
+}
+
+// StringRef.
+
+namespace {
+const String* Lookup(REALstring handle) {
+  Host::Impl* host = detail::CurrentImpl();
+  if (!host || !handle) return nullptr;
+  auto found = host->strings.find(Key(handle));
+  return found == host->strings.end() ? nullptr : &found->second;
+}
+}  // namespace
+
+StringRef StringRef::adopt(REALstring handle) {
+  StringRef ref;
+  ref.handle_ = handle;
+  return ref;
+}
+
+StringRef StringRef::retain(REALstring handle) {
+  if (handle)
+    if (Host::Impl* host = detail::CurrentImpl()) host->retainString(handle, "StringRef");
+  return adopt(handle);
+}
+
+StringRef::StringRef(const StringRef& other) : handle_(other.handle_) {
+  if (handle_)
+    if (Host::Impl* host = detail::CurrentImpl()) host->retainString(handle_, "StringRef");
+}
+
+StringRef::StringRef(StringRef&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+
+StringRef& StringRef::operator=(StringRef other) {
+  std::swap(handle_, other.handle_);
+  return *this;
+}
+
+StringRef::~StringRef() {
+  if (handle_)
+    if (Host::Impl* host = detail::CurrentImpl()) host->releaseString(handle_, "StringRef");
+}
+
+std::string StringRef::bytes() const {
+  const String* string = Lookup(handle_);
+  return string ? string->bytes : std::string();
+}
+
+uint32_t StringRef::encoding() const {
+  const String* string = Lookup(handle_);
+  return string ? string->encoding : kREALTextEncodingUnknown;
+}
+
+std::string StringRef::utf8() const {
+  if (!handle_) return {};
+  const String* string = Lookup(handle_);
+  if (!string) throw HostError("not a live string of this host: " + detail::Hex(Key(handle_)));
+  if (string->encoding == kREALTextEncodingUnknown)
+    throw HostError("string " + detail::Quote(string->bytes) + " has no encoding label");
+  std::optional<std::string> text = detail::ToUtf8(string->bytes, string->encoding);
+  if (!text)
+    throw HostError("string " + detail::Quote(string->bytes) + " is not text in encoding " +
+                    detail::Hex(string->encoding));
+  return *text;
+}
+
+}  // namespace xhost

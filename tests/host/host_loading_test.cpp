@@ -1,0 +1,311 @@
+// Loading: private copies with fresh state, the one live host, the loader's
+// reasons, the resolver and its settings, registration, VOKDEBUG and the log.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include <gmock/gmock.h>
+
+#include "host_test_support.h"
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using xhost::Host;
+using xhost::HostError;
+using xhost::Settings;
+
+namespace {
+
+using LoadsProc = int (*)();
+using VersionProc = double (*)();
+
+class LoadingTest : public SampleHostTest {};
+
+std::string LibraryFileOf(void* symbol) {
+  Dl_info info{};
+  return dladdr(symbol, &info) && info.dli_fname ? info.dli_fname : "";
+}
+
+TEST_F(LoadingTest, EachLoadIsAFreshPrivateCopyRemovedAtUnload) {
+  Load();
+  EXPECT_EQ(Exported<LoadsProc>("SampleLoads")(), 1);
+  const std::string firstCopy = LibraryFileOf(host().symbol("SampleLoads"));
+  EXPECT_NE(firstCopy, HOST_SAMPLE_PLUGIN_PATH);
+  EXPECT_EQ(access(firstCopy.c_str(), F_OK), 0);
+
+  Load();  // the previous host goes first
+  EXPECT_EQ(Exported<LoadsProc>("SampleLoads")(), 1) << "static state carried over from the first load";
+  EXPECT_NE(LibraryFileOf(host().symbol("SampleLoads")), firstCopy);
+  EXPECT_NE(access(firstCopy.c_str(), F_OK), 0) << "the first private copy was left behind";
+}
+
+TEST_F(LoadingTest, OnlyOneHostLivesAtATime) {
+  EXPECT_EQ(Host::current(), nullptr);
+  Host& first = Load();
+  EXPECT_EQ(Host::current(), &first);
+  EXPECT_THROW(Host second(HOST_SAMPLE_PLUGIN_PATH), HostError);
+  EXPECT_EQ(Host::current(), &first);
+  host_.reset();
+  EXPECT_EQ(Host::current(), nullptr);
+}
+
+struct LoadFailure {
+  const char* name;
+  std::string path;
+  const char* reason;
+};
+
+TEST_F(LoadingTest, LoaderFailuresGiveTheLoadersReason) {
+  const std::string notElf = ::testing::TempDir() + "host_not_a_library.so";
+  {
+    std::ofstream text(notElf);
+    for (int i = 0; i < 8; ++i) text << "this is text, not a shared library\n";
+  }
+  const LoadFailure cases[] = {
+      {"no such file", "/nonexistent/plugin.so", "No such file"},
+      {"not a library", notElf, "invalid ELF header"},
+      {"no entry", HOST_NO_ENTRY_PLUGIN_PATH, "has no REALPluginMain"},
+  };
+  for (const LoadFailure& failure : cases) {
+    SCOPED_TRACE(failure.name);
+    try {
+      Host host(failure.path);
+      ADD_FAILURE() << "loaded";
+    } catch (const HostError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(failure.path));
+      EXPECT_THAT(error.what(), HasSubstr(failure.reason));
+    }
+    EXPECT_EQ(Host::current(), nullptr);
+  }
+  std::remove(notElf.c_str());
+  Load();  // a failed load leaves nothing that stops the next
+  EXPECT_EQ(Exported<LoadsProc>("SampleLoads")(), 1);
+}
+
+TEST_F(LoadingTest, ResolverAnswersEveryEntryOfTheTable) {
+  Load();
+  const char* names[] = {"REALGetRBVersion",
+                         "RegisterPluginVersion",
+                         "REALinRuntime",
+                         "PluginRegisterClass",
+                         "PluginRegisterModule",
+                         "PluginRegisterMethod",
+                         "PluginNewInstance",
+                         "REALUnlockObject",
+                         "REALUnlockString",
+                         "RuntimeRaiseException",
+                         "REALSetPropValueString",
+                         "REALSetPropValueInteger",
+                         "PluginCallFunctionWithExceptionHandler",
+                         "REALLoadObjectMethod",
+                         "memoryBlockGetSize",
+                         "memoryBlockGetPtr",
+                         "REALBuildString",
+                         "REALBuildStringWithEncoding",
+                         "REALSetStringEncoding",
+                         "REALConvertString"};
+  REALResolver resolve = Exported<REALResolver (*)()>("SampleResolver")();
+  ASSERT_NE(resolve, nullptr);
+  for (const char* name : names) EXPECT_NE(resolve(name), nullptr) << name;
+  EXPECT_EQ(resolve("REALGetRBVersionX"), nullptr);
+  EXPECT_EQ(resolve("realgetrbversion"), nullptr);
+  EXPECT_EQ(resolve(""), nullptr);
+  EXPECT_EQ(resolve(nullptr), nullptr);
+}
+
+TEST_F(LoadingTest, ResolverRecordsNamesAndHostAnswers) {
+  Settings settings;
+  settings.version = 2019.03;
+  settings.inRuntime = true;
+  Load(settings);
+  EXPECT_THAT(host().resolvedNames(),
+              ElementsAre("REALGetRBVersion", "RegisterPluginVersion", "REALinRuntime", "PluginRegisterClass",
+                          "PluginRegisterModule", "PluginRegisterMethod"));
+  EXPECT_DOUBLE_EQ(Exported<VersionProc>("SampleHostVersion")(), 2019.03);
+  EXPECT_EQ(Exported<LoadsProc>("SampleInRuntime")(), 1);
+  EXPECT_EQ(host().registeredPluginVersion(), kCurrentREALControlVersion);
+}
+
+struct Absence {
+  const char* name;
+  Settings settings;
+  double version;  // what the sample saw; -1: no entry
+  int inRuntime;   // -1: no entry
+  bool classRegistered;
+  bool versionRegistered;
+};
+
+Settings With(auto change) {
+  Settings settings;
+  change(settings);
+  return settings;
+}
+
+TEST_F(LoadingTest, AbsentEntriesAnswerNil) {
+  const Absence cases[] = {
+      {"defaults", {}, 2024.0, 0, true, true},
+      {"no version", With([](Settings& s) { s.version.reset(); }), -1, 0, true, true},
+      {"no runtime flag", With([](Settings& s) { s.inRuntime.reset(); }), 2024.0, -1, true, true},
+      {"missing class registration", With([](Settings& s) { s.missing = {"PluginRegisterClass"}; }), 2024.0, 0,
+       false, true},
+      {"missing version registration and version",
+       With([](Settings& s) { s.missing = {"RegisterPluginVersion", "REALGetRBVersion"}; }), -1, 0, true, false},
+  };
+  for (const Absence& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(c.settings);
+    EXPECT_DOUBLE_EQ(Exported<VersionProc>("SampleHostVersion")(), c.version);
+    EXPECT_EQ(Exported<LoadsProc>("SampleInRuntime")(), c.inRuntime);
+    EXPECT_EQ(host().findClass("SampleVOK") != nullptr, c.classRegistered);
+    EXPECT_EQ(host().registeredPluginVersion().has_value(), c.versionRegistered);
+    EXPECT_EQ(host().resolvedNames().size(), 6u) << "a nil answer is still a name asked for";
+  }
+}
+
+TEST_F(LoadingTest, NilResolver) {
+  Settings settings;
+  settings.nilResolver = true;
+  Load(settings);
+  EXPECT_EQ(Exported<LoadsProc>("SampleLoads")(), 1);
+  EXPECT_EQ(Exported<REALResolver (*)()>("SampleResolver")(), nullptr);
+  EXPECT_TRUE(host().resolvedNames().empty());
+  EXPECT_TRUE(host().classes().empty());
+}
+
+TEST_F(LoadingTest, RegistrationIsKeptAndLookedUp) {
+  REALclassDefinition* record = nullptr;
+  Load();
+  record = Exported<REALclassDefinition* (*)()>("SampleClass")();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->forSystemUse, kREALObjectHeaderSize);
+  ASSERT_EQ(host().classes().size(), 1u);
+  EXPECT_EQ(host().classes()[0], record);
+  EXPECT_EQ(host().findClass("SampleVOK"), record);
+  EXPECT_EQ(host().findClass("samplevok"), nullptr);
+  EXPECT_EQ(host().findClass("Other"), nullptr);
+
+  EXPECT_EQ(host().findMethod("SampleVOK", "SetValue"), &record->methods[0]);
+  EXPECT_EQ(host().findMethod("SampleVOK", "Scale(x as double, y as double)"), &record->methods[2]);
+  EXPECT_EQ(host().findMethod("SampleVOK", "Scale"), nullptr) << "a name that fits two overloads";
+  EXPECT_EQ(host().findMethod("SampleVOK", "Scale(y as double)"), nullptr);
+  EXPECT_EQ(host().findMethod("Other", "SetValue"), nullptr);
+  EXPECT_EQ(host().findSharedMethod("SampleVOK", "Make"), &record->sharedMethods[0]);
+  EXPECT_EQ(host().findSharedMethod("SampleVOK", "SetValue"), nullptr);
+  EXPECT_EQ(host().findProperty("SampleVOK", "Value"), &record->properties[0]);
+  EXPECT_EQ(host().findProperty("SampleVOK", "Count"), &record->properties[1]);
+  EXPECT_EQ(host().findProperty("SampleVOK", "Make"), nullptr);
+
+  ASSERT_NE(host().findModule("SampleGlobals"), nullptr);
+  EXPECT_EQ(host().findGlobalMethod("SampleTwice"), &host().findModule("SampleGlobals")->methods[0]);
+  ASSERT_EQ(host().globalMethods().size(), 1u);
+  EXPECT_EQ(host().findGlobalMethod("SampleHalf(v as double) as double"), host().globalMethods()[0]);
+  EXPECT_EQ(host().findGlobalMethod("SampleThird"), nullptr);
+
+  Exported<void (*)()>("SampleRegisterAgain")();
+  EXPECT_THAT(host().classes(), ElementsAre(record, record));
+}
+
+struct VokdebugCase {
+  const char* name;
+  const char* outside;  // nullptr: unset
+  std::optional<std::string> during;
+  const char* seen;
+};
+
+TEST_F(LoadingTest, VokdebugIsSetOnlyDuringTheLoad) {
+  const VokdebugCase cases[] = {
+      {"set over unset", nullptr, "1", "1"},
+      {"unset over set", "outer", std::nullopt, "unset"},
+      {"set over set", "outer", "yes", "yes"},
+      {"empty", nullptr, "", ""},
+  };
+  for (const VokdebugCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.outside)
+      setenv("VOKDEBUG", c.outside, 1);
+    else
+      unsetenv("VOKDEBUG");
+    Settings settings;
+    settings.vokdebug = c.during;
+    Load(settings);
+    EXPECT_THAT(host().logLines(), Contains(std::string("sample: load 1, VOKDEBUG ") + c.seen));
+    const char* after = std::getenv("VOKDEBUG");
+    if (c.outside)
+      EXPECT_STREQ(after, c.outside);
+    else
+      EXPECT_EQ(after, nullptr);
+  }
+  unsetenv("VOKDEBUG");
+}
+
+struct stat StatOf(int fd) {
+  struct stat info {};
+  fstat(fd, &info);
+  return info;
+}
+
+TEST_F(LoadingTest, StandardErrorIsCapturedWhileTheHostLives) {
+  const struct stat before = StatOf(2);
+  Load();
+  EXPECT_NE(StatOf(2).st_ino, before.st_ino);
+  EXPECT_THAT(host().logLines(), ElementsAre("sample: load 1, VOKDEBUG unset"));
+
+  host().clearLog();
+  EXPECT_TRUE(host().logLines().empty());
+  std::fprintf(stderr, "through stdio %d\n", 7);
+  const char raw[] = "raw line\nunfinished";
+  ASSERT_EQ(write(2, raw, sizeof raw - 1), static_cast<ssize_t>(sizeof raw - 1));
+  EXPECT_THAT(host().logLines(), ElementsAre("through stdio 7", "raw line", "unfinished"));
+
+  host_.reset();
+  const struct stat after = StatOf(2);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_dev, before.st_dev);
+}
+
+TEST_F(LoadingTest, TheLedgerOfAPlainLoadIsClean) {
+  Load();
+  const xhost::LedgerReport report = host().ledger();
+  EXPECT_TRUE(report.clean()) << report.describe();
+  EXPECT_THAT(report.describe(), Not(HasSubstr("leak")));
+}
+
+}  // namespace
+
+#ifdef HOST_TEST_ASAN
+// A sanitizer report written while standard error is captured must still
+// reach the real standard error, where the death test reads it.
+TEST(HostSanitizerReports, ReachTheRealStandardError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The dying child leaves its private copy behind: give it a directory of its own.
+  std::string dir = ::testing::TempDir() + "xhost-death-XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::optional<std::string> previous = tmpdir ? std::optional<std::string>(tmpdir) : std::nullopt;
+  setenv("TMPDIR", dir.c_str(), 1);
+  EXPECT_DEATH(
+      {
+        Host host(HOST_SAMPLE_PLUGIN_PATH);
+        auto resolve = reinterpret_cast<REALResolver (*)()>(host.symbol("SampleResolver"))();
+        REALobject object = reinterpret_cast<PluginNewInstanceProc>(resolve("PluginNewInstance"))("SampleVOK");
+        reinterpret_cast<REALUnlockObjectProc>(resolve("REALUnlockObject"))(object);
+        *(reinterpret_cast<volatile unsigned char*>(object) + kREALObjectHeaderSize) = 1;
+      },
+      "use-after-poison");
+  if (previous)
+    setenv("TMPDIR", previous->c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  std::filesystem::remove_all(dir);
+}
+#endif
