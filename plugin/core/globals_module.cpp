@@ -1,0 +1,147 @@
+// The global factories and the hidden Debugging switch: one module on hosts
+// that take modules, three separate methods on the others.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "classes.h"
+#include "host_entries.h"
+#include "log.h"
+#include "plugin_state.h"
+#include "registration.h"
+
+namespace {
+
+template <class F>
+REALproc AsProc(F* function) {
+  return reinterpret_cast<REALproc>(function);
+}
+
+// clang-format off
+REALmethodDefinition globalsMethods[] = {
+  {.function = AsProc(MakeCGRect),  .declaration = "CGMakeRectVOK(left as double, top as double, width as double, height as double) as CGRectVOK", .mFlags = kREALConsoleSafe},
+  {.function = AsProc(MakeCGPoint), .declaration = "CGMakePointVOK(x as double, y as double) as CGPointVOK",                                      .mFlags = kREALConsoleSafe},
+  {.function = AsProc(MakeCGSize),  .declaration = "CGMakeSizeVOK(width as double, height as double) as CGSizeVOK",                               .mFlags = kREALConsoleSafe},
+};
+
+REALattribute DebuggingHiddenAttributes[] = {
+  {.name = "Hidden", .value = ""},
+};
+
+REALproperty DebuggingSharedProperties[] = {
+  {.name = "Debugging", .type = "Boolean", .flags = 0x26, .getter = AsProc(getDebugging), .setter = AsProc(setDebugging),
+   .attributeCount = std::size(DebuggingHiddenAttributes), .attributes = DebuggingHiddenAttributes},
+};
+// clang-format on
+
+constexpr const char kModuleSuffix[] = "GlobalsVOK";
+constexpr double kFirstModuleHost = 2013.0;
+constexpr double kFirstHostWithoutModules = 3000.0;
+
+// The module record, allocated at start-up and handed to the host, which
+// keeps it, its name and its method array for the life of the process.
+REALmoduleDefinition* NewModule = nullptr;
+
+// A module that stops before the host sees it is nobody's to keep.
+void DiscardModule() {
+  std::free(const_cast<char*>(NewModule->name));
+  std::free(NewModule->methods);
+  std::free(NewModule);
+  NewModule = nullptr;
+}
+
+char* HeapCopy(const char* text) {
+  const size_t length = std::strlen(text);
+  auto* copy = static_cast<char*>(std::calloc(length + 1, 1));
+  if (copy) std::memcpy(copy, text, length);
+  return copy;
+}
+
+// A module member that names none of the member kinds gets the default one.
+template <class Member>
+void GiveMemberDefaults(Member* members, uint64_t count, uint32_t Member::*flags,
+                        const char* nilArrayMessage) {
+  if (count == 0) return;
+  if (!members) {
+    LogMessageX("%s%s", kLogPrefix, nilArrayMessage);
+    return;
+  }
+  for (uint64_t i = 0; i < count; ++i) {
+    if ((members[i].*flags & kREALModuleMemberMask) == 0) members[i].*flags |= kREALModuleMemberDefault;
+  }
+}
+
+void RegisterModule() {
+  char name[100] = {};
+  std::snprintf(name, sizeof name, "%s%s", gpartname, kModuleSuffix);
+
+  NewModule = static_cast<REALmoduleDefinition*>(std::calloc(1, sizeof(REALmoduleDefinition)));
+  if (!NewModule) {
+    LogMessageX("%s%s", kLogPrefix, "Warning: Failed to allocate memory for module definition.");
+    return;
+  }
+  auto* methods = static_cast<REALmethodDefinition*>(
+      std::calloc(std::size(globalsMethods), sizeof(REALmethodDefinition)));
+  if (!methods) {
+    LogMessageX("%s%s", kLogPrefix, "Warning: Failed to allocate memory for method definitions.");
+    DiscardModule();
+    return;
+  }
+  for (size_t i = 0; i < std::size(globalsMethods); ++i) {
+    const REALmethodDefinition& m = globalsMethods[i];
+    methods[i] = {.function = m.function,
+                  .setterFunction = m.setterFunction,
+                  .declaration = m.declaration,
+                  .mFlags = m.mFlags | kREALModuleMethod,
+                  .attributeCount = m.attributeCount,
+                  .attributes = m.attributes};
+  }
+
+  REALmoduleDefinition& module = *NewModule;
+  module.version = CurrentREALControlVersion;
+  module.name = HeapCopy(name);  // nil when the copy fails: the check below reports it
+  module.methods = methods;
+  module.methodCount = std::size(globalsMethods);
+  module.properties = DebuggingSharedProperties;
+  module.propertyCount = std::size(DebuggingSharedProperties);
+  module.flags = kREALConsoleSafe;
+
+  if (!gpartname) {
+    LogMessageX("Error: gpartname is nil!? %s", name);
+    DiscardModule();
+    return;
+  }
+  CheckModule(&module);
+  ReportConsoleSafety(&module);
+
+  GiveMemberDefaults(module.methods, module.methodCount, &REALmethodDefinition::mFlags,
+                     "Error: method array is nil while count is not zero!");
+  GiveMemberDefaults(module.properties, module.propertyCount, &REALproperty::flags,
+                     "Error: property array is nil while count is not zero!");
+  GiveMemberDefaults(module.enums, module.enumCount, &REALenum::flags,
+                     "Error: enum array is nil while count is not zero!");
+  FixFlags(module.methods, static_cast<int64_t>(module.methodCount));
+  FixFlags(module.properties, static_cast<int64_t>(module.propertyCount));
+  if (module.flags == 0) module.flags = kREALConsoleSafe;
+  module.version = CurrentREALControlVersion;
+  REALRegisterModule(&module);
+}
+
+void RegisterMethodsOneByOne() {
+  for (REALmethodDefinition& method : globalsMethods) {
+    CheckGlobalMethod(&method);
+    REALRegisterMethod(&method);
+  }
+}
+
+}  // namespace
+
+void RegisterGlobalFunctions() {
+  for (REALmethodDefinition& method : globalsMethods) method.mFlags = ApplyFlagRule(method.mFlags);
+  if (rbversion >= kFirstModuleHost && rbversion < kFirstHostWithoutModules) {
+    RegisterModule();
+  } else {
+    RegisterMethodsOneByOne();
+  }
+}

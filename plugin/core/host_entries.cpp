@@ -1,0 +1,3 @@
+#include "host_entries.h"
+
+REALResolver gResolver = nullptr;

@@ -1,0 +1,92 @@
+// Core internals exported for the tests, and a calloc seam: the plug-in's
+// objects linked into the probe bind to the hidden calloc below, so the
+// module path's allocations can be made to fail while the shipped library
+// keeps calling the system's.
+#include "probe_core.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "host_entries.h"
+#include "log.h"
+#include "plugin_state.h"
+#include "registration.h"
+
+#define PROBE extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+long gCallocCalls = 0;
+long gFailCallocAt = 0;
+std::string gPartNameCopy;
+
+}  // namespace
+
+// Hidden by the default visibility and the export list: only the objects
+// linked into the probe see it.
+extern "C" void* calloc(size_t count, size_t size) noexcept {
+  if (gFailCallocAt != 0 && ++gCallocCalls == gFailCallocAt) {
+    gFailCallocAt = 0;
+    return nullptr;
+  }
+  // RTLD_DEFAULT never sees this hidden definition: it finds the process's
+  // calloc, the sanitizer's under AddressSanitizer.
+  using CallocProc = void* (*)(size_t, size_t);
+  static const auto systemCalloc = reinterpret_cast<CallocProc>(dlsym(RTLD_DEFAULT, "calloc"));
+  return systemCalloc(count, size);
+}
+
+PROBE void ProbeFailCallocAt(long n) {
+  gCallocCalls = 0;
+  gFailCallocAt = n;
+}
+
+PROBE ProbeCoreState ProbeState() {
+  return {.rbversion = rbversion,
+          .currentControlVersion = CurrentREALControlVersion,
+          .debuggingEnabled = DebuggingEnabled,
+          .partName = gpartname,
+          .resolver = gResolver};
+}
+
+PROBE void ProbeSetHostVersion(double version) { rbversion = version; }
+
+// Kept in the probe, so the caller's text need not outlive the call.
+PROBE void ProbeSetPartName(const char* name) {
+  if (name) gPartNameCopy = name;
+  gpartname = name ? gPartNameCopy.c_str() : nullptr;
+}
+
+PROBE void ProbeLogMessage(const char* text) { LogMessageX("%s", text); }
+
+PROBE void ProbeRegisterClass(REALclassDefinition* record) { MyREALRegisterClass(record); }
+
+PROBE void ProbeRegisterGlobalFunctions() { RegisterGlobalFunctions(); }
+
+PROBE void ProbeCheckMethods(const char* owner, const REALmethodDefinition* methods, uint64_t count) {
+  CheckMethods(owner, methods, count);
+}
+
+PROBE void ProbeCheckProperties(const char* owner, const REALproperty* properties, uint64_t count) {
+  CheckProperties(owner, properties, count);
+}
+
+PROBE void ProbeCheckConstants(const char* owner, const REALconstant* constants, uint64_t count) {
+  CheckConstants(owner, constants, count);
+}
+
+PROBE void ProbeCheckClass(const REALclassDefinition* record) { CheckClass(record); }
+
+PROBE void ProbeCheckModule(const REALmoduleDefinition* module) { CheckModule(module); }
+
+PROBE void ProbeCheckGlobalMethod(const REALmethodDefinition* method) { CheckGlobalMethod(method); }
+
+PROBE void ProbeReportModuleConsoleSafety(const REALmoduleDefinition* module) { ReportConsoleSafety(module); }
+
+PROBE uint32_t ProbeApplyFlagRule(uint32_t flags) { return ApplyFlagRule(flags); }
+
+PROBE void ProbeFixMethodFlags(REALmethodDefinition* methods, int64_t count) { FixFlags(methods, count); }
+
+PROBE void ProbeFixPropertyFlags(REALproperty* properties, int64_t count) { FixFlags(properties, count); }
