@@ -37,13 +37,13 @@ struct Settings {
   // Call REALPluginMain with a nil resolver.
   bool nilResolver = false;
   // VOKDEBUG while REALPluginMain runs; nullopt: unset.
-  std::optional<std::string> vokdebug;
+  std::optional<std::string> vokdebug{};
   // Entry names the resolver answers with nil.
-  std::set<std::string, std::less<>> missing;
+  std::set<std::string, std::less<>> missing{};
 
   // Fault switches.
-  std::set<std::string, std::less<>> refuseClasses;  // "PluginNewInstance" gives nil for these
-  FailAt failNewInstance;                            // counts every "PluginNewInstance" request
+  std::set<std::string, std::less<>> refuseClasses{};// "PluginNewInstance" gives nil for these
+  FailAt failNewInstance{};                          // counts every "PluginNewInstance" request
   int64_t memoryBlockSizeDelta = 0;                  // blocks are made this much larger (or smaller)
   bool memoryBlockNoPointer = false;                 // "memoryBlockGetPtr" answers nil
   bool memoryBlockNoConstructor = false;             // "REALLoadObjectMethod" finds no constructor
