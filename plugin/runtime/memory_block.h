@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 
 #include "plugin_sdk.h"
 
@@ -9,6 +10,9 @@
 struct MemoryBlockRequest {
   int64_t requestedSize;
   REALmemoryBlock block;  // set only when the creation step succeeds
+  // What a host entry threw during the creation step: kept here rather than
+  // thrown through the host's guard, and rethrown once the guard returns.
+  std::exception_ptr thrown;
 };
 
 // A new block holding a copy of length bytes, or nil with an
