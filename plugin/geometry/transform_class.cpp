@@ -9,7 +9,7 @@
 
 #include "classes.h"
 #include "fixed_format.h"
-#include "strings.h"
+#include "host_strings.h"
 #include "value_class.h"
 
 namespace {

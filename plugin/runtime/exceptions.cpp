@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host_entries.h"
-#include "strings.h"
+#include "host_strings.h"
 
 namespace {
 

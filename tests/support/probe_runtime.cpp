@@ -15,7 +15,7 @@
 #include "log.h"
 #include "memory_block.h"
 #include "probe_runtime.h"
-#include "strings.h"
+#include "host_strings.h"
 
 #define PROBE extern "C" __attribute__((visibility("default")))
 

@@ -1,11 +1,6 @@
 // Host strings built from the plug-in's zero-terminated byte strings.
 #pragma once
 
-// The runtime folder is on the include path, so the C library's <string.h>,
-// asking for its own <strings.h> inside extern "C", finds this file: keep
-// everything here C++ however this file is reached.
-extern "C++" {
-
 #include <cstdint>
 
 #include "plugin_sdk.h"
@@ -19,5 +14,3 @@ REALstring CString2RBWithLength(const char* text, uint64_t length, uint32_t enco
 
 // A host string from UTF-16 bytes, handed back converted to UTF-8; or nil.
 REALstring REALBuildUnicodeStringUTF16(const void* data, int64_t count);
-
-}  // extern "C++"
