@@ -127,6 +127,24 @@ TEST_F(Globals, DebuggingThroughTheHost) {
   EXPECT_TRUE(xhost::AsBool(debugging.getModuleProperty(kModuleName, "Debugging")));
 }
 
+// Host code turns the helpers' optional lines on and off: each call reads
+// the switch as it stands then.
+TEST_F(Globals, DebuggingGatesTheNextCallsDiagnostics) {
+  HostSettings setup = At(2013.0);
+  setup.settings.memoryBlockNoPointer = true;
+  Host& host = Load(setup);
+  const std::string failure = "VOK Debug: Error: Failed to allocate memoryblock 16";
+  for (bool on : {false, true, false, true}) {
+    SCOPED_TRACE(on);
+    host.setModuleProperty(kModuleName, "Debugging", on);
+    host.clearLog();
+    xhost::ObjectRef point = host.construct("CGPointVOK", {1.0, 2.0});
+    EXPECT_FALSE(xhost::AsObject(host.call(point.get(), "Binary")));
+    EXPECT_TRUE(host.takeException());
+    EXPECT_EQ(host.logLines(), on ? Lines{failure} : Lines{});
+  }
+}
+
 TEST_F(Globals, DebuggingStoresExactlyZeroOrOne) {
   Host& host = Load(At(2013.0));
   const REALproperty* debugging = host.findModuleProperty(kModuleName, "Debugging");
