@@ -119,7 +119,8 @@ class LoadedLibrary {
 std::optional<std::string> ToUtf8(std::string_view bytes, uint32_t encoding);
 
 std::string Hex(uintptr_t value);
-std::string Quote(std::string_view bytes);
+// Bytes in double quotes with escapes, cut after shown bytes ("..." marks the cut).
+std::string Quote(std::string_view bytes, size_t shown = std::string_view::npos);
 
 // The resolver handed to the plug-in.
 void* Resolve(const char* name);

@@ -50,10 +50,9 @@ std::string Hex(uintptr_t value) {
   return "0x" + std::string(buffer, end);
 }
 
-std::string Quote(std::string_view bytes) {
-  constexpr size_t kShown = 48;
+std::string Quote(std::string_view bytes, size_t shown) {
   std::string text = "\"";
-  for (unsigned char c : bytes.substr(0, kShown)) {
+  for (unsigned char c : bytes.substr(0, shown)) {
     if (c == '"' || c == '\\') {
       text += '\\';
       text += static_cast<char>(c);
@@ -67,7 +66,7 @@ std::string Quote(std::string_view bytes) {
     }
   }
   text += '"';
-  if (bytes.size() > kShown) text += "...";
+  if (bytes.size() > shown) text += "...";
   return text;
 }
 
@@ -95,7 +94,7 @@ std::string Host::Impl::describe(const Object& object) const {
 }
 
 std::string Host::Impl::describe(const String& string) const {
-  return "string #" + std::to_string(string.serial) + " " + detail::Quote(string.bytes);
+  return "string #" + std::to_string(string.serial) + " " + detail::Quote(string.bytes, 48);
 }
 
 void Host::Impl::writeHeader(const Object& object) {

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "calls_internal.h"
+#include "host_internal.h"
 
 namespace xhost {
 
@@ -18,13 +19,6 @@ const char* AlternativeName(const Value& value) {
                   Describe(value));
 }
 
-std::string Hex(uintptr_t n) {
-  char buffer[2 + 2 * sizeof n];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, n, 16);
-  (void)ec;
-  return "0x" + std::string(buffer, end);
-}
-
 std::string DescribeObject(REALobject object) {
   if (!object) return "Nil";
   std::string name = "object";
@@ -35,25 +29,7 @@ std::string DescribeObject(REALobject object) {
       name = "unknown object";
     }
   }
-  return "<" + name + " " + Hex(reinterpret_cast<uintptr_t>(object)) + ">";
-}
-
-std::string Quoted(std::string_view bytes) {
-  std::string text = "\"";
-  for (unsigned char c : bytes) {
-    if (c == '"' || c == '\\') {
-      text += '\\';
-      text += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7f) {
-      static constexpr char digits[] = "0123456789abcdef";
-      text += "\\x";
-      text += digits[c >> 4];
-      text += digits[c & 0xf];
-    } else {
-      text += static_cast<char>(c);
-    }
-  }
-  return text + '"';
+  return "<" + name + " " + detail::Hex(reinterpret_cast<uintptr_t>(object)) + ">";
 }
 
 }  // namespace
@@ -100,10 +76,10 @@ std::string Describe(const Value& value) {
     std::string operator()(int64_t i) const { return std::to_string(i); }
     std::string operator()(bool b) const { return b ? "True" : "False"; }
     std::string operator()(const Ptr& p) const {
-      return "Ptr(" + Hex(reinterpret_cast<uintptr_t>(p.address)) + ")";
+      return "Ptr(" + detail::Hex(reinterpret_cast<uintptr_t>(p.address)) + ")";
     }
     std::string operator()(const ObjectRef& o) const { return DescribeObject(o.get()); }
-    std::string operator()(const StringRef& s) const { return s ? Quoted(s.bytes()) : "Nil string"; }
+    std::string operator()(const StringRef& s) const { return s ? detail::Quote(s.bytes()) : "Nil string"; }
     std::string operator()(const ByRef& r) const {
       return "ByRef " + (r.variable ? DescribeObject(r.variable->get()) : std::string("(no variable)"));
     }
