@@ -1,0 +1,46 @@
+# Shared by the package checks: the build's package inputs, running tools,
+# unpacking the package, HTML escapes and JSON arrays.
+cmake_minimum_required(VERSION 3.25)
+include("${INPUTS}")
+set(ENV{TZ} UTC)
+
+# run(<command...>): fails the check unless the command succeeds; its
+# standard output is left in run_output.
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    list(JOIN ARGN " " command)
+    message(FATAL_ERROR "${command} failed (${rc}):\n${out}${err}")
+  endif()
+  set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+
+if(NOT EXISTS "${PACKAGE}")
+  message(FATAL_ERROR "${PACKAGE} is missing: build the xojo_plugin target (part of the default build) first")
+endif()
+
+get_filename_component(library_name "${LIBRARY}" NAME)
+set(packaged_library "Quarvelind/Build Resources/${PLATFORM_FOLDER}/${library_name}")
+set(packaged_help "Quarvelind/IDE Resources/Help/index.html")
+
+# Unpacks the package into WORK/unpacked.
+function(unpack)
+  file(REMOVE_RECURSE "${WORK}/unpacked")
+  file(MAKE_DIRECTORY "${WORK}/unpacked")
+  run(unzip -q "${PACKAGE}" -d "${WORK}/unpacked")
+endfunction()
+
+function(html_escape out text)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  string(REPLACE "\"" "&quot;" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# json_last(<out> <array>): the last index of a JSON array, -1 when empty.
+function(json_last out array)
+  string(JSON count LENGTH "${array}")
+  math(EXPR last "${count} - 1")
+  set(${out} ${last} PARENT_SCOPE)
+endfunction()
