@@ -14,8 +14,8 @@
 
 using Lines = std::vector<std::string>;
 
-// Host settings named field by field (g++ 12 warns about designated
-// initialisers that leave class-type members to their defaults).
+// Host settings built up one switch at a time, so a table row names only
+// what it changes.
 struct HostSettings {
   xhost::Settings settings;
   HostSettings& Version(std::optional<double> v) {

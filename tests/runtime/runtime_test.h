@@ -18,8 +18,8 @@ using Lines = std::vector<std::string>;
 
 inline std::string Debug(const std::string& line) { return "VOK Debug: " + line; }
 
-// Host settings named field by field: GCC 12 warns on designated initializers
-// that leave fields out, and these tables leave most out.
+// Host settings built up one switch at a time, so a table row names only
+// what it changes.
 struct HostSetup {
   xhost::Settings settings;
   HostSetup& version(double v) { settings.version = v; return *this; }
