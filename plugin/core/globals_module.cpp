@@ -125,6 +125,11 @@ void RegisterModule() {
   FixFlags(module.properties, static_cast<int64_t>(module.propertyCount));
   if (module.flags == 0) module.flags = kREALConsoleSafe;
   module.version = CurrentREALControlVersion;
+  // A host without module registration never sees the record, so it is not kept.
+  if (!PluginRegisterModuleEntry::Resolve()) {
+    DiscardModule();
+    return;
+  }
   REALRegisterModule(&module);
 }
 

@@ -145,6 +145,15 @@ TEST_F(Globals, DebuggingGatesTheNextCallsDiagnostics) {
   }
 }
 
+// Without the module entry the record never reaches the host; it is not
+// kept either (LeakSanitizer sees it after the unload otherwise).
+TEST_F(Globals, HostWithoutModuleRegistrationGetsNothing) {
+  Host& host = Load(At(2013.0).Missing("PluginRegisterModule"));
+  EXPECT_TRUE(host.modules().empty());
+  EXPECT_TRUE(host.globalMethods().empty());
+  EXPECT_EQ(host.logLines(), Lines{});
+}
+
 TEST_F(Globals, DebuggingStoresExactlyZeroOrOne) {
   Host& host = Load(At(2013.0));
   const REALproperty* debugging = host.findModuleProperty(kModuleName, "Debugging");
