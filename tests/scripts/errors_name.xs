@@ -1,0 +1,5 @@
+' exit: 1
+' Names are settled before anything runs; a near miss gets a suggestion.
+Var distance As Double = 3
+Print("not printed: the script never starts")
+Print(distnace * 2)

@@ -1,0 +1,1 @@
+args: describe --ledger --host-version 2012.5 --missing PluginRegisterClass

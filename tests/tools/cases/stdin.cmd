@@ -1,0 +1,3 @@
+args: run --ledger @PLUGIN@ -
+stdin: stdin.input
+exit: 1

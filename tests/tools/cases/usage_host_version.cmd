@@ -1,0 +1,2 @@
+args: describe --host-version soon
+exit: 2

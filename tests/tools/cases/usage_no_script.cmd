@@ -1,0 +1,2 @@
+args: run --ledger no_such_script.xs
+exit: 2

@@ -1,0 +1,2 @@
+args: run --ledger --bogus script.xs
+exit: 2

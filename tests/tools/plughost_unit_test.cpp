@@ -1,0 +1,126 @@
+// The parts of plughost that need no plug-in: number text, "did you mean",
+// JSON quoting, and where the parser puts its errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "diagnostics.h"
+#include "json.h"
+#include "parser.h"
+#include "text.h"
+
+namespace plughost {
+namespace {
+
+TEST(PlughostText, DoublesReadBackTheSame) {
+  struct Case {
+    const char* label;
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"integral", 3.0, "3"},
+      {"tenth", 0.1, "0.1"},
+      {"third", 1.0 / 3.0, "0.3333333333333333"},
+      {"negative zero", -0.0, "-0"},
+      {"large", 1e300, "1e+300"},
+      {"small", 5e-324, "5e-324"},
+      {"infinite", std::numeric_limits<double>::infinity(), "INF"},
+      {"negative infinite", -std::numeric_limits<double>::infinity(), "-INF"},
+      {"NaN of either sign", -std::numeric_limits<double>::quiet_NaN(), "NAN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(FormatDouble(c.value), c.text);
+  }
+}
+
+TEST(PlughostText, SuggestsOnlyNearMisses) {
+  const std::vector<std::string> names = {"Print", "Union", "Intersection", "Inset", "X"};
+  struct Case {
+    const char* label;
+    const char* typed;
+    const char* suggestion;
+  };
+  const Case cases[] = {
+      {"swapped letters", "Pirnt", "Print"},
+      {"one letter off, other case", "unoin", "Union"},
+      {"two edits in a long name", "Intersecton", "Intersection"},
+      {"too far", "Divide", ""},
+      {"the name itself is no suggestion", "print", ""},
+      {"short names allow one edit", "Ix", "X"},
+      {"short names allow no more", "Abc", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(Suggest(c.typed, names), c.suggestion);
+  }
+}
+
+TEST(PlughostJson, QuotesWhatJsonCannotHoldRaw) {
+  EXPECT_EQ(JsonQuote("plain"), "\"plain\"");
+  EXPECT_EQ(JsonQuote("a \"b\" \\ c"), "\"a \\\"b\\\" \\\\ c\"");
+  EXPECT_EQ(JsonQuote("tab\tline\n\x01"), "\"tab\\tline\\n\\u0001\"");
+  EXPECT_EQ(JsonQuote("caf\xc3\xa9"), "\"caf\xc3\xa9\"");
+}
+
+TEST(PlughostJson, NestsAndSeparates) {
+  JsonWriter json;
+  json.beginObject().key("a").value(int64_t{1}).key("b").beginArray().endArray();
+  json.key("c").beginArray().value(true).null().endArray().endObject();
+  EXPECT_EQ(json.text(), "{\n  \"a\": 1,\n  \"b\": [],\n  \"c\": [\n    true,\n    null\n  ]\n}\n");
+}
+
+TEST(PlughostParser, PointsAtTheOffendingToken) {
+  struct Case {
+    const char* label;
+    const char* source;
+    int line, column;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing closing parenthesis", "Print(1, 2\n", 1, 11, "expected ')', found end of line"},
+      {"unterminated string", "Var s As String = \"abc\n", 1, 19, "the string has no closing quote"},
+      {"If without End If", "If True Then\nPrint(1)\n", 1, 1, "this If has no End If"},
+      {"Next closing an If", "If True Then\nNext\n", 2, 1,
+       "expected End If to close the If at line 1, found the keyword Next"},
+      {"stray character", "Var x As Integer = 1 ? 2\n", 1, 22, "unexpected character '?'"},
+      {"Next of another variable", "For i As Integer = 1 To 2\nNext j\n", 2, 6,
+       "Next j does not match For i"},
+      {"two variables given one value", "Var a, b As Integer = 1\n", 1, 21,
+       "only a single variable can be given a value where it is declared"},
+      {"number too large", "Print(9223372036854775808)\n", 1, 7,
+       "the number 9223372036854775808 is too large for an Integer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    try {
+      Parse(c.source);
+      ADD_FAILURE() << "no error";
+    } catch (const ScriptError& error) {
+      EXPECT_EQ(error.pos.line, c.line);
+      EXPECT_EQ(error.pos.column, c.column);
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+}
+
+TEST(PlughostParser, AcceptsXojoSpellings) {
+  const char* sources[] = {
+      "dim X as integer = &hFF\nIF x > 1 THEN print x ELSE print 0\n",
+      "Var total As Double\nFor i As Integer = 10 DownTo 1 Step 2 ' count down\n  total = total + i\nNext "
+      "i\n",
+      "Var s As String = \"say \"\"hi\"\"\" // a comment\nRem another\nPrint s, _\n  Str(1)\n",
+      "Try\nCatch\nCatch e\nCatch e As NilObjectException\nFinally\nEnd Try\n",
+      "While False\nWend\nIf Not True And False Or 1 + 2 * 3 ^ 2 >= -4 Mod 3 Then\nElseIf 1 <> 2\nElse\nEnd "
+      "If\n",
+  };
+  for (const char* source : sources) {
+    SCOPED_TRACE(source);
+    EXPECT_NO_THROW(Parse(source));
+  }
+}
+
+}  // namespace
+}  // namespace plughost

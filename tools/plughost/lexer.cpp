@@ -1,0 +1,242 @@
+#include "lexer.h"
+
+#include <charconv>
+#include <iterator>
+
+#include "text.h"
+
+namespace plughost {
+
+namespace {
+
+struct KeywordName {
+  const char* text;
+  Keyword keyword;
+};
+
+constexpr KeywordName kKeywords[] = {
+    {"And", Keyword::And},         {"As", Keyword::As},         {"Catch", Keyword::Catch},
+    {"Dim", Keyword::Dim},         {"DownTo", Keyword::DownTo}, {"Else", Keyword::Else},
+    {"ElseIf", Keyword::ElseIf},   {"End", Keyword::End},       {"False", Keyword::False},
+    {"Finally", Keyword::Finally}, {"For", Keyword::For},       {"If", Keyword::If},
+    {"Is", Keyword::Is},           {"IsA", Keyword::IsA},       {"Mod", Keyword::Mod},
+    {"New", Keyword::New},         {"Next", Keyword::Next},     {"Nil", Keyword::Nil},
+    {"Not", Keyword::Not},         {"Or", Keyword::Or},         {"Rem", Keyword::Rem},
+    {"Step", Keyword::Step},       {"Then", Keyword::Then},     {"To", Keyword::To},
+    {"True", Keyword::True},       {"Try", Keyword::Try},       {"Var", Keyword::Var},
+    {"Wend", Keyword::Wend},       {"While", Keyword::While},   {"Xor", Keyword::Xor},
+};
+
+Keyword KeywordOf(std::string_view word) {
+  for (const KeywordName& k : kKeywords)
+    if (EqualsNoCase(word, k.text)) return k.keyword;
+  return Keyword::None;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool IsIdentChar(char c) { return IsIdentStart(c) || IsDigit(c); }
+
+class Lexer {
+ public:
+  explicit Lexer(std::string_view source) : src_(source) {}
+
+  std::vector<Token> Run() {
+    while (at_ < src_.size()) {
+      const char c = src_[at_];
+      if (c == ' ' || c == '\t' || c == '\r') {
+        Advance();
+      } else if (c == '\n') {
+        Emit(TokenKind::EndOfLine, "end of line", Here());
+        NewLine();
+      } else if (c == '\'' || (c == '/' && Peek(1) == '/')) {
+        SkipComment();
+      } else if (IsDigit(c) || (c == '.' && IsDigit(Peek(1)))) {
+        Number();
+      } else if (c == '&') {
+        Radix();
+      } else if (c == '"') {
+        String();
+      } else if (IsIdentStart(c)) {
+        Word();
+      } else {
+        Symbol();
+      }
+    }
+    Token end;
+    end.kind = TokenKind::EndOfFile;
+    end.text = "end of file";
+    end.pos = Here();
+    tokens_.push_back(end);
+    return std::move(tokens_);
+  }
+
+ private:
+  Pos Here() const { return {line_, column_}; }
+  char Peek(size_t ahead) const { return at_ + ahead < src_.size() ? src_[at_ + ahead] : '\0'; }
+  void Advance(size_t n = 1) {
+    at_ += n;
+    column_ += static_cast<int>(n);
+  }
+  void NewLine() {
+    ++at_;
+    ++line_;
+    column_ = 1;
+  }
+
+  Token& Emit(TokenKind kind, std::string text, Pos pos) {
+    Token token;
+    token.kind = kind;
+    token.text = std::move(text);
+    token.pos = pos;
+    tokens_.push_back(std::move(token));
+    return tokens_.back();
+  }
+
+  void SkipComment() {
+    while (at_ < src_.size() && src_[at_] != '\n') Advance();
+  }
+
+  void Word() {
+    const Pos pos = Here();
+    const size_t start = at_;
+    while (at_ < src_.size() && IsIdentChar(src_[at_])) Advance();
+    const std::string_view word = src_.substr(start, at_ - start);
+    if (word == "_" && RestOfLineBlank()) {
+      // A continuation: this line goes on on the next one.
+      SkipComment();
+      if (at_ < src_.size()) NewLine();
+      return;
+    }
+    const Keyword keyword = KeywordOf(word);
+    if (keyword == Keyword::Rem) return SkipComment();
+    Emit(TokenKind::Identifier, std::string(word), pos).keyword = keyword;
+  }
+
+  bool RestOfLineBlank() const {
+    for (size_t i = at_; i < src_.size() && src_[i] != '\n'; ++i) {
+      if (src_[i] == '\'' || (src_[i] == '/' && i + 1 < src_.size() && src_[i + 1] == '/')) return true;
+      if (src_[i] != ' ' && src_[i] != '\t' && src_[i] != '\r') return false;
+    }
+    return true;
+  }
+
+  void Number() {
+    const Pos pos = Here();
+    const size_t start = at_;
+    bool isDouble = false;
+    while (IsDigit(Peek(0))) Advance();
+    if (Peek(0) == '.' && IsDigit(Peek(1))) {
+      isDouble = true;
+      Advance();
+      while (IsDigit(Peek(0))) Advance();
+    }
+    if ((Peek(0) == 'e' || Peek(0) == 'E') &&
+        (IsDigit(Peek(1)) || ((Peek(1) == '+' || Peek(1) == '-') && IsDigit(Peek(2))))) {
+      isDouble = true;
+      Advance(2);
+      while (IsDigit(Peek(0))) Advance();
+    }
+    if (IsIdentChar(Peek(0)))
+      throw ScriptError(Here(), "unexpected '" + std::string(1, Peek(0)) + "' in a number");
+    const std::string text(src_.substr(start, at_ - start));
+    Token& token = Emit(isDouble ? TokenKind::Double : TokenKind::Integer, text, pos);
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (isDouble) {
+      std::from_chars(first, last, token.number);
+    } else if (auto [end, ec] = std::from_chars(first, last, token.integer); ec != std::errc()) {
+      throw ScriptError(pos, "the number " + text + " is too large for an Integer");
+    }
+  }
+
+  // &h1F, &b101, &o17.
+  void Radix() {
+    const Pos pos = Here();
+    const char kind = static_cast<char>(Peek(1) | 0x20);
+    const int base = kind == 'h' ? 16 : kind == 'b' ? 2 : kind == 'o' ? 8 : 0;
+    if (base == 0) throw ScriptError(pos, "unexpected '&'");
+    Advance(2);
+    const size_t start = at_;
+    while (IsIdentChar(Peek(0))) Advance();
+    const std::string digits(src_.substr(start, at_ - start));
+    uint64_t value = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+      throw ScriptError(pos, "malformed number &" + std::string(1, kind) + digits);
+    Emit(TokenKind::Integer, "&" + std::string(1, kind) + digits, pos).integer = static_cast<int64_t>(value);
+  }
+
+  void String() {
+    const Pos pos = Here();
+    Advance();
+    std::string value;
+    for (;;) {
+      if (at_ >= src_.size() || src_[at_] == '\n') throw ScriptError(pos, "the string has no closing quote");
+      if (src_[at_] == '"') {
+        if (Peek(1) != '"') break;
+        Advance();  // "" stands for one quote
+      }
+      value += src_[at_];
+      Advance();
+    }
+    Advance();
+    Emit(TokenKind::String, std::move(value), pos);
+  }
+
+  void Symbol() {
+    const Pos pos = Here();
+    static constexpr std::string_view kTwo[] = {"<>", "<=", ">="};
+    for (std::string_view two : kTwo) {
+      if (src_.substr(at_, 2) == two) {
+        Advance(2);
+        Emit(TokenKind::Symbol, std::string(two), pos);
+        return;
+      }
+    }
+    const char c = src_[at_];
+    if (std::string_view("()+-*/\\^=<>,.").find(c) == std::string_view::npos) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      throw ScriptError(pos, u >= 0x80 ? "unexpected non-ASCII character"
+                                       : "unexpected character '" + std::string(1, c) + "'");
+    }
+    Advance();
+    Emit(TokenKind::Symbol, std::string(1, c), pos);
+  }
+
+  std::string_view src_;
+  size_t at_ = 0;
+  int line_ = 1;
+  int column_ = 1;
+  std::vector<Token> tokens_;
+};
+
+}  // namespace
+
+std::vector<Token> Tokenize(std::string_view source) { return Lexer(source).Run(); }
+
+const char* KeywordText(Keyword keyword) {
+  for (const KeywordName& k : kKeywords)
+    if (k.keyword == keyword) return k.text;
+  return "";
+}
+
+std::string Describe(const Token& token) {
+  switch (token.kind) {
+    case TokenKind::EndOfFile:
+    case TokenKind::EndOfLine:
+      return token.text;
+    case TokenKind::String:
+      return "the string \"" + token.text + "\"";
+    case TokenKind::Integer:
+    case TokenKind::Double:
+      return "the number " + token.text;
+    case TokenKind::Identifier:
+      return token.keyword != Keyword::None ? "the keyword " + token.text : "the name " + token.text;
+    case TokenKind::Symbol:
+      return "'" + token.text + "'";
+  }
+  return token.text;
+}
+
+}  // namespace plughost

@@ -1,0 +1,64 @@
+// Splits a script into tokens. Comments (' // Rem) and line continuations
+// (a lone "_" before the end of a line) are dropped here; line ends are
+// tokens, because a Xojo statement ends with its line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diagnostics.h"
+
+namespace plughost {
+
+enum class Keyword {
+  None,
+  And,
+  As,
+  Catch,
+  Dim,
+  DownTo,
+  Else,
+  ElseIf,
+  End,
+  False,
+  Finally,
+  For,
+  If,
+  Is,
+  IsA,
+  Mod,
+  New,
+  Next,
+  Nil,
+  Not,
+  Or,
+  Rem,
+  Step,
+  Then,
+  To,
+  True,
+  Try,
+  Var,
+  Wend,
+  While,
+  Xor,
+};
+
+enum class TokenKind { EndOfFile, EndOfLine, Identifier, Integer, Double, String, Symbol };
+
+struct Token {
+  TokenKind kind = TokenKind::EndOfFile;
+  Keyword keyword = Keyword::None;  // for identifiers that are reserved words
+  std::string text;                 // as written; for strings the value
+  int64_t integer = 0;
+  double number = 0;
+  Pos pos;
+};
+
+std::vector<Token> Tokenize(std::string_view source);  // throws ScriptError
+std::string Describe(const Token& token);              // for "expected X, found Y"
+const char* KeywordText(Keyword keyword);
+
+}  // namespace plughost

@@ -1,0 +1,217 @@
+// plughost: a command-line Xojo host for plug-ins, built on the emulated
+// host. "describe" shows what a plug-in registered; "run" runs a script in a
+// subset of Xojo against it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "binder.h"
+#include "describe.h"
+#include "interpreter.h"
+#include "options.h"
+#include "parser.h"
+
+#ifndef PLUGHOST_VERSION
+#define PLUGHOST_VERSION "0"
+#endif
+#ifndef PLUGHOST_DEFAULT_PLUGIN
+#define PLUGHOST_DEFAULT_PLUGIN ""
+#endif
+#ifndef PLUGHOST_PLUGIN_NAME
+#define PLUGHOST_PLUGIN_NAME "Quarvelind.so"
+#endif
+
+namespace plughost {
+namespace {
+
+enum Exit { kSuccess = 0, kScriptFailed = 1, kUsage = 2, kLedger = 3 };
+
+// The tool's own standard error. While a Host lives it captures file
+// descriptor 2 as the plug-in's log, so the tool writes to a copy of the
+// descriptor taken before any Host exists.
+class ErrorStream {
+ public:
+  ErrorStream() : fd_(::fcntl(2, F_DUPFD_CLOEXEC, 3)) {}
+  ~ErrorStream() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ErrorStream(const ErrorStream&) = delete;
+  ErrorStream& operator=(const ErrorStream&) = delete;
+
+  void write(const std::string& text) {
+    const int fd = fd_ >= 0 ? fd_ : 2;
+    size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+      if (n <= 0) return;
+      done += static_cast<size_t>(n);
+    }
+  }
+  void line(const std::string& text) { write(text + "\n"); }
+
+ private:
+  int fd_;
+};
+
+std::string FileName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool Exists(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
+
+// The Quarvelind library beside the tool: build/<preset>/plugin from
+// build/<preset>/tools, or lib/ beside bin/ once installed; the path the
+// build knew is the last resort.
+std::string DefaultPlugin() {
+  char buffer[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n > 0) {
+    const std::string exe(buffer, static_cast<size_t>(n));
+    const std::string dir = exe.substr(0, exe.find_last_of('/'));
+    for (const char* relative : {"/../plugin/", "/../lib/", "/"}) {
+      const std::string candidate = dir + relative + PLUGHOST_PLUGIN_NAME;
+      if (Exists(candidate)) return candidate;
+    }
+  }
+  return PLUGHOST_DEFAULT_PLUGIN;
+}
+
+// Passes the plug-in's log lines on to the tool's standard error.
+void ForwardLog(xhost::Host& host, ErrorStream& err) {
+  std::cout.flush();
+  const std::vector<std::string> lines = host.logLines();
+  if (lines.empty()) return;
+  for (const std::string& line : lines) err.line(line);
+  host.clearLog();
+}
+
+int LedgerVerdict(const xhost::Host& host, ErrorStream& err) {
+  const xhost::LedgerReport report = host.ledger();
+  if (report.clean()) return kSuccess;
+  err.write("plughost: the reference ledger is not clean:\n" + report.describe());
+  if (!report.describe().empty() && report.describe().back() != '\n') err.write("\n");
+  return kLedger;
+}
+
+std::unique_ptr<xhost::Host> Load(const Options& options, const std::string& plugin, ErrorStream& err) {
+  try {
+    return std::make_unique<xhost::Host>(plugin, options.settings);
+  } catch (const xhost::HostError& error) {
+    err.line(std::string("plughost: ") + error.what());
+    return nullptr;
+  }
+}
+
+int Describe(const Options& options, const std::string& plugin, ErrorStream& err) {
+  std::unique_ptr<xhost::Host> host = Load(options, plugin, err);
+  if (!host) return kUsage;
+  LoadReport report{FileName(plugin), host->logLines()};
+  host->clearLog();
+  std::cout << (options.json ? DescribeJson(*host, report) : DescribeText(*host, report));
+  std::cout.flush();
+  return options.ledger ? LedgerVerdict(*host, err) : kSuccess;
+}
+
+bool ReadScript(const Options& options, std::string& name, std::string& source, ErrorStream& err) {
+  if (options.code) {
+    name = "-e";
+    source = *options.code + "\n";
+    return true;
+  }
+  std::ostringstream text;
+  if (options.script == "-") {
+    name = "<stdin>";
+    text << std::cin.rdbuf();
+  } else {
+    name = options.script;
+    std::ifstream file(options.script, std::ios::binary);
+    if (!file) {
+      err.line("plughost: cannot read " + options.script);
+      return false;
+    }
+    text << file.rdbuf();
+  }
+  source = text.str();
+  return true;
+}
+
+int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
+  std::string name, source;
+  if (!ReadScript(options, name, source, err)) return kUsage;
+  Program program;
+  try {
+    program = Parse(source);
+  } catch (const ScriptError& error) {
+    err.line(name + ":" + std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " +
+             error.what());
+    return kScriptFailed;
+  }
+
+  std::unique_ptr<xhost::Host> host = Load(options, plugin, err);
+  if (!host) return kUsage;
+  int result = kSuccess;
+  {
+    Registry registry(*host);
+    for (const std::string& declaration : registry.malformed())
+      err.line("plughost: a declaration that does not parse is left out: " + declaration);
+    try {
+      Bind(program, registry);
+      Interpreter interpreter(*host, registry, program, std::cout, [&] { ForwardLog(*host, err); });
+      interpreter.Run();
+    } catch (const ScriptError& error) {
+      ForwardLog(*host, err);
+      err.line(name + ":" + std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " +
+               error.what());
+      result = kScriptFailed;
+    } catch (const RunError& error) {
+      ForwardLog(*host, err);
+      err.line(name + ":" + std::to_string(error.line) + ": " + error.what());
+      result = kScriptFailed;
+    } catch (const std::exception& error) {
+      ForwardLog(*host, err);
+      err.line(name + ": plughost failed: " + error.what());
+      result = kScriptFailed;
+    }
+    ForwardLog(*host, err);
+  }
+  if (options.ledger && LedgerVerdict(*host, err) == kLedger) result = kLedger;
+  return result;
+}
+
+int Main(int argc, char** argv) {
+  ErrorStream err;
+  Options options;
+  try {
+    options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError& error) {
+    err.write("plughost: " + std::string(error.what()) + "\n" + UsageText());
+    return kUsage;
+  }
+  switch (options.command) {
+    case Command::Help:
+      std::cout << UsageText();
+      return kSuccess;
+    case Command::Version:
+      std::cout << "plughost " PLUGHOST_VERSION "\n";
+      return kSuccess;
+    default:
+      break;
+  }
+  // The plug-in reads VOKDEBUG while it loads; the emulated host sets it from
+  // its settings, so pass on the tool's own environment.
+  if (const char* debug = std::getenv("VOKDEBUG")) options.settings.vokdebug = debug;
+  const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
+  return options.command == Command::Describe ? Describe(options, plugin, err) : Run(options, plugin, err);
+}
+
+}  // namespace
+}  // namespace plughost
+
+int main(int argc, char** argv) { return plughost::Main(argc, argv); }

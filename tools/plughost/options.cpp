@@ -1,0 +1,105 @@
+#include "options.h"
+
+#include <charconv>
+
+namespace plughost {
+
+std::string UsageText() {
+  return "usage: plughost describe [--json] [host options] [PLUGIN]\n"
+         "       plughost run [host options] [PLUGIN] SCRIPT   (SCRIPT - reads standard input)\n"
+         "       plughost run [host options] [PLUGIN] -e CODE\n"
+         "       plughost --version | --help\n"
+         "host options:\n"
+         "  --host-version V   the version the host reports (default 2024.0)\n"
+         "  --no-version       the host has no \"REALGetRBVersion\"\n"
+         "  --in-runtime       \"REALinRuntime\" answers true\n"
+         "  --missing NAME     the resolver answers nil for this entry (repeatable)\n"
+         "  --refuse CLASS     the host refuses to make instances of this class (repeatable)\n"
+         "  --ledger           report references the plug-in leaked or released twice; exit 3 if any\n"
+         "PLUGIN defaults to the Quarvelind library built beside plughost.\n"
+         "exit codes: 0 success, 1 script error or uncaught exception, 2 bad usage or unloadable plug-in,\n"
+         "            3 reference ledger faults\n";
+}
+
+Options ParseOptions(const std::vector<std::string>& args) {
+  Options options;
+  if (args.empty()) throw UsageError("no command given");
+  const std::string& command = args.front();
+  if (command == "--help" || command == "-h" || command == "help") return options;
+  if (command == "--version") {
+    options.command = Command::Version;
+    return options;
+  }
+  if (command == "describe") {
+    options.command = Command::Describe;
+  } else if (command == "run") {
+    options.command = Command::Run;
+  } else {
+    throw UsageError("unknown command " + command);
+  }
+
+  std::vector<std::string> positional;
+  for (size_t i = 1; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::optional<std::string> attached;
+    if (arg.rfind("--", 0) == 0) {
+      if (const size_t eq = arg.find('='); eq != std::string::npos) {
+        attached = arg.substr(eq + 1);
+        arg.resize(eq);
+      }
+    }
+    const auto operand = [&]() -> std::string {
+      if (attached) return *attached;
+      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+      return args[++i];
+    };
+    const auto flag = [&] {
+      if (attached) throw UsageError(arg + " takes no value");
+    };
+    if (arg == "--host-version") {
+      const std::string text = operand();
+      double version = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), version);
+      if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        throw UsageError("--host-version needs a number, such as 2024.0, not " + text);
+      options.settings.version = version;
+    } else if (arg == "--no-version") {
+      flag();
+      options.settings.version = std::nullopt;
+    } else if (arg == "--in-runtime") {
+      flag();
+      options.settings.inRuntime = true;
+    } else if (arg == "--missing") {
+      options.settings.missing.insert(operand());
+    } else if (arg == "--refuse") {
+      options.settings.refuseClasses.insert(operand());
+    } else if (arg == "--ledger") {
+      flag();
+      options.ledger = true;
+    } else if (arg == "--json" && options.command == Command::Describe) {
+      flag();
+      options.json = true;
+    } else if (arg == "-e" && options.command == Command::Run) {
+      if (i + 1 >= args.size()) throw UsageError("-e needs the code to run");
+      options.code = args[++i];
+    } else if (arg == "-" || arg.empty() || arg[0] != '-') {
+      positional.push_back(arg);
+    } else {
+      throw UsageError("unknown option " + arg + " for " + command);
+    }
+  }
+
+  if (options.command == Command::Describe) {
+    if (positional.size() > 1) throw UsageError("describe takes at most one plug-in");
+    if (!positional.empty()) options.plugin = positional.front();
+    return options;
+  }
+  const size_t wanted = options.code ? 0 : 1;
+  if (positional.size() < wanted) throw UsageError("run needs a script, - for standard input, or -e CODE");
+  if (positional.size() > wanted + 1) throw UsageError("run takes a plug-in and a script, no more");
+  if (positional.size() == wanted + 1) options.plugin = positional.front();
+  if (!options.code) options.script = positional.back();
+  return options;
+}
+
+}  // namespace plughost

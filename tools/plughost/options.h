@@ -1,0 +1,32 @@
+// The command line of plughost.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "emulated_host.h"
+
+namespace plughost {
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+enum class Command { Help, Version, Describe, Run };
+
+struct Options {
+  Command command = Command::Help;
+  xhost::Settings settings;
+  bool ledger = false;
+  bool json = false;
+  std::string plugin;               // empty: the library built beside the tool
+  std::string script;               // a path, or "-" for standard input
+  std::optional<std::string> code;  // -e
+};
+
+Options ParseOptions(const std::vector<std::string>& args);  // throws UsageError
+std::string UsageText();
+
+}  // namespace plughost

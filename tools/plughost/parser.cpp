@@ -1,0 +1,629 @@
+#include "parser.h"
+
+#include <algorithm>
+
+#include "lexer.h"
+
+namespace plughost {
+
+const char* OpText(Op op) {
+  switch (op) {
+    case Op::Add:
+      return "+";
+    case Op::Subtract:
+      return "-";
+    case Op::Multiply:
+      return "*";
+    case Op::Divide:
+      return "/";
+    case Op::IntegerDivide:
+      return "\\";
+    case Op::Modulo:
+      return "Mod";
+    case Op::Power:
+      return "^";
+    case Op::Equal:
+      return "=";
+    case Op::NotEqual:
+      return "<>";
+    case Op::Less:
+      return "<";
+    case Op::LessEqual:
+      return "<=";
+    case Op::Greater:
+      return ">";
+    case Op::GreaterEqual:
+      return ">=";
+    case Op::Is:
+      return "Is";
+    case Op::IsA:
+      return "IsA";
+    case Op::And:
+      return "And";
+    case Op::Or:
+      return "Or";
+    case Op::Xor:
+      return "Xor";
+    case Op::Not:
+      return "Not";
+    case Op::Negate:
+      return "-";
+  }
+  return "?";
+}
+
+namespace {
+
+class Parser {
+ public:
+  explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+
+  Program Run() {
+    Program program;
+    ParseBlock(program.main);
+    if (!AtEnd()) Unexpected(Current(), "a statement");
+    return program;
+  }
+
+ private:
+  // --- Tokens.
+  const Token& Current() const { return tokens_[at_]; }
+  const Token& Ahead(size_t n) const { return tokens_[std::min(at_ + n, tokens_.size() - 1)]; }
+  bool AtEnd() const { return Current().kind == TokenKind::EndOfFile; }
+  bool AtLineEnd() const { return Current().kind == TokenKind::EndOfLine || AtEnd(); }
+  const Token& Take() {
+    const Token& token = tokens_[at_];
+    if (!AtEnd()) ++at_;
+    return token;
+  }
+  bool Is(Keyword keyword) const {
+    return Current().kind == TokenKind::Identifier && Current().keyword == keyword;
+  }
+  bool IsSymbol(std::string_view symbol) const {
+    return Current().kind == TokenKind::Symbol && Current().text == symbol;
+  }
+  bool Accept(Keyword keyword) {
+    if (!Is(keyword)) return false;
+    Take();
+    return true;
+  }
+  bool AcceptSymbol(std::string_view symbol) {
+    if (!IsSymbol(symbol)) return false;
+    Take();
+    return true;
+  }
+  [[noreturn]] void Unexpected(const Token& token, const std::string& expected) const {
+    throw ScriptError(token.pos, "expected " + expected + ", found " + Describe(token));
+  }
+  void Expect(Keyword keyword) {
+    if (!Accept(keyword)) Unexpected(Current(), KeywordText(keyword));
+  }
+  void ExpectSymbol(std::string_view symbol) {
+    if (!AcceptSymbol(symbol)) Unexpected(Current(), "'" + std::string(symbol) + "'");
+  }
+  void ExpectLineEnd() {
+    if (!AtLineEnd()) Unexpected(Current(), "the end of the line");
+    Take();
+  }
+  // A name: an identifier that is not a reserved word.
+  const Token& Name(const std::string& what) {
+    if (Current().kind != TokenKind::Identifier || Current().keyword != Keyword::None)
+      Unexpected(Current(), what);
+    return Take();
+  }
+
+  // --- Statements.
+
+  // Statements up to a line that starts with a word that closes or divides
+  // a block; the caller checks which.
+  void ParseBlock(Block& block) {
+    for (;;) {
+      while (Current().kind == TokenKind::EndOfLine) Take();
+      if (AtEnd()) return;
+      if (Is(Keyword::End) || Is(Keyword::Else) || Is(Keyword::ElseIf) || Is(Keyword::Next) ||
+          Is(Keyword::Wend) || Is(Keyword::Catch) || Is(Keyword::Finally))
+        return;
+      block.statements.push_back(Statement());
+    }
+  }
+
+  StmtPtr Statement() {
+    Deeper deeper(*this, Current().pos);
+    if (Is(Keyword::Var) || Is(Keyword::Dim)) return VarStatement();
+    if (Is(Keyword::If)) return IfStatement();
+    if (Is(Keyword::For)) return ForStatement();
+    if (Is(Keyword::While)) return WhileStatement();
+    if (Is(Keyword::Try)) return TryStatement();
+    StmtPtr statement = Simple();
+    ExpectLineEnd();
+    return statement;
+  }
+
+  // An assignment or a call: what fits on one line of a single-line If.
+  StmtPtr Simple() {
+    const Token& first = Current();
+    if (first.kind != TokenKind::Identifier || first.keyword != Keyword::None)
+      Unexpected(first, "a statement");
+    ExprPtr target = Postfix();
+    if (IsSymbol("=")) {
+      auto statement = std::make_unique<Stmt>(StmtKind::Assign, Current().pos);
+      Take();
+      statement->target = std::move(target);
+      statement->value = Expression();
+      return statement;
+    }
+    auto statement = std::make_unique<Stmt>(StmtKind::Call, target->pos);
+    if (!AtLineEnd() && !Is(Keyword::Else) && target->kind != ExprKind::Call) {
+      // A call without parentheses: "Print a, b", "r.Divide s, t, 10, 0".
+      auto call = std::make_unique<Expr>(ExprKind::Call, target->pos);
+      call->left = std::move(target);
+      do call->args.push_back(Expression());
+      while (AcceptSymbol(","));
+      target = std::move(call);
+    }
+    statement->value = std::move(target);
+    return statement;
+  }
+
+  StmtPtr VarStatement() {
+    auto statement = std::make_unique<Stmt>(StmtKind::Var, Current().pos);
+    Take();
+    do {
+      const size_t groupStart = statement->vars.size();
+      do {
+        const Token& name = Name("a variable name");
+        statement->vars.push_back(VarItem{name.text, name.pos, {}, {}, nullptr, -1, {}});
+      } while (AcceptSymbol(","));
+      Expect(Keyword::As);
+      const bool isNew = Accept(Keyword::New);
+      const Token& type = TypeName();
+      for (size_t i = groupStart; i < statement->vars.size(); ++i) {
+        statement->vars[i].typeName = type.text;
+        statement->vars[i].typePos = type.pos;
+      }
+      const bool single = statement->vars.size() == groupStart + 1;
+      if (isNew) {
+        if (!single) throw ScriptError(type.pos, "As New declares one variable at a time");
+        auto make = std::make_unique<Expr>(ExprKind::New, type.pos);
+        make->text = type.text;
+        if (IsSymbol("(")) Arguments(*make);
+        statement->vars.back().init = std::move(make);
+      } else if (IsSymbol("=")) {
+        if (!single)
+          throw ScriptError(Current().pos,
+                            "only a single variable can be given a value where it is declared");
+        Take();
+        statement->vars.back().init = Expression();
+      }
+    } while (AcceptSymbol(","));
+    ExpectLineEnd();
+    return statement;
+  }
+
+  const Token& TypeName() {
+    if (Current().kind != TokenKind::Identifier || Current().keyword != Keyword::None)
+      Unexpected(Current(), "a type");
+    return Take();
+  }
+
+  StmtPtr IfStatement() {
+    auto statement = std::make_unique<Stmt>(StmtKind::If, Current().pos);
+    Take();
+    ExprPtr condition = Expression();
+    const bool then = Accept(Keyword::Then);
+    if (then && !AtLineEnd()) {
+      // The single-line form: If c Then statement [Else statement]
+      Branch branch{std::move(condition), {}};
+      branch.body.statements.push_back(Simple());
+      statement->branches.push_back(std::move(branch));
+      if (Accept(Keyword::Else)) {
+        statement->otherwise.emplace();
+        statement->otherwise->statements.push_back(Simple());
+      }
+      ExpectLineEnd();
+      return statement;
+    }
+    ExpectLineEnd();
+    for (;;) {
+      Branch branch{std::move(condition), {}};
+      ParseBlock(branch.body);
+      statement->branches.push_back(std::move(branch));
+      if (!Accept(Keyword::ElseIf)) break;
+      condition = Expression();
+      Accept(Keyword::Then);
+      ExpectLineEnd();
+    }
+    if (Accept(Keyword::Else)) {
+      ExpectLineEnd();
+      statement->otherwise.emplace();
+      ParseBlock(*statement->otherwise);
+    }
+    CloseWith(Keyword::If, *statement, "If");
+    return statement;
+  }
+
+  // "End If", "End Try": the block that began at the statement ends here.
+  void CloseWith(Keyword keyword, const Stmt& opened, const std::string& what) {
+    if (!Is(Keyword::End) || Ahead(1).kind != TokenKind::Identifier || Ahead(1).keyword != keyword) {
+      if (AtEnd()) throw ScriptError(opened.pos, "this " + what + " has no End " + what);
+      throw ScriptError(Current().pos, "expected End " + what + " to close the " + what + " at line " +
+                                           std::to_string(opened.pos.line) + ", found " +
+                                           Describe(Current()));
+    }
+    Take();
+    Take();
+    ExpectLineEnd();
+  }
+
+  StmtPtr ForStatement() {
+    auto statement = std::make_unique<Stmt>(StmtKind::For, Current().pos);
+    Take();
+    const Token& name = Name("a loop variable");
+    statement->loopName = name.text;
+    statement->loopPos = name.pos;
+    if (Accept(Keyword::As)) {
+      const Token& type = TypeName();
+      statement->loopTypeName = type.text;
+      statement->loopTypePos = type.pos;
+    }
+    ExpectSymbol("=");
+    statement->from = Expression();
+    if (Accept(Keyword::DownTo)) {
+      statement->downTo = true;
+    } else {
+      Expect(Keyword::To);
+    }
+    statement->to = Expression();
+    if (Accept(Keyword::Step)) statement->step = Expression();
+    ExpectLineEnd();
+    ParseBlock(statement->body);
+    if (!Is(Keyword::Next))
+      throw ScriptError(AtEnd() ? statement->pos : Current().pos,
+                        AtEnd() ? "this For has no Next"
+                                : "expected Next to close the For at line " +
+                                      std::to_string(statement->pos.line) + ", found " + Describe(Current()));
+    Take();
+    if (!AtLineEnd()) {
+      const Token& again = Name("the loop variable or the end of the line");
+      if (Lowered(again.text) != Lowered(statement->loopName))
+        throw ScriptError(again.pos, "Next " + again.text + " does not match For " + statement->loopName);
+    }
+    ExpectLineEnd();
+    return statement;
+  }
+
+  static std::string Lowered(const std::string& text) {
+    std::string result = text;
+    for (char& c : result)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return result;
+  }
+
+  StmtPtr WhileStatement() {
+    auto statement = std::make_unique<Stmt>(StmtKind::While, Current().pos);
+    Take();
+    Branch branch{Expression(), {}};
+    ExpectLineEnd();
+    ParseBlock(branch.body);
+    statement->branches.push_back(std::move(branch));
+    if (!Is(Keyword::Wend))
+      throw ScriptError(AtEnd() ? statement->pos : Current().pos,
+                        AtEnd() ? "this While has no Wend"
+                                : "expected Wend to close the While at line " +
+                                      std::to_string(statement->pos.line) + ", found " + Describe(Current()));
+    Take();
+    ExpectLineEnd();
+    return statement;
+  }
+
+  StmtPtr TryStatement() {
+    auto statement = std::make_unique<Stmt>(StmtKind::Try, Current().pos);
+    Take();
+    ExpectLineEnd();
+    ParseBlock(statement->body);
+    while (Is(Keyword::Catch)) {
+      CatchClause clause;
+      clause.pos = Take().pos;
+      if (!AtLineEnd()) {
+        const Token& name = Name("a variable name after Catch");
+        clause.name = name.text;
+        clause.pos = name.pos;
+        if (Accept(Keyword::As)) {
+          const Token& type = TypeName();
+          clause.className = type.text;
+          clause.classPos = type.pos;
+        }
+      }
+      ExpectLineEnd();
+      ParseBlock(clause.body);
+      statement->catches.push_back(std::move(clause));
+    }
+    if (Accept(Keyword::Finally)) {
+      ExpectLineEnd();
+      statement->otherwise.emplace();
+      ParseBlock(*statement->otherwise);
+    }
+    CloseWith(Keyword::Try, *statement, "Try");
+    return statement;
+  }
+
+  // --- Expressions, loosest binding first: Or Xor, And, Not, comparisons,
+  // + -, * / \ Mod, unary -, ^, then member access and calls.
+
+  // Deep enough for any script a person writes; a limit keeps a generated
+  // one from running the parser out of stack.
+  static constexpr int kMaxDepth = 200;
+
+  struct Deeper {
+    Deeper(Parser& p, Pos pos) : parser(p) {
+      if (++parser.depth_ > kMaxDepth) throw ScriptError(pos, "nested too deeply");
+    }
+    ~Deeper() { --parser.depth_; }
+    Parser& parser;
+  };
+
+  ExprPtr Expression() {
+    Deeper deeper(*this, Current().pos);
+    return OrExpr();
+  }
+
+  ExprPtr Binary(Op op, Pos pos, ExprPtr left, ExprPtr right) {
+    auto node = std::make_unique<Expr>(ExprKind::Binary, pos);
+    node->op = op;
+    node->left = std::move(left);
+    node->right = std::move(right);
+    return Bounded(std::move(node));
+  }
+
+  // A long chain such as 1 + 1 + ... is parsed in a loop but makes a deep
+  // tree, which everything after the parser walks recursively.
+  static ExprPtr Bounded(ExprPtr node) {
+    int below = 0;
+    for (const Expr* child : {node->left.get(), node->right.get()})
+      if (child) below = std::max(below, child->height);
+    for (const ExprPtr& arg : node->args) below = std::max(below, arg->height);
+    node->height = below + 1;
+    if (node->height > kMaxDepth) throw ScriptError(node->pos, "nested too deeply");
+    return node;
+  }
+
+  ExprPtr OrExpr() {
+    ExprPtr left = AndExpr();
+    for (;;) {
+      const Pos pos = Current().pos;
+      if (Accept(Keyword::Or)) {
+        left = Binary(Op::Or, pos, std::move(left), AndExpr());
+      } else if (Accept(Keyword::Xor)) {
+        left = Binary(Op::Xor, pos, std::move(left), AndExpr());
+      } else {
+        return left;
+      }
+    }
+  }
+
+  ExprPtr AndExpr() {
+    ExprPtr left = NotExpr();
+    while (Is(Keyword::And)) {
+      const Pos pos = Take().pos;
+      left = Binary(Op::And, pos, std::move(left), NotExpr());
+    }
+    return left;
+  }
+
+  ExprPtr NotExpr() {
+    if (Is(Keyword::Not)) {
+      Deeper deeper(*this, Current().pos);
+      auto node = std::make_unique<Expr>(ExprKind::Unary, Take().pos);
+      node->op = Op::Not;
+      node->left = NotExpr();
+      return Bounded(std::move(node));
+    }
+    return Comparison();
+  }
+
+  ExprPtr Comparison() {
+    ExprPtr left = Additive();
+    for (;;) {
+      const Token& token = Current();
+      Op op;
+      if (token.kind == TokenKind::Symbol && token.text == "=")
+        op = Op::Equal;
+      else if (token.kind == TokenKind::Symbol && token.text == "<>")
+        op = Op::NotEqual;
+      else if (token.kind == TokenKind::Symbol && token.text == "<")
+        op = Op::Less;
+      else if (token.kind == TokenKind::Symbol && token.text == "<=")
+        op = Op::LessEqual;
+      else if (token.kind == TokenKind::Symbol && token.text == ">")
+        op = Op::Greater;
+      else if (token.kind == TokenKind::Symbol && token.text == ">=")
+        op = Op::GreaterEqual;
+      else if (Is(Keyword::Is))
+        op = Op::Is;
+      else if (Is(Keyword::IsA))
+        op = Op::IsA;
+      else
+        return left;
+      const Pos pos = Take().pos;
+      if (op == Op::IsA) {
+        const Token& type = TypeName();
+        auto node = std::make_unique<Expr>(ExprKind::Binary, pos);
+        node->op = Op::IsA;
+        node->left = std::move(left);
+        node->text = type.text;
+        node->right = std::make_unique<Expr>(ExprKind::Name, type.pos);
+        node->right->text = type.text;
+        left = std::move(node);
+      } else {
+        left = Binary(op, pos, std::move(left), Additive());
+      }
+    }
+  }
+
+  ExprPtr Additive() {
+    ExprPtr left = Multiplicative();
+    for (;;) {
+      const Pos pos = Current().pos;
+      if (AcceptSymbol("+"))
+        left = Binary(Op::Add, pos, std::move(left), Multiplicative());
+      else if (AcceptSymbol("-"))
+        left = Binary(Op::Subtract, pos, std::move(left), Multiplicative());
+      else
+        return left;
+    }
+  }
+
+  ExprPtr Multiplicative() {
+    ExprPtr left = Unary();
+    for (;;) {
+      const Pos pos = Current().pos;
+      if (AcceptSymbol("*"))
+        left = Binary(Op::Multiply, pos, std::move(left), Unary());
+      else if (AcceptSymbol("/"))
+        left = Binary(Op::Divide, pos, std::move(left), Unary());
+      else if (AcceptSymbol("\\"))
+        left = Binary(Op::IntegerDivide, pos, std::move(left), Unary());
+      else if (Accept(Keyword::Mod))
+        left = Binary(Op::Modulo, pos, std::move(left), Unary());
+      else
+        return left;
+    }
+  }
+
+  ExprPtr Unary() {
+    if (IsSymbol("-") || IsSymbol("+")) {
+      Deeper deeper(*this, Current().pos);
+      if (IsSymbol("+")) {
+        Take();
+        return Unary();
+      }
+      auto node = std::make_unique<Expr>(ExprKind::Unary, Take().pos);
+      node->op = Op::Negate;
+      node->left = Unary();
+      return Bounded(std::move(node));
+    }
+    return Power();
+  }
+
+  ExprPtr Power() {
+    ExprPtr left = Postfix();
+    while (IsSymbol("^")) {
+      const Pos pos = Take().pos;
+      left = Binary(Op::Power, pos, std::move(left), PowerOperand());
+    }
+    return left;
+  }
+
+  ExprPtr PowerOperand() {
+    if (IsSymbol("-")) {
+      Deeper deeper(*this, Current().pos);
+      auto node = std::make_unique<Expr>(ExprKind::Unary, Take().pos);
+      node->op = Op::Negate;
+      node->left = PowerOperand();
+      return Bounded(std::move(node));
+    }
+    return Postfix();
+  }
+
+  ExprPtr Postfix() {
+    ExprPtr node = Primary();
+    for (;;) {
+      if (IsSymbol(".")) {
+        Take();
+        const Token& name = Current();
+        // After a dot any word names a member, reserved or not.
+        if (name.kind != TokenKind::Identifier) Unexpected(name, "a member name after '.'");
+        Take();
+        auto member = std::make_unique<Expr>(ExprKind::Member, name.pos);
+        member->text = name.text;
+        member->left = std::move(node);
+        node = Bounded(std::move(member));
+      } else if (IsSymbol("(")) {
+        auto call = std::make_unique<Expr>(ExprKind::Call, node->pos);
+        call->left = std::move(node);
+        Arguments(*call);
+        node = Bounded(std::move(call));
+      } else {
+        return node;
+      }
+    }
+  }
+
+  void Arguments(Expr& call) {
+    ExpectSymbol("(");
+    call.parenthesised = true;
+    if (AcceptSymbol(")")) return;
+    do call.args.push_back(Expression());
+    while (AcceptSymbol(","));
+    ExpectSymbol(")");
+  }
+
+  ExprPtr Primary() {
+    const Token& token = Current();
+    switch (token.kind) {
+      case TokenKind::Integer: {
+        auto node = std::make_unique<Expr>(ExprKind::Integer, token.pos);
+        node->integer = Take().integer;
+        return node;
+      }
+      case TokenKind::Double: {
+        auto node = std::make_unique<Expr>(ExprKind::Double, token.pos);
+        node->number = Take().number;
+        return node;
+      }
+      case TokenKind::String: {
+        auto node = std::make_unique<Expr>(ExprKind::String, token.pos);
+        node->text = Take().text;
+        return node;
+      }
+      case TokenKind::Symbol:
+        if (token.text == "(") {
+          Take();
+          ExprPtr inner = Expression();
+          ExpectSymbol(")");
+          return inner;
+        }
+        break;
+      case TokenKind::Identifier:
+        switch (token.keyword) {
+          case Keyword::None: {
+            auto node = std::make_unique<Expr>(ExprKind::Name, token.pos);
+            node->text = Take().text;
+            return node;
+          }
+          case Keyword::True:
+          case Keyword::False: {
+            auto node = std::make_unique<Expr>(ExprKind::Boolean, token.pos);
+            node->boolean = Take().keyword == Keyword::True;
+            return node;
+          }
+          case Keyword::Nil:
+            return std::make_unique<Expr>(ExprKind::Nil, Take().pos);
+          case Keyword::New: {
+            const Pos pos = Take().pos;
+            const Token& type = TypeName();
+            auto node = std::make_unique<Expr>(ExprKind::New, pos);
+            node->text = type.text;
+            if (IsSymbol("(")) Arguments(*node);
+            return Bounded(std::move(node));
+          }
+          default:
+            break;
+        }
+        break;
+      default:
+        break;
+    }
+    Unexpected(token, "an expression");
+  }
+
+  std::vector<Token> tokens_;
+  size_t at_ = 0;
+  int depth_ = 0;
+};
+
+}  // namespace
+
+Program Parse(std::string_view source) { return Parser(Tokenize(source)).Run(); }
+
+}  // namespace plughost
