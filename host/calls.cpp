@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "calls_internal.h"
+#include "host_internal.h"
 
 namespace xhost {
 
@@ -26,9 +27,8 @@ int RankObject(const Host& host, std::string_view type, REALobject object) {
 }
 
 // 0 when the argument is of the parameter's type, 1 when it converts to it,
-// kNoFit otherwise.
-int Rank(const Host& host, const Parameter& parameter, const Value& value) {
-  const Kind kind = KindOf(parameter.type);
+// kNoFit otherwise. kind is KindOf(parameter.type).
+int Rank(const Host& host, const Parameter& parameter, Kind kind, const Value& value) {
   if (parameter.byRef) {
     const ByRef* ref = std::get_if<ByRef>(&value);
     if (!ref || !ref->variable || kind != Kind::Object) return kNoFit;
@@ -56,6 +56,10 @@ int Rank(const Host& host, const Parameter& parameter, const Value& value) {
       return kNoFit;
   }
   return kNoFit;
+}
+
+int Rank(const Host& host, const Parameter& parameter, const Value& value) {
+  return Rank(host, parameter, KindOf(parameter.type), value);
 }
 
 std::string DescribeArguments(const std::vector<Value>& args) {
@@ -364,6 +368,104 @@ void CheckFits(const Host& host, const Parameter& as, const Value& value, const 
     throw HostError(what + " of type " + as.type + " cannot be set to " + Describe(value));
 }
 
+// ---------------------------------------------------------------------------
+// What a declaration means for libffi, worked out on its first call: a
+// script calls the same few declarations millions of times.
+
+ffi_type* ArgumentType(Kind kind, bool byRef) {
+  if (byRef) return &ffi_type_pointer;
+  switch (kind) {
+    case Kind::Double:
+      return &ffi_type_double;
+    case Kind::Single:
+      return &ffi_type_float;
+    case Kind::Integer:
+      return &ffi_type_sint64;
+    case Kind::Boolean:
+      return &ffi_type_uint8;
+    case Kind::Ptr:
+    case Kind::String:
+    case Kind::Object:
+      break;
+  }
+  return &ffi_type_pointer;
+}
+
+ffi_type* ResultType(Kind kind) {
+  switch (kind) {
+    case Kind::Double:
+      return &ffi_type_double;
+    case Kind::Single:
+      return &ffi_type_float;
+    case Kind::Integer:
+      return &ffi_type_sint64;
+    case Kind::Boolean:
+      return &ffi_type_uint8;
+    case Kind::Ptr:
+    case Kind::String:
+    case Kind::Object:
+      break;
+  }
+  return &ffi_type_pointer;
+}
+
+struct CallPlan {
+  struct Slot {
+    std::string type;  // as the declaration had it when the plan was made
+    bool byRef;
+    Kind kind;
+  };
+  std::vector<Slot> parameters;
+  std::string returnType;
+  Kind resultKind = Kind::Object;
+  // A pointer for self, then the parameters; the cifs point into it.
+  std::vector<ffi_type*> types;
+  // ffi_call takes a cif it only reads.
+  mutable ffi_cif withSelf{}, withoutSelf{};
+  bool preparedWithSelf = false, preparedWithoutSelf = false;
+
+  explicit CallPlan(const Declaration& declaration) : returnType(declaration.returnType) {
+    parameters.reserve(declaration.parameters.size());
+    types.reserve(declaration.parameters.size() + 1);
+    types.push_back(&ffi_type_pointer);
+    for (const Parameter& p : declaration.parameters) {
+      const Kind kind = KindOf(p.type);
+      parameters.push_back({p.type, p.byRef, kind});
+      types.push_back(ArgumentType(kind, p.byRef));
+    }
+    resultKind = returnType.empty() ? Kind::Object : KindOf(returnType);
+    ffi_type* result = returnType.empty() ? &ffi_type_void : ResultType(resultKind);
+    const auto count = static_cast<unsigned>(parameters.size());
+    preparedWithSelf = ffi_prep_cif(&withSelf, FFI_DEFAULT_ABI, count + 1, result, types.data()) == FFI_OK;
+    preparedWithoutSelf =
+        ffi_prep_cif(&withoutSelf, FFI_DEFAULT_ABI, count, result, types.data() + 1) == FFI_OK;
+  }
+  CallPlan(const CallPlan&) = delete;
+  CallPlan& operator=(const CallPlan&) = delete;
+
+  // Declarations are plain values anyone may change between calls.
+  bool describes(const Declaration& declaration) const {
+    if (declaration.parameters.size() != parameters.size() || declaration.returnType != returnType)
+      return false;
+    for (size_t i = 0; i < parameters.size(); ++i) {
+      const Parameter& p = declaration.parameters[i];
+      if (p.byRef != parameters[i].byRef || p.type != parameters[i].type) return false;
+    }
+    return true;
+  }
+};
+
+const CallPlan& PlanOf(const Declaration& declaration) {
+  const auto* kept = static_cast<const CallPlan*>(declaration.callPlan.get());
+  if (kept && kept->describes(declaration)) return *kept;
+  auto plan = std::make_shared<const CallPlan>(declaration);
+  declaration.callPlan = plan;
+  return *plan;
+}
+
+// Argument slots for calls of up to this many words live on the stack.
+constexpr size_t kInlineWords = 16;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -380,6 +482,7 @@ Value Host::invoke(REALproc function, const Declaration& declaration, REALobject
       throw HostError(calls::Format(declaration) + " needs an argument for " + parameters[i].name);
     args.push_back(DefaultValue(*this, parameters[i]));
   }
+  const CallPlan& plan = PlanOf(declaration);
 
   union Slot {
     double d;
@@ -388,41 +491,52 @@ Value Host::invoke(REALproc function, const Declaration& declaration, REALobject
     uint8_t b;
     void* p;
   };
-  std::vector<Slot> slots(parameters.size() + 1);  // never grows: values point into it
-  std::vector<ffi_type*> types;
-  std::vector<void*> values;
+  // Never resized once filled: values point into slots.
+  Slot inlineSlots[kInlineWords] = {};
+  void* inlineValues[kInlineWords];
+  std::vector<Slot> heapSlots;
+  std::vector<void*> heapValues;
+  Slot* slots = inlineSlots;
+  void** values = inlineValues;
+  if (parameters.size() + 1 > kInlineWords) {
+    heapSlots.resize(parameters.size() + 1);
+    heapValues.resize(parameters.size() + 1);
+    slots = heapSlots.data();
+    values = heapValues.data();
+  }
+  size_t used = 0;
   if (self) {
     slots[0].p = *self;
-    types.push_back(&ffi_type_pointer);
-    values.push_back(&slots[0]);
+    values[0] = &slots[0];
+    used = 1;
   }
   for (size_t i = 0; i < parameters.size(); ++i) {
     const Parameter& parameter = parameters[i];
+    const Kind kind = plan.parameters[i].kind;
     const Value& arg = args[i];
-    if (Rank(*this, parameter, arg) == kNoFit)
+    // An object of the very class named fits without asking for its class name.
+    const ObjectRef* object =
+        kind == Kind::Object && !parameter.byRef ? std::get_if<ObjectRef>(&arg) : nullptr;
+    const bool exact = object && *object && impl_->isExactly(object->get(), parameter.type);
+    if (!exact && Rank(*this, parameter, kind, arg) == kNoFit)
       throw HostError("argument " + std::to_string(i + 1) + " of " + calls::Format(declaration) + ", " +
                       Describe(arg) + ", does not fit " + (parameter.byRef ? "byref " : "") + parameter.type);
-    Slot& slot = slots[values.size()];
-    ffi_type* type = &ffi_type_pointer;
+    Slot& slot = slots[used];
     if (parameter.byRef) {
       slot.p = std::get<ByRef>(arg).variable->slot();
     } else {
-      switch (KindOf(parameter.type)) {
+      switch (kind) {
         case Kind::Double:
           slot.d = AsDouble(arg);
-          type = &ffi_type_double;
           break;
         case Kind::Single:
           slot.f = static_cast<float>(AsDouble(arg));
-          type = &ffi_type_float;
           break;
         case Kind::Integer:
           slot.i = std::get<int64_t>(arg);
-          type = &ffi_type_sint64;
           break;
         case Kind::Boolean:
           slot.b = std::get<bool>(arg) ? 1 : 0;
-          type = &ffi_type_uint8;
           break;
         case Kind::Ptr:
           if (const Ptr* p = std::get_if<Ptr>(&arg)) {
@@ -440,35 +554,13 @@ Value Host::invoke(REALproc function, const Declaration& declaration, REALobject
           break;
       }
     }
-    types.push_back(type);
-    values.push_back(&slot);
+    values[used++] = &slot;
   }
 
-  const Kind resultKind = declaration.returnType.empty() ? Kind::Object : KindOf(declaration.returnType);
-  ffi_type* resultType = &ffi_type_void;
-  if (!declaration.returnType.empty()) {
-    switch (resultKind) {
-      case Kind::Double:
-        resultType = &ffi_type_double;
-        break;
-      case Kind::Single:
-        resultType = &ffi_type_float;
-        break;
-      case Kind::Integer:
-        resultType = &ffi_type_sint64;
-        break;
-      case Kind::Boolean:
-        resultType = &ffi_type_uint8;
-        break;
-      default:
-        resultType = &ffi_type_pointer;
-    }
-  }
-
-  ffi_cif cif;
-  if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types.size()), resultType, types.data()) !=
-      FFI_OK)
+  if (!(self ? plan.preparedWithSelf : plan.preparedWithoutSelf))
     throw HostError("libffi cannot describe a call of " + calls::Format(declaration));
+  ffi_cif* cif = self ? &plan.withSelf : &plan.withoutSelf;
+  const Kind resultKind = plan.resultKind;
   // libffi widens results narrower than a register to a whole ffi_arg.
   union {
     ffi_arg word;
@@ -477,7 +569,7 @@ Value Host::invoke(REALproc function, const Declaration& declaration, REALobject
     int64_t i;
     void* p;
   } result{};
-  ffi_call(&cif, function, &result, values.data());
+  ffi_call(cif, function, &result, values);
 
   if (declaration.returnType.empty()) return Nothing{};
   switch (resultKind) {

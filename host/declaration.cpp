@@ -19,17 +19,27 @@ char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned 
 }  // namespace
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+  if (a.size() != b.size()) return false;
+  // Names are nearly always spelt alike; tolower is for those that are not.
+  if (a == b) return true;
+  return std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 Kind KindOf(std::string_view type) {
-  if (EqualsNoCase(type, "double")) return Kind::Double;
-  if (EqualsNoCase(type, "single")) return Kind::Single;
-  if (EqualsNoCase(type, "integer")) return Kind::Integer;
-  if (EqualsNoCase(type, "boolean")) return Kind::Boolean;
-  if (EqualsNoCase(type, "ptr")) return Kind::Ptr;
-  if (EqualsNoCase(type, "string")) return Kind::String;
+  switch (type.size()) {
+    case 3:
+      if (EqualsNoCase(type, "ptr")) return Kind::Ptr;
+      break;
+    case 6:
+      if (EqualsNoCase(type, "double")) return Kind::Double;
+      if (EqualsNoCase(type, "single")) return Kind::Single;
+      if (EqualsNoCase(type, "string")) return Kind::String;
+      break;
+    case 7:
+      if (EqualsNoCase(type, "integer")) return Kind::Integer;
+      if (EqualsNoCase(type, "boolean")) return Kind::Boolean;
+      break;
+  }
   return Kind::Object;
 }
 

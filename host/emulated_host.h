@@ -129,6 +129,9 @@ struct Declaration {
   std::vector<Parameter> parameters;
   std::string returnType;  // empty: no result
   size_t requiredCount() const;
+  // What invoke works out once from the types (kinds, libffi's description
+  // of the call); it is remade when the types no longer read as it recorded.
+  mutable std::shared_ptr<const void> callPlan{};
 };
 Declaration ParseDeclaration(std::string_view text);  // throws HostError when malformed
 

@@ -76,14 +76,20 @@ struct String {
 };
 inline constexpr size_t kStringBlockSize = 16;
 
+// What a freed region was. Its text is made only for a fault report.
+enum class FreedKind { Object, ObjectBytes, FormerObjectBytes, String };
+
 // Memory freed by the plug-in's last release, poisoned and kept out of reuse.
 struct Freed {
   unsigned char* base = nullptr;
   size_t size = 0;
-  std::string what;
+  FreedKind kind = FreedKind::Object;
+  uint64_t serial = 0;
+  std::string label;     // the class name; for a string, its first bytes (enough to quote)
   uintptr_t handle = 0;  // 0: block bytes, not a handle
   bool reported = false;
 };
+inline constexpr size_t kQuotedBytes = 48;
 
 // Standard error redirected to a private file while a Host lives.
 class LogCapture {
@@ -152,9 +158,11 @@ struct xhost::Host::Impl {
 
   // Heap.
   std::unordered_map<uintptr_t, detail::Object> objects;
+  // The map node of the object freed last, for the next one: a script that
+  // makes an object per call would otherwise free and allocate one each time.
+  std::unordered_map<uintptr_t, detail::Object>::node_type spareObjectNode;
   std::unordered_map<uintptr_t, detail::String> strings;
-  std::deque<detail::Freed> quarantine;
-  std::unordered_map<uintptr_t, std::string> released;  // handle in quarantine: what it was
+  std::deque<detail::Freed> quarantine;  // oldest first
   uint64_t serial = 0;
   long newInstanceRequests = 0;
   REALobject pending = nullptr;
@@ -169,7 +177,7 @@ struct xhost::Host::Impl {
   REALobject makeBuiltin(detail::Builtin builtin);
   REALobject allocate(std::string className, const REALclassDefinition* record, detail::Builtin builtin,
                       int64_t dataSize);
-  void freeObject(uintptr_t key);
+  void freeObject(std::unordered_map<uintptr_t, detail::Object>::iterator at);
   detail::Object& mustFind(REALobject handle) const;  // for the host's own API: throws HostError
   detail::Object* findObject(REALobject handle, const char* use);  // records a fault when not live
   void retainObject(REALobject handle, const char* use);
@@ -177,6 +185,8 @@ struct xhost::Host::Impl {
   void holdObject(REALobject handle);     // a reference of the host's own
   void dropHeldObject(REALobject handle);
   bool isA(const detail::Object& object, std::string_view className) const;
+  // A live object of exactly this class (letter case as well); false for nil.
+  bool isExactly(REALobject handle, std::string_view className) const;
   void constructBlock(REALobject block, RBInteger bytes);
   void giveBlockBytes(detail::Object& block, int64_t size);
   void raise(REALobject exception);
@@ -197,8 +207,12 @@ struct xhost::Host::Impl {
   REALstring convertString(REALstring source, uint32_t target);
 
   // The debug heap's bookkeeping (ledger.cpp).
-  void quarantineRegion(unsigned char* base, size_t size, std::string what, uintptr_t handle);
+  // Fills, poisons and keeps the region of freed (base, size and what it was).
+  void quarantineRegion(detail::Freed freed);
   void checkFreed(detail::Freed& freed);  // poison intact?
+  // The quarantined handle, or nil when it is not (or no longer) there.
+  const detail::Freed* findReleased(uintptr_t handle) const;
+  std::string describe(const detail::Freed& freed) const;
   void checkObject(detail::Object& object);  // header and guard intact?
   void checkString(detail::String& string);
   // A handle that is not live: released already, of the other kind, or never made.

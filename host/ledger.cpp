@@ -74,9 +74,17 @@ std::string Quote(std::string_view bytes, size_t shown) {
 
 namespace {
 
-// The first byte in [p, p + n) that is not `expected`, or n.
+// The first byte in [p, p + n) that is not `expected`, or n. A word at a
+// time: every retain, release and eviction checks a guard or a freed region.
 size_t FirstOther(const unsigned char* p, size_t n, unsigned char expected) {
-  for (size_t i = 0; i < n; ++i)
+  const uint64_t pattern = 0x0101010101010101ull * expected;
+  size_t i = 0;
+  for (; i + sizeof pattern <= n; i += sizeof pattern) {
+    uint64_t word;
+    std::memcpy(&word, p + i, sizeof word);
+    if (word != pattern) break;
+  }
+  for (; i < n; ++i)
     if (p[i] != expected) return i;
   return n;
 }
@@ -94,7 +102,22 @@ std::string Host::Impl::describe(const Object& object) const {
 }
 
 std::string Host::Impl::describe(const String& string) const {
-  return "string #" + std::to_string(string.serial) + " " + detail::Quote(string.bytes, 48);
+  return "string #" + std::to_string(string.serial) + " " + detail::Quote(string.bytes, detail::kQuotedBytes);
+}
+
+std::string Host::Impl::describe(const detail::Freed& freed) const {
+  const std::string serial = std::to_string(freed.serial);
+  switch (freed.kind) {
+    case detail::FreedKind::Object:
+      return "object #" + serial + " " + freed.label;
+    case detail::FreedKind::ObjectBytes:
+      return "the bytes of object #" + serial + " " + freed.label;
+    case detail::FreedKind::FormerObjectBytes:
+      return "the former bytes of object #" + serial + " " + freed.label;
+    case detail::FreedKind::String:
+      break;
+  }
+  return "string #" + serial + " " + detail::Quote(freed.label, detail::kQuotedBytes);
 }
 
 void Host::Impl::writeHeader(const Object& object) {
@@ -142,11 +165,11 @@ void Host::Impl::checkString(String& string) {
 
 void Host::Impl::noteBadHandle(uintptr_t key, const char* use, bool releasing, const char* kind) {
   const std::string prefix = std::string(use) + ": ";
-  if (auto gone = released.find(key); gone != released.end()) {
+  if (const detail::Freed* gone = findReleased(key)) {
     if (releasing)
-      doubleReleases.push_back(prefix + "double release of " + gone->second);
+      doubleReleases.push_back(prefix + "double release of " + describe(*gone));
     else
-      corruptions.push_back(prefix + "use after release of " + gone->second);
+      corruptions.push_back(prefix + "use after release of " + describe(*gone));
     return;
   }
   const bool isObject = objects.contains(key);
@@ -160,19 +183,27 @@ void Host::Impl::noteBadHandle(uintptr_t key, const char* use, bool releasing, c
     unknownReleases.push_back(prefix + what + "a handle the host never made, " + detail::Hex(key));
 }
 
-void Host::Impl::quarantineRegion(unsigned char* base, size_t size, std::string what, uintptr_t handle) {
-  std::memset(base, detail::kFreedByte, size);
-  detail::PoisonRegion(base, size);
-  if (handle) released[handle] = what;
-  quarantine.push_back({base, size, std::move(what), handle, false});
+void Host::Impl::quarantineRegion(detail::Freed freed) {
+  std::memset(freed.base, detail::kFreedByte, freed.size);
+  detail::PoisonRegion(freed.base, freed.size);
+  quarantine.push_back(std::move(freed));
   while (quarantine.size() > detail::kQuarantineLimit) {
     detail::Freed& oldest = quarantine.front();
     checkFreed(oldest);
     detail::UnpoisonRegion(oldest.base, oldest.size);
     std::free(oldest.base);
-    if (oldest.handle) released.erase(oldest.handle);
     quarantine.pop_front();
   }
+}
+
+// Only a fault asks after a released handle, so the quarantine is searched
+// rather than indexed: a release then costs no map node. A handle's memory
+// stays out of reuse while it is quarantined, so it is there at most once.
+const detail::Freed* Host::Impl::findReleased(uintptr_t handle) const {
+  if (!handle) return nullptr;
+  for (auto freed = quarantine.rbegin(); freed != quarantine.rend(); ++freed)
+    if (freed->handle == handle) return &*freed;
+  return nullptr;
 }
 
 void Host::Impl::checkFreed(detail::Freed& freed) {
@@ -181,7 +212,8 @@ void Host::Impl::checkFreed(detail::Freed& freed) {
   size_t at = FirstOther(freed.base, freed.size, detail::kFreedByte);
   detail::PoisonRegion(freed.base, freed.size);
   if (at < freed.size) {
-    corruptions.push_back("a write after release into " + freed.what + " (at byte " + std::to_string(at) + ")");
+    corruptions.push_back("a write after release into " + describe(freed) + " (at byte " + std::to_string(at) +
+                          ")");
     freed.reported = true;
   }
 }
@@ -199,7 +231,6 @@ void Host::Impl::releaseEverything() {
     std::free(freed.base);
   }
   quarantine.clear();
-  released.clear();
 }
 
 LedgerReport Host::Impl::report() {

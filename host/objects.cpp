@@ -56,7 +56,16 @@ REALobject Host::Impl::allocate(std::string className, const REALclassDefinition
   if (!base) return nullptr;
   std::memset(base + kREALObjectHeaderSize, detail::kFreshByte, size);
   std::memset(base + kREALObjectHeaderSize + size, detail::kGuardByte, detail::kGuardSize);
-  Object object;
+  // Made in its node: an Object is large enough that moving it shows.
+  auto made = objects.end();
+  if (spareObjectNode) {
+    spareObjectNode.key() = Key(base);
+    spareObjectNode.mapped() = Object{};
+    made = objects.insert(std::move(spareObjectNode)).position;
+  } else {
+    made = objects.try_emplace(Key(base)).first;
+  }
+  Object& object = made->second;
   object.serial = ++serial;
   object.className = std::move(className);
   object.record = record;
@@ -64,7 +73,6 @@ REALobject Host::Impl::allocate(std::string className, const REALclassDefinition
   object.dataSize = size;
   object.base = base;
   writeHeader(object);
-  objects.emplace(Key(base), std::move(object));
   return reinterpret_cast<REALobject>(base);
 }
 
@@ -97,8 +105,8 @@ Object& Host::Impl::mustFind(REALobject handle) const {
   if (!handle) throw HostError("nil object");
   auto found = objects.find(Key(handle));
   if (found != objects.end()) return const_cast<Object&>(found->second);
-  auto gone = released.find(Key(handle));
-  if (gone != released.end()) throw HostError("use after release of " + gone->second);
+  if (const detail::Freed* gone = findReleased(Key(handle)))
+    throw HostError("use after release of " + describe(*gone));
   throw HostError("not an object of this host: " + detail::Hex(Key(handle)));
 }
 
@@ -126,8 +134,8 @@ void Host::Impl::releaseObject(REALobject handle, const char* use) {
     return;
   }
   --object.references;
+  if (object.references == 0) return freeObject(found);
   writeHeader(object);
-  if (object.references == 0) freeObject(Key(handle));
 }
 
 void Host::Impl::holdObject(REALobject handle) {
@@ -146,20 +154,35 @@ void Host::Impl::dropHeldObject(REALobject handle) {
   checkObject(object);
   if (object.held > 0) --object.held;
   --object.references;
+  if (object.references <= 0) return freeObject(found);
   writeHeader(object);
-  if (object.references <= 0) freeObject(Key(handle));
 }
 
-void Host::Impl::freeObject(uintptr_t key) {
-  auto node = objects.extract(key);
-  if (node.empty()) return;
+// Callers have just checked the object's header and guards, and nothing has
+// run since: its memory is filled and quarantined as it is.
+void Host::Impl::freeObject(std::unordered_map<uintptr_t, Object>::iterator at) {
+  const uintptr_t key = at->first;
+  auto node = objects.extract(at);
   Object& object = node.mapped();
-  checkObject(object);
   if (REALstring message = std::exchange(object.message, nullptr)) dropHeldString(message);
-  std::string what = describe(object);
   if (object.bytes)
-    quarantineRegion(object.bytes, static_cast<size_t>(object.size) + detail::kGuardSize, "the bytes of " + what, 0);
-  quarantineRegion(object.base, kREALObjectHeaderSize + object.dataSize + detail::kGuardSize, std::move(what), key);
+    quarantineRegion({.base = object.bytes,
+                      .size = static_cast<size_t>(object.size) + detail::kGuardSize,
+                      .kind = detail::FreedKind::ObjectBytes,
+                      .serial = object.serial,
+                      .label = object.className});
+  quarantineRegion({.base = object.base,
+                    .size = kREALObjectHeaderSize + object.dataSize + detail::kGuardSize,
+                    .kind = detail::FreedKind::Object,
+                    .serial = object.serial,
+                    .label = std::move(object.className),
+                    .handle = key});
+  spareObjectNode = std::move(node);
+}
+
+bool Host::Impl::isExactly(REALobject handle, std::string_view className) const {
+  auto found = objects.find(Key(handle));
+  return found != objects.end() && found->second.className == className;
 }
 
 bool Host::Impl::isA(const Object& object, std::string_view className) const {
@@ -193,8 +216,11 @@ void Host::Impl::giveBlockBytes(Object& block, int64_t size) {
   std::memset(bytes + n, detail::kGuardByte, detail::kGuardSize);
   if (block.bytes) {
     checkObject(block);
-    quarantineRegion(block.bytes, static_cast<size_t>(block.size) + detail::kGuardSize,
-                     "the former bytes of " + describe(block), 0);
+    quarantineRegion({.base = block.bytes,
+                      .size = static_cast<size_t>(block.size) + detail::kGuardSize,
+                      .kind = detail::FreedKind::FormerObjectBytes,
+                      .serial = block.serial,
+                      .label = block.className});
   }
   block.bytes = bytes;
   block.size = size;

@@ -139,7 +139,15 @@ void Host::Impl::freeString(uintptr_t key) {
   if (node.empty()) return;
   String& string = node.mapped();
   checkString(string);
-  quarantineRegion(string.base, detail::kStringBlockSize, describe(string), key);
+  // A quote shows the first bytes and marks a cut: keep one byte more than it shows.
+  constexpr size_t kept = detail::kQuotedBytes + 1;
+  std::string label = string.bytes.size() <= kept ? std::move(string.bytes) : string.bytes.substr(0, kept);
+  quarantineRegion({.base = string.base,
+                    .size = detail::kStringBlockSize,
+                    .kind = detail::FreedKind::String,
+                    .serial = string.serial,
+                    .label = std::move(label),
+                    .handle = key});
 }
 
 REALstring Host::Impl::convertString(REALstring source, uint32_t target) {

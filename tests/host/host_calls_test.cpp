@@ -287,6 +287,13 @@ extern "C" uint32_t WideFalse() { return 0x100; }
 extern "C" REALobject Fresh() { return Host::current()->construct("CallsShape", {7.0}).release(); }
 extern "C" REALobject NilObject() { return nullptr; }
 
+extern "C" double HalfOf(double d) { return d / 2; }
+extern "C" int64_t Negated(int64_t i) { return -i; }
+extern "C" double SelfAndHalf(REALobject self, double d) {
+  gSeen.self = self;
+  return d / 2;
+}
+
 template <class F>
 REALproc Proc(F* function) {
   return reinterpret_cast<REALproc>(function);
@@ -376,6 +383,42 @@ TEST_F(HostCalls, InvokeReadsEachResultType) {
   ASSERT_TRUE(AsObject(fresh));
   EXPECT_EQ(host().className(AsObject(fresh).get()), "CallsShape");
   EXPECT_EQ(X(AsObject(fresh)), 7.0);
+}
+
+// invoke works a declaration out on its first call; a declaration is a
+// plain value, and a later call goes by what it says then.
+TEST_F(HostCalls, InvokeFollowsTheDeclarationAsItReadsAtEachCall) {
+  Declaration declaration = ParseDeclaration("F(x as double) as double");
+  EXPECT_EQ(Describe(host().invoke(Proc(HalfOf), declaration, nullptr, {3.0})), "1.5");
+
+  declaration.parameters[0].type = "integer";
+  declaration.returnType = "integer";
+  EXPECT_EQ(Describe(host().invoke(Proc(Negated), declaration, nullptr, {int64_t{4}})), "-4");
+  EXPECT_NE(ErrorOf([&] { host().invoke(Proc(Negated), declaration, nullptr, {2.0}); }).find("does not fit"),
+            std::string::npos);
+
+  // A copy starts out as the original reads and goes its own way.
+  Declaration copy = declaration;
+  EXPECT_EQ(Describe(host().invoke(Proc(Negated), copy, nullptr, {int64_t{5}})), "-5");
+  copy.parameters[0].type = "Double";
+  copy.returnType = "Double";
+  EXPECT_EQ(Describe(host().invoke(Proc(HalfOf), copy, nullptr, {5.0})), "2.5");
+  EXPECT_EQ(Describe(host().invoke(Proc(Negated), declaration, nullptr, {int64_t{7}})), "-7");
+
+  // One declaration serves calls with an instance and without one.
+  ObjectRef shape = host().construct("CallsShape");
+  REALobject self = shape.get();
+  gSeen = {};
+  EXPECT_EQ(Describe(host().invoke(Proc(SelfAndHalf), copy, &self, {1.0})), "0.5");
+  EXPECT_EQ(gSeen.self, self);
+  EXPECT_EQ(Describe(host().invoke(Proc(HalfOf), copy, nullptr, {1.0})), "0.5");
+
+  declaration.parameters.push_back({"y", "integer", false, "1"});
+  declaration.parameters[0].type = "double";
+  declaration.returnType = "double";
+  gSeen = {};
+  EXPECT_EQ(Describe(host().invoke(Proc(MixShared), declaration, nullptr, {8.0})), "7.0");
+  EXPECT_EQ(gSeen.i, 1);
 }
 
 TEST_F(HostCalls, InvokeFillsDefaultsFromTheDeclaration) {
