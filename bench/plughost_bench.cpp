@@ -42,6 +42,8 @@ BENCHMARK_CAPTURE(ScriptCalls, property_getter, kRect, "d = r.Width");
 BENCHMARK_CAPTURE(ScriptCalls, method_object_argument, kPoints, "b = p.Equal(q)");
 BENCHMARK_CAPTURE(ScriptCalls, method_new_object, kRect, "Var moved As CGRectVOK = r.Offset(1, 1)");
 BENCHMARK_CAPTURE(ScriptCalls, global_factory, kRect, "Var made As CGPointVOK = CGMakePointVOK(1, 2)");
+// The floor: the same loop and assignment with no plug-in call in it.
+BENCHMARK_CAPTURE(ScriptCalls, loop_without_a_call, kRect, "d = d + 1");
 
 }  // namespace
 

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz-preset build for a bounded time, each from
+# a scratch copy of its seed corpus. Fails when a target finds a crash, a
+# sanitizer report, a leak or a broken check; the input that did it is kept
+# in BUILD_DIR/tests/fuzz/artifacts/.
+#
+#   tests/fuzz/run_smoke.sh build/fuzz [SECONDS_PER_TARGET]    (default 20)
+#
+# A longer run by hand, keeping what it finds in the seed corpus:
+#   build/fuzz/tests/fuzz/cstring2rb_fuzz -detect_leaks=0 -max_total_time=3600 tests/fuzz/corpus/cstring2rb_fuzz
+set -euo pipefail
+
+build=${1:?usage: run_smoke.sh BUILD_DIR [SECONDS_PER_TARGET]}
+seconds=${2:-20}
+here=$(cd "$(dirname "$0")" && pwd)
+artifacts="$build/tests/fuzz/artifacts"
+mkdir -p "$artifacts"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# -detect_leaks=0: the host keeps freed memory in a quarantine, so after many
+# inputs more blocks were allocated than freed and libFuzzer would scan the
+# whole heap for leaks after each; LeakSanitizer still checks at exit, and
+# the host's own ledger checks every reference after every input.
+options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -detect_leaks=0 -print_final_stats=1)
+
+status=0
+for corpus in "$here"/corpus/*/; do
+  target=$(basename "$corpus")
+  binary="$build/tests/fuzz/$target"
+  if [ ! -x "$binary" ]; then
+    echo "fuzz smoke: $binary is not built" >&2
+    status=1
+    continue
+  fi
+  mkdir -p "$scratch/$target"
+  cp "$corpus"* "$scratch/$target/"
+  log="$scratch/$target.log"
+  if "$binary" "${options[@]}" -artifact_prefix="$artifacts/$target-" "$scratch/$target" >"$log" 2>&1; then
+    echo "fuzz smoke: $target: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') inputs, no fault"
+  else
+    echo "fuzz smoke: $target FAILED; the end of its log:" >&2
+    tail -n 60 "$log" >&2
+    status=1
+  fi
+done
+exit $status

@@ -1,0 +1,118 @@
+// plughost's script language over arbitrary text: the lexer, the parser and
+// the binder against what the plug-in registered, and the interpreter for
+// every script that binds. A script may fail with a ScriptError or a
+// RunError, never otherwise; every value it held is let go afterwards.
+//
+// Scripts whose loops may not end soon are bound but not run: the
+// interpreter has no step limit, and For i = 1 To 9e18 is a legal script.
+#include <cstdint>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "binder.h"
+#include "fuzz_session.h"
+#include "interpreter.h"
+#include "parser.h"
+#include "registry.h"
+
+namespace {
+
+class Discard : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c; }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+using plughost::Block;
+using plughost::Expr;
+using plughost::ExprKind;
+using plughost::Stmt;
+using plughost::StmtKind;
+
+constexpr long kMaxSteps = 4096;  // loop trips, nested loops multiplied
+
+bool Literal(const Expr* e, int64_t& value) {
+  if (!e) return false;
+  if (e->kind == ExprKind::Integer) {
+    value = e->integer;
+    return true;
+  }
+  if (e->kind == ExprKind::Unary && e->op == plughost::Op::Negate && e->left &&
+      e->left->kind == ExprKind::Integer) {
+    value = -e->left->integer;
+    return true;
+  }
+  return false;
+}
+
+bool Assigns(const Block& block, const std::string& name);
+
+bool Assigns(const Stmt& s, const std::string& name) {
+  if (s.kind == StmtKind::Assign && s.target && s.target->kind == ExprKind::Name && s.target->text == name)
+    return true;
+  for (const plughost::Branch& b : s.branches)
+    if (Assigns(b.body, name)) return true;
+  if (s.otherwise && Assigns(*s.otherwise, name)) return true;
+  for (const plughost::CatchClause& c : s.catches)
+    if (Assigns(c.body, name)) return true;
+  return Assigns(s.body, name);
+}
+
+bool Assigns(const Block& block, const std::string& name) {
+  for (const plughost::StmtPtr& s : block.statements)
+    if (s && Assigns(*s, name)) return true;
+  return false;
+}
+
+// Whether the block surely ends within the budget: no While, and every For
+// counts between literal bounds with a literal step, leaving its variable alone.
+bool Ends(const Block& block, long budget) {
+  for (const plughost::StmtPtr& s : block.statements) {
+    if (!s) continue;
+    if (s->kind == StmtKind::While) return false;
+    long inner = budget;
+    if (s->kind == StmtKind::For) {
+      int64_t from = 0, to = 0, step = 1;
+      if (!Literal(s->from.get(), from) || !Literal(s->to.get(), to)) return false;
+      if (s->step && (!Literal(s->step.get(), step) || step == 0)) return false;
+      if (from < -kMaxSteps || from > kMaxSteps || to < -kMaxSteps || to > kMaxSteps) return false;
+      const long trips = (to > from ? to - from : from - to) + 1;
+      if (trips > budget || Assigns(s->body, s->loopName)) return false;
+      inner = budget / trips;
+    }
+    for (const plughost::Branch& b : s->branches)
+      if (!Ends(b.body, inner)) return false;
+    if (s->otherwise && !Ends(*s->otherwise, inner)) return false;
+    for (const plughost::CatchClause& c : s->catches)
+      if (!Ends(c.body, inner)) return false;
+    if (!Ends(s->body, inner)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Session& session = fuzz::Session::Get();
+  xhost::Host& host = session.host();
+  static const plughost::Registry registry(host);
+  static Discard discard;
+  static std::ostream out(&discard);
+
+  const std::string source(reinterpret_cast<const char*>(data), size);
+  session.Reset();
+  try {
+    plughost::Program program = plughost::Parse(source);
+    plughost::Bind(program, registry);
+    if (Ends(program.main, kMaxSteps)) {
+      plughost::Interpreter interpreter(host, registry, program, out);
+      session.Quiet([&] { interpreter.Run(); });
+    }
+  } catch (const plughost::ScriptError&) {
+  } catch (const plughost::RunError&) {
+  }
+  session.EndInput();
+  return 0;
+}

@@ -1,0 +1,83 @@
+// The tour script, run by plughost's interpreter, with instance creation
+// refused at the N-th request, once or from then on, for N = 1, 2, ... until
+// a run meets no refusal: every trial ends, as a finished script or as a
+// script error that host code would see (an exception no Catch took), with a
+// clean reference ledger; the run that meets no refusal prints what the tour
+// prints on a host without faults.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "binder.h"
+#include "interpreter.h"
+#include "parser.h"
+#include "plugin_fixture.h"
+#include "registry.h"
+
+namespace {
+
+std::string ReadTour() {
+  std::ifstream file(QUARVELIND_TOUR_PATH, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+struct TourRun {
+  std::string output;
+  std::optional<std::string> error;  // the RunError that ended the script
+};
+
+TourRun RunTour(xhost::Host& host, const std::string& source) {
+  TourRun run;
+  std::ostringstream out;
+  const plughost::Registry registry(host);
+  plughost::Program program = plughost::Parse(source);
+  plughost::Bind(program, registry);
+  try {
+    plughost::Interpreter interpreter(host, registry, program, out);
+    interpreter.Run();
+  } catch (const plughost::RunError& error) {
+    run.error = error.what();
+  }
+  run.output = out.str();
+  return run;
+}
+
+class TourSweep : public PluginTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TourSweep, RunsThroughEveryRefusal) {
+  const bool persistent = GetParam();
+  const std::string tour = ReadTour();
+  ASSERT_FALSE(tour.empty());
+  const TourRun clean = RunTour(Load(), tour);
+  ASSERT_FALSE(clean.error) << *clean.error;
+  const long requests = host().newInstanceRequests();
+  ASSERT_GT(requests, 0);
+
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE("request " + std::to_string(n) + " refused" + (persistent ? " and every one after it" : ""));
+    xhost::Settings settings;
+    settings.failNewInstance = {.nth = n, .persistent = persistent};
+    xhost::Host& host = Load(settings);
+    const TourRun run = RunTour(host, tour);
+    host.takeException();
+    EXPECT_TRUE(host.ledger().clean()) << host.ledger().describe();
+    if (host.newInstanceRequests() < n) {
+      EXPECT_FALSE(run.error) << *run.error;
+      EXPECT_EQ(run.output, clean.output);
+      break;
+    }
+    ASSERT_LT(n, requests + 16) << "the sweep does not end";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, TourSweep, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "FromThenOn" : "Once";
+                         });
+
+}  // namespace
