@@ -372,8 +372,7 @@ void CheckFits(const Host& host, const Parameter& as, const Value& value, const 
 // What a declaration means for libffi, worked out on its first call: a
 // script calls the same few declarations millions of times.
 
-ffi_type* ArgumentType(Kind kind, bool byRef) {
-  if (byRef) return &ffi_type_pointer;
+ffi_type* TypeOf(Kind kind) {
   switch (kind) {
     case Kind::Double:
       return &ffi_type_double;
@@ -391,23 +390,7 @@ ffi_type* ArgumentType(Kind kind, bool byRef) {
   return &ffi_type_pointer;
 }
 
-ffi_type* ResultType(Kind kind) {
-  switch (kind) {
-    case Kind::Double:
-      return &ffi_type_double;
-    case Kind::Single:
-      return &ffi_type_float;
-    case Kind::Integer:
-      return &ffi_type_sint64;
-    case Kind::Boolean:
-      return &ffi_type_uint8;
-    case Kind::Ptr:
-    case Kind::String:
-    case Kind::Object:
-      break;
-  }
-  return &ffi_type_pointer;
-}
+ffi_type* ArgumentType(Kind kind, bool byRef) { return byRef ? &ffi_type_pointer : TypeOf(kind); }
 
 struct CallPlan {
   struct Slot {
@@ -434,7 +417,7 @@ struct CallPlan {
       types.push_back(ArgumentType(kind, p.byRef));
     }
     resultKind = returnType.empty() ? Kind::Object : KindOf(returnType);
-    ffi_type* result = returnType.empty() ? &ffi_type_void : ResultType(resultKind);
+    ffi_type* result = returnType.empty() ? &ffi_type_void : TypeOf(resultKind);
     const auto count = static_cast<unsigned>(parameters.size());
     preparedWithSelf = ffi_prep_cif(&withSelf, FFI_DEFAULT_ABI, count + 1, result, types.data()) == FFI_OK;
     preparedWithoutSelf =

@@ -235,6 +235,18 @@ using REALBuildStringWithEncodingProc = REALstring (*)(const void* bytes, int32_
 using REALSetStringEncodingProc = void (*)(REALstring, uint32_t encoding);  // "REALSetStringEncoding"
 using REALConvertStringProc = REALstring (*)(REALstring, uint32_t encoding);  // "REALConvertString"
 
+// Every entry name above, in the order of the table: what a host answers.
+inline constexpr const char* kHostEntryNames[] = {
+    "REALGetRBVersion",       "RegisterPluginVersion",  "REALinRuntime",
+    "PluginRegisterClass",    "PluginRegisterModule",   "PluginRegisterMethod",
+    "PluginNewInstance",      "REALUnlockObject",       "REALUnlockString",
+    "RuntimeRaiseException",  "REALSetPropValueString", "REALSetPropValueInteger",
+    "PluginCallFunctionWithExceptionHandler",           "REALLoadObjectMethod",
+    "memoryBlockGetSize",     "memoryBlockGetPtr",      "REALBuildString",
+    "REALBuildStringWithEncoding",                      "REALSetStringEncoding",
+    "REALConvertString",
+};
+
 // "Constructor(bytes as Integer)" of a "MemoryBlock", as REALLoadObjectMethod answers it.
 using MemoryBlockConstructorProc = void (*)(REALmemoryBlock, RBInteger bytes);
 

@@ -94,29 +94,9 @@ TEST_F(LoadingTest, LoaderFailuresGiveTheLoadersReason) {
 
 TEST_F(LoadingTest, ResolverAnswersEveryEntryOfTheTable) {
   Load();
-  const char* names[] = {"REALGetRBVersion",
-                         "RegisterPluginVersion",
-                         "REALinRuntime",
-                         "PluginRegisterClass",
-                         "PluginRegisterModule",
-                         "PluginRegisterMethod",
-                         "PluginNewInstance",
-                         "REALUnlockObject",
-                         "REALUnlockString",
-                         "RuntimeRaiseException",
-                         "REALSetPropValueString",
-                         "REALSetPropValueInteger",
-                         "PluginCallFunctionWithExceptionHandler",
-                         "REALLoadObjectMethod",
-                         "memoryBlockGetSize",
-                         "memoryBlockGetPtr",
-                         "REALBuildString",
-                         "REALBuildStringWithEncoding",
-                         "REALSetStringEncoding",
-                         "REALConvertString"};
   REALResolver resolve = Exported<REALResolver (*)()>("SampleResolver")();
   ASSERT_NE(resolve, nullptr);
-  for (const char* name : names) EXPECT_NE(resolve(name), nullptr) << name;
+  for (const char* name : kHostEntryNames) EXPECT_NE(resolve(name), nullptr) << name;
   EXPECT_EQ(resolve("REALGetRBVersionX"), nullptr);
   EXPECT_EQ(resolve("realgetrbversion"), nullptr);
   EXPECT_EQ(resolve(""), nullptr);

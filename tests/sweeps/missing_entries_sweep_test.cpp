@@ -25,28 +25,7 @@ using sweep::Outcome;
 using Missing = std::set<std::string, std::less<>>;
 
 // Every entry the plug-in resolves, as the host names them.
-const char* const kEntries[] = {
-    "REALGetRBVersion",
-    "RegisterPluginVersion",
-    "REALinRuntime",
-    "PluginRegisterClass",
-    "PluginRegisterModule",
-    "PluginRegisterMethod",
-    "PluginNewInstance",
-    "REALUnlockObject",
-    "REALUnlockString",
-    "RuntimeRaiseException",
-    "REALSetPropValueString",
-    "REALSetPropValueInteger",
-    "PluginCallFunctionWithExceptionHandler",
-    "REALLoadObjectMethod",
-    "memoryBlockGetSize",
-    "memoryBlockGetPtr",
-    "REALBuildString",
-    "REALBuildStringWithEncoding",
-    "REALSetStringEncoding",
-    "REALConvertString",
-};
+constexpr auto& kEntries = kHostEntryNames;
 
 // Host versions either side of the thresholds that change which entries a
 // call uses: strings are built in one call from 2012.0 on, and the global
