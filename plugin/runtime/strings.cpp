@@ -20,8 +20,21 @@ struct StringUnlock {
 };
 using HeldString = std::unique_ptr<REALstringStruct, StringUnlock>;
 
+// A word at a time: the relabelling scan runs over every byte of the text.
 bool HasHighByte(const char* text, uint64_t length) {
-  for (uint64_t i = 0; i < length; ++i) {
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  uint64_t i = 0;
+  for (; i + 32 <= length; i += 32) {
+    uint64_t words[4];
+    std::memcpy(words, text + i, sizeof words);
+    if ((words[0] | words[1] | words[2] | words[3]) & kHighBits) return true;
+  }
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, sizeof word);
+    if (word & kHighBits) return true;
+  }
+  for (; i < length; ++i) {
     if (static_cast<unsigned char>(text[i]) >= 0x80) return true;
   }
   return false;

@@ -36,7 +36,7 @@ class Input {
 };
 
 inline double Input::Double() {
-  static const double kSpecial[] = {
+  static const double kEdgeValues[] = {
       0.0,
       -0.0,
       1.0,
@@ -71,7 +71,7 @@ inline double Input::Double() {
   };
   const uint8_t tag = Byte();
   if (tag & 0x80) return std::bit_cast<double>(Bits64());
-  return kSpecial[tag % std::size(kSpecial)];
+  return kEdgeValues[tag % std::size(kEdgeValues)];
 }
 
 }  // namespace fuzz

@@ -459,10 +459,14 @@ TEST_F(TransformTest, TextOfAHugeNumberIsCutAfter199Characters) {
   EXPECT_EQ(String(host().getProperty(t.get(), "StringValue")).bytes(), text);
 
   char reference[200];
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-truncation"  // the cut is what is compared
+#endif
   std::snprintf(reference, sizeof reference, "[%f %f %f %f %f %f]", 1e300, 0.0, 0.0, 1.0, 0.0, 0.0);
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
   EXPECT_EQ(text, reference);
 }
 

@@ -133,6 +133,26 @@ TEST_F(StringTest, EncodingTableOnEachHostVersion) {
   }
 }
 
+// The relabelling scan reads words: one high byte anywhere, in a whole word,
+// a 32-byte block or the tail, keeps the code.
+TEST_F(StringTest, RelabelScanFindsAHighByteAtEveryPosition) {
+  Start();
+  for (size_t length : {1u, 7u, 8u, 31u, 32u, 33u, 71u}) {
+    const std::string ascii(length, 'a');
+    StringRef plain = Build(ascii, kWindowsLatin1);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain.encoding(), kASCII) << length;
+    for (size_t at = 0; at < length; ++at) {
+      SCOPED_TRACE("length " + std::to_string(length) + ", high byte at " + std::to_string(at));
+      std::string text = ascii;
+      text[at] = '\xE9';
+      StringRef built = Build(text, kWindowsLatin1);
+      ASSERT_TRUE(built);
+      EXPECT_EQ(built.encoding(), kWindowsLatin1);
+    }
+  }
+}
+
 TEST_F(StringTest, NilTextIsNilForEveryCode) {
   Start();
   for (uint32_t code : {kMacRoman, kUTF16, kLatin1, kWindowsLatin1, kASCII, kNoEncoding, kUTF8, kUTF32, kOtherCode}) {
