@@ -254,3 +254,10 @@ using MemoryBlockConstructorProc = void (*)(REALmemoryBlock, RBInteger bytes);
 using REALPluginMainProc = void (*)(REALResolver);
 
 }  // extern "C"
+
+// A registered function as a record's function slot holds it; its declaration
+// tells the host the real shape.
+template <class F>
+REALproc AsREALproc(F* function) {
+  return reinterpret_cast<REALproc>(function);
+}

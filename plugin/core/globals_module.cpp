@@ -13,16 +13,11 @@
 
 namespace {
 
-template <class F>
-REALproc AsProc(F* function) {
-  return reinterpret_cast<REALproc>(function);
-}
-
 // clang-format off
 REALmethodDefinition globalsMethods[] = {
-  {.function = AsProc(MakeCGRect),  .declaration = "CGMakeRectVOK(left as double, top as double, width as double, height as double) as CGRectVOK", .mFlags = kREALConsoleSafe},
-  {.function = AsProc(MakeCGPoint), .declaration = "CGMakePointVOK(x as double, y as double) as CGPointVOK",                                      .mFlags = kREALConsoleSafe},
-  {.function = AsProc(MakeCGSize),  .declaration = "CGMakeSizeVOK(width as double, height as double) as CGSizeVOK",                               .mFlags = kREALConsoleSafe},
+  {.function = AsREALproc(MakeCGRect),  .declaration = "CGMakeRectVOK(left as double, top as double, width as double, height as double) as CGRectVOK", .mFlags = kREALConsoleSafe},
+  {.function = AsREALproc(MakeCGPoint), .declaration = "CGMakePointVOK(x as double, y as double) as CGPointVOK",                                      .mFlags = kREALConsoleSafe},
+  {.function = AsREALproc(MakeCGSize),  .declaration = "CGMakeSizeVOK(width as double, height as double) as CGSizeVOK",                               .mFlags = kREALConsoleSafe},
 };
 
 REALattribute DebuggingHiddenAttributes[] = {
@@ -30,7 +25,7 @@ REALattribute DebuggingHiddenAttributes[] = {
 };
 
 REALproperty DebuggingSharedProperties[] = {
-  {.name = "Debugging", .type = "Boolean", .flags = 0x26, .getter = AsProc(getDebugging), .setter = AsProc(setDebugging),
+  {.name = "Debugging", .type = "Boolean", .flags = 0x26, .getter = AsREALproc(getDebugging), .setter = AsREALproc(setDebugging),
    .attributeCount = std::size(DebuggingHiddenAttributes), .attributes = DebuggingHiddenAttributes},
 };
 // clang-format on

@@ -74,23 +74,23 @@ void rSetY(REALobject instance, int64_t, double value) { SetField(instance, CGPo
 
 // clang-format off
 REALmethodDefinition CGPointMethods[] = {
-  {.function = Proc(ConstructorPtr),                .declaration = "Constructor(p as Ptr)",                                         .mFlags = kMethodFlags},
-  {.function = Proc(ConstructorCopy),               .declaration = "Constructor(source as CGPointVOK)",                             .mFlags = kMethodFlags},
-  {.function = Proc(ConstructorPoint),              .declaration = "Constructor(x as double, y as double)",                         .mFlags = kMethodFlags},
-  {.function = Proc(ConstructorNull),               .declaration = "Constructor",                                                   .mFlags = kMethodFlags},
-  {.function = Proc(CGPointBinary),                 .declaration = "Binary as MemoryBlock",                                         .mFlags = kMethodFlags},
-  {.function = Proc(rbCGPointEqualToPoint),         .declaration = "Equal(p as CGPointVOK) as boolean",                             .mFlags = kMethodFlags},
-  {.function = Proc(rbCGPointApplyAffineTransform), .declaration = "ApplyAffineTransform(p as CGAffineTransformVOK) as CGPointVOK", .mFlags = kMethodFlags},
+  {.function = AsREALproc(ConstructorPtr),                .declaration = "Constructor(p as Ptr)",                                         .mFlags = kMethodFlags},
+  {.function = AsREALproc(ConstructorCopy),               .declaration = "Constructor(source as CGPointVOK)",                             .mFlags = kMethodFlags},
+  {.function = AsREALproc(ConstructorPoint),              .declaration = "Constructor(x as double, y as double)",                         .mFlags = kMethodFlags},
+  {.function = AsREALproc(ConstructorNull),               .declaration = "Constructor",                                                   .mFlags = kMethodFlags},
+  {.function = AsREALproc(CGPointBinary),                 .declaration = "Binary as MemoryBlock",                                         .mFlags = kMethodFlags},
+  {.function = AsREALproc(rbCGPointEqualToPoint),         .declaration = "Equal(p as CGPointVOK) as boolean",                             .mFlags = kMethodFlags},
+  {.function = AsREALproc(rbCGPointApplyAffineTransform), .declaration = "ApplyAffineTransform(p as CGAffineTransformVOK) as CGPointVOK", .mFlags = kMethodFlags},
 };
 
 REALmethodDefinition CGPointSharedMethods[] = {
-  {.function = Proc(getCGPointZero),                .declaration = "Zero as CGPointVOK",                                            .mFlags = kMethodFlags},
-  {.function = Proc(MakeCGPoint),                   .declaration = "Make(x as double, y as double) as CGPointVOK",                  .mFlags = kMethodFlags},
+  {.function = AsREALproc(getCGPointZero),                .declaration = "Zero as CGPointVOK",                                            .mFlags = kMethodFlags},
+  {.function = AsREALproc(MakeCGPoint),                   .declaration = "Make(x as double, y as double) as CGPointVOK",                  .mFlags = kMethodFlags},
 };
 
 REALproperty CGPointProperties[] = {
-  {.name = "X", .type = "double", .flags = kPropertyFlags, .getter = Proc(rGetX), .setter = Proc(rSetX)},
-  {.name = "Y", .type = "double", .flags = kPropertyFlags, .getter = Proc(rGetY), .setter = Proc(rSetY)},
+  {.name = "X", .type = "double", .flags = kPropertyFlags, .getter = AsREALproc(rGetX), .setter = AsREALproc(rSetX)},
+  {.name = "Y", .type = "double", .flags = kPropertyFlags, .getter = AsREALproc(rGetY), .setter = AsREALproc(rSetY)},
 };
 // clang-format on
 

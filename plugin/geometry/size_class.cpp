@@ -85,23 +85,23 @@ void rsSetHeight(REALobject instance, int64_t, double value) {
 
 // clang-format off
 REALmethodDefinition CGSizeMethods[] = {
-  {.function = Proc(ConstructorPtr),               .declaration = "Constructor(p as Ptr)",                                        .mFlags = kMethodFlags},
-  {.function = Proc(ConstructorCopy),              .declaration = "Constructor(source as CGSizeVOK)",                             .mFlags = kMethodFlags},
-  {.function = Proc(ConstructorSize),              .declaration = "Constructor(width as double, height as double)",               .mFlags = kMethodFlags},
-  {.function = Proc(ConstructorNull),              .declaration = "Constructor",                                                  .mFlags = kMethodFlags},
-  {.function = Proc(CGSizeBinary),                 .declaration = "Binary as MemoryBlock",                                        .mFlags = kMethodFlags},
-  {.function = Proc(rbCGSizeEqualToSize),          .declaration = "Equal(p as CGSizeVOK) as boolean",                             .mFlags = kMethodFlags},
-  {.function = Proc(rbCGSizeApplyAffineTransform), .declaration = "ApplyAffineTransform(p as CGAffineTransformVOK) as CGSizeVOK", .mFlags = kMethodFlags},
+  {.function = AsREALproc(ConstructorPtr),               .declaration = "Constructor(p as Ptr)",                                        .mFlags = kMethodFlags},
+  {.function = AsREALproc(ConstructorCopy),              .declaration = "Constructor(source as CGSizeVOK)",                             .mFlags = kMethodFlags},
+  {.function = AsREALproc(ConstructorSize),              .declaration = "Constructor(width as double, height as double)",               .mFlags = kMethodFlags},
+  {.function = AsREALproc(ConstructorNull),              .declaration = "Constructor",                                                  .mFlags = kMethodFlags},
+  {.function = AsREALproc(CGSizeBinary),                 .declaration = "Binary as MemoryBlock",                                        .mFlags = kMethodFlags},
+  {.function = AsREALproc(rbCGSizeEqualToSize),          .declaration = "Equal(p as CGSizeVOK) as boolean",                             .mFlags = kMethodFlags},
+  {.function = AsREALproc(rbCGSizeApplyAffineTransform), .declaration = "ApplyAffineTransform(p as CGAffineTransformVOK) as CGSizeVOK", .mFlags = kMethodFlags},
 };
 
 REALmethodDefinition CGSizeSharedMethods[] = {
-  {.function = Proc(getCGSizeZero),                .declaration = "Zero as CGSizeVOK",                                            .mFlags = kMethodFlags},
-  {.function = Proc(MakeCGSize),                   .declaration = "Make(width as double, height as double) as CGSizeVOK",         .mFlags = kMethodFlags},
+  {.function = AsREALproc(getCGSizeZero),                .declaration = "Zero as CGSizeVOK",                                            .mFlags = kMethodFlags},
+  {.function = AsREALproc(MakeCGSize),                   .declaration = "Make(width as double, height as double) as CGSizeVOK",         .mFlags = kMethodFlags},
 };
 
 REALproperty CGSizeProperties[] = {
-  {.name = "Width",  .type = "double", .flags = kPropertyFlags, .getter = Proc(rsGetWidth),  .setter = Proc(rsSetWidth)},
-  {.name = "Height", .type = "double", .flags = kPropertyFlags, .getter = Proc(rsGetHeight), .setter = Proc(rsSetHeight)},
+  {.name = "Width",  .type = "double", .flags = kPropertyFlags, .getter = AsREALproc(rsGetWidth),  .setter = AsREALproc(rsSetWidth)},
+  {.name = "Height", .type = "double", .flags = kPropertyFlags, .getter = AsREALproc(rsGetHeight), .setter = AsREALproc(rsSetHeight)},
 };
 // clang-format on
 

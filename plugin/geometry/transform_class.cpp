@@ -178,39 +178,39 @@ REALstring StringValue(REALobject instance, int64_t) { return TextForm(instance)
 
 // clang-format off
 REALmethodDefinition CGAffineTransformMethods[] = {
-  {.function = Proc(rbCGAffineTransformIdentity),         .declaration = "Constructor",                                                                                                              .mFlags = kMethodFlags},
-  {.function = Proc(Operator_Convert),                    .declaration = "Operator_Convert as String",                                                                                               .mFlags = kMethodFlags},
-  {.function = Proc(rbCGAffineTransformMake),             .declaration = "Constructor(a as double, b as double, c as double, d as double, tx as double = 0.0, ty as double = 0.0)",                  .mFlags = kMethodFlags},
-  {.function = Proc(CopyConstructor),                     .declaration = "Constructor(transform as CGAffineTransformVOK)",                                                                           .mFlags = kMethodFlags},
-  {.function = Proc(RightMultiply3),                      .declaration = "Operator_MultiplyRight(other as CGAffineTransformVOK) as CGAffineTransformVOK",                                            .mFlags = kMethodFlags},
-  {.function = Proc(LeftMultiply3),                       .declaration = "Operator_Multiply(other as CGAffineTransformVOK) as CGAffineTransformVOK",                                                 .mFlags = kMethodFlags},
-  {.function = Proc(ConstructorPtr),                      .declaration = "Constructor(p as Ptr)",                                                                                                    .mFlags = kMethodFlags},
-  {.function = Proc(rbCGAffineTransformIsIdentity),       .declaration = "IsIdentity as boolean",                                                                                                    .mFlags = kMethodFlags},
-  {.function = Proc(CGAffineTransformBinary),             .declaration = "Binary as MemoryBlock",                                                                                                    .mFlags = kMethodFlags},
-  {.function = Proc(rbCGAffineTransformScale),            .declaration = "Scale(sx as double, sy as double) as CGAffineTransformVOK",                                                                .mFlags = kMethodFlags},
-  {.function = Proc(rbCGAffineTransformTranslate),        .declaration = "Translate(tx as double, ty as double) as CGAffineTransformVOK",                                                            .mFlags = kMethodFlags},
-  {.function = Proc(rbCGAffineTransformRotate),           .declaration = "Rotate(angle as double) as CGAffineTransformVOK",                                                                          .mFlags = kMethodFlags},
-  {.function = Proc(rbCGAffineTransformInvert),           .declaration = "Invert as CGAffineTransformVOK",                                                                                           .mFlags = kMethodFlags},
-  {.function = Proc(rbCGAffineTransformConcat),           .declaration = "Concat(t as CGAffineTransformVOK) as CGAffineTransformVOK",                                                                .mFlags = kMethodFlags},
-  {.function = Proc(rbCGAffineTransformEqualToTransform), .declaration = "EqualToTransform(t as CGAffineTransformVOK) as boolean",                                                                   .mFlags = kMethodFlags},
+  {.function = AsREALproc(rbCGAffineTransformIdentity),         .declaration = "Constructor",                                                                                                              .mFlags = kMethodFlags},
+  {.function = AsREALproc(Operator_Convert),                    .declaration = "Operator_Convert as String",                                                                                               .mFlags = kMethodFlags},
+  {.function = AsREALproc(rbCGAffineTransformMake),             .declaration = "Constructor(a as double, b as double, c as double, d as double, tx as double = 0.0, ty as double = 0.0)",                  .mFlags = kMethodFlags},
+  {.function = AsREALproc(CopyConstructor),                     .declaration = "Constructor(transform as CGAffineTransformVOK)",                                                                           .mFlags = kMethodFlags},
+  {.function = AsREALproc(RightMultiply3),                      .declaration = "Operator_MultiplyRight(other as CGAffineTransformVOK) as CGAffineTransformVOK",                                            .mFlags = kMethodFlags},
+  {.function = AsREALproc(LeftMultiply3),                       .declaration = "Operator_Multiply(other as CGAffineTransformVOK) as CGAffineTransformVOK",                                                 .mFlags = kMethodFlags},
+  {.function = AsREALproc(ConstructorPtr),                      .declaration = "Constructor(p as Ptr)",                                                                                                    .mFlags = kMethodFlags},
+  {.function = AsREALproc(rbCGAffineTransformIsIdentity),       .declaration = "IsIdentity as boolean",                                                                                                    .mFlags = kMethodFlags},
+  {.function = AsREALproc(CGAffineTransformBinary),             .declaration = "Binary as MemoryBlock",                                                                                                    .mFlags = kMethodFlags},
+  {.function = AsREALproc(rbCGAffineTransformScale),            .declaration = "Scale(sx as double, sy as double) as CGAffineTransformVOK",                                                                .mFlags = kMethodFlags},
+  {.function = AsREALproc(rbCGAffineTransformTranslate),        .declaration = "Translate(tx as double, ty as double) as CGAffineTransformVOK",                                                            .mFlags = kMethodFlags},
+  {.function = AsREALproc(rbCGAffineTransformRotate),           .declaration = "Rotate(angle as double) as CGAffineTransformVOK",                                                                          .mFlags = kMethodFlags},
+  {.function = AsREALproc(rbCGAffineTransformInvert),           .declaration = "Invert as CGAffineTransformVOK",                                                                                           .mFlags = kMethodFlags},
+  {.function = AsREALproc(rbCGAffineTransformConcat),           .declaration = "Concat(t as CGAffineTransformVOK) as CGAffineTransformVOK",                                                                .mFlags = kMethodFlags},
+  {.function = AsREALproc(rbCGAffineTransformEqualToTransform), .declaration = "EqualToTransform(t as CGAffineTransformVOK) as boolean",                                                                   .mFlags = kMethodFlags},
 };
 
 REALmethodDefinition CGAffineTransformSharedMethods[] = {
-  {.function = Proc(getCGAffineTransformIdentity),        .declaration = "Identity as CGAffineTransformVOK",                                                                                         .mFlags = kMethodFlags},
-  {.function = Proc(rbCGAffineTransformMakeF),            .declaration = "Make(a as double, b as double, c as double, d as double, tx as double = 0.0, ty as double = 0.0) as CGAffineTransformVOK", .mFlags = kMethodFlags},
-  {.function = Proc(rbCGAffineTransformMakeTranslation),  .declaration = "MakeTranslation(tx as double, ty as double) as CGAffineTransformVOK",                                                      .mFlags = kMethodFlags},
-  {.function = Proc(rbCGAffineTransformMakeScale),        .declaration = "MakeScale(sx as double, sy as double) as CGAffineTransformVOK",                                                            .mFlags = kMethodFlags},
-  {.function = Proc(rbCGAffineTransformMakeRotation),     .declaration = "MakeRotation(angle as double) as CGAffineTransformVOK",                                                                    .mFlags = kMethodFlags},
+  {.function = AsREALproc(getCGAffineTransformIdentity),        .declaration = "Identity as CGAffineTransformVOK",                                                                                         .mFlags = kMethodFlags},
+  {.function = AsREALproc(rbCGAffineTransformMakeF),            .declaration = "Make(a as double, b as double, c as double, d as double, tx as double = 0.0, ty as double = 0.0) as CGAffineTransformVOK", .mFlags = kMethodFlags},
+  {.function = AsREALproc(rbCGAffineTransformMakeTranslation),  .declaration = "MakeTranslation(tx as double, ty as double) as CGAffineTransformVOK",                                                      .mFlags = kMethodFlags},
+  {.function = AsREALproc(rbCGAffineTransformMakeScale),        .declaration = "MakeScale(sx as double, sy as double) as CGAffineTransformVOK",                                                            .mFlags = kMethodFlags},
+  {.function = AsREALproc(rbCGAffineTransformMakeRotation),     .declaration = "MakeRotation(angle as double) as CGAffineTransformVOK",                                                                    .mFlags = kMethodFlags},
 };
 
 REALproperty CGAffineTransformProperties[] = {
-  {.name = "A",           .type = "double", .flags = kPropertyFlags, .getter = Proc(rsGetA),      .setter = Proc(rsSetA)},
-  {.name = "B",           .type = "double", .flags = kPropertyFlags, .getter = Proc(rsGetB),      .setter = Proc(rsSetB)},
-  {.name = "C",           .type = "double", .flags = kPropertyFlags, .getter = Proc(rsGetC),      .setter = Proc(rsSetC)},
-  {.name = "D",           .type = "double", .flags = kPropertyFlags, .getter = Proc(rsGetD),      .setter = Proc(rsSetD)},
-  {.name = "TX",          .type = "double", .flags = kPropertyFlags, .getter = Proc(rsGetX),      .setter = Proc(rsSetX)},
-  {.name = "TY",          .type = "double", .flags = kPropertyFlags, .getter = Proc(rsGetY),      .setter = Proc(rsSetY)},
-  {.name = "StringValue", .type = "String", .flags = kPropertyFlags, .getter = Proc(StringValue), .setter = nullptr},
+  {.name = "A",           .type = "double", .flags = kPropertyFlags, .getter = AsREALproc(rsGetA),      .setter = AsREALproc(rsSetA)},
+  {.name = "B",           .type = "double", .flags = kPropertyFlags, .getter = AsREALproc(rsGetB),      .setter = AsREALproc(rsSetB)},
+  {.name = "C",           .type = "double", .flags = kPropertyFlags, .getter = AsREALproc(rsGetC),      .setter = AsREALproc(rsSetC)},
+  {.name = "D",           .type = "double", .flags = kPropertyFlags, .getter = AsREALproc(rsGetD),      .setter = AsREALproc(rsSetD)},
+  {.name = "TX",          .type = "double", .flags = kPropertyFlags, .getter = AsREALproc(rsGetX),      .setter = AsREALproc(rsSetX)},
+  {.name = "TY",          .type = "double", .flags = kPropertyFlags, .getter = AsREALproc(rsGetY),      .setter = AsREALproc(rsSetY)},
+  {.name = "StringValue", .type = "String", .flags = kPropertyFlags, .getter = AsREALproc(StringValue), .setter = nullptr},
 };
 // clang-format on
 

@@ -17,11 +17,6 @@
 #include "host_entries.h"
 #include "memory_block.h"
 
-template <class F>
-REALproc Proc(F* function) {
-  return reinterpret_cast<REALproc>(function);
-}
-
 inline char* InstanceBytes(REALobject instance) { return reinterpret_cast<char*>(instance) + kREALObjectHeaderSize; }
 
 // The instance's value, or the class's neutral value for a nil handle. Data

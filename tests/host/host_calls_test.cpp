@@ -294,11 +294,6 @@ extern "C" double SelfAndHalf(REALobject self, double d) {
   return d / 2;
 }
 
-template <class F>
-REALproc Proc(F* function) {
-  return reinterpret_cast<REALproc>(function);
-}
-
 TEST_F(HostCalls, InvokePassesEachTypeInTheHostShape) {
   const Declaration mix =
       ParseDeclaration("Mix(d as double, i as integer, b as boolean, p as Ptr, f as single) as double");
@@ -334,7 +329,7 @@ TEST_F(HostCalls, InvokePassesEachTypeInTheHostShape) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     gSeen = {};
-    const Value result = host().invoke(Proc(Mix), mix, c.self, c.args);
+    const Value result = host().invoke(AsREALproc(Mix), mix, c.self, c.args);
     EXPECT_EQ(Describe(result), Describe(c.result));
     EXPECT_EQ(gSeen.calls, 1);
     EXPECT_EQ(gSeen.self, c.expected.self);
@@ -348,7 +343,7 @@ TEST_F(HostCalls, InvokePassesEachTypeInTheHostShape) {
   // Without an instance the declared parameters come first.
   gSeen = {};
   const Value result =
-      host().invoke(Proc(MixShared), ParseDeclaration("MixShared(d as double, i as integer) as double"),
+      host().invoke(AsREALproc(MixShared), ParseDeclaration("MixShared(d as double, i as integer) as double"),
                     nullptr, {8.0, int64_t{3}});
   EXPECT_EQ(AsDouble(result), 5.0);
   EXPECT_EQ(gSeen.d, 8.0);
@@ -361,16 +356,16 @@ TEST_F(HostCalls, InvokeReadsEachResultType) {
     REALproc function;
     std::string described;
   } cases[] = {
-      {"R", Proc(Anything), "Nothing"},
-      {"R as integer", Proc(MinusFive), "-5"},
-      {"R as Integer", Proc(MinusFive), "-5"},
-      {"R as double", Proc(Half), "0.5"},
-      {"R as single", Proc(Quarter), "0.25"},
-      {"R as boolean", Proc(ByteTrue), "True"},
-      {"R as Boolean", Proc(ByteFalse), "False"},
-      {"R as boolean", Proc(WideFalse), "False"},
-      {"R as Ptr", Proc(Where), Describe(Ptr{&gSeen})},
-      {"R as CallsShape", Proc(NilObject), "Nil"},
+      {"R", AsREALproc(Anything), "Nothing"},
+      {"R as integer", AsREALproc(MinusFive), "-5"},
+      {"R as Integer", AsREALproc(MinusFive), "-5"},
+      {"R as double", AsREALproc(Half), "0.5"},
+      {"R as single", AsREALproc(Quarter), "0.25"},
+      {"R as boolean", AsREALproc(ByteTrue), "True"},
+      {"R as Boolean", AsREALproc(ByteFalse), "False"},
+      {"R as boolean", AsREALproc(WideFalse), "False"},
+      {"R as Ptr", AsREALproc(Where), Describe(Ptr{&gSeen})},
+      {"R as CallsShape", AsREALproc(NilObject), "Nil"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.declaration);
@@ -379,7 +374,7 @@ TEST_F(HostCalls, InvokeReadsEachResultType) {
 
   // An object result arrives with the reference its creator took: dropping
   // it leaves the ledger clean, and it outlives nothing else.
-  const Value fresh = host().invoke(Proc(Fresh), ParseDeclaration("Fresh as CallsShape"), nullptr, {});
+  const Value fresh = host().invoke(AsREALproc(Fresh), ParseDeclaration("Fresh as CallsShape"), nullptr, {});
   ASSERT_TRUE(AsObject(fresh));
   EXPECT_EQ(host().className(AsObject(fresh).get()), "CallsShape");
   EXPECT_EQ(X(AsObject(fresh)), 7.0);
@@ -389,35 +384,35 @@ TEST_F(HostCalls, InvokeReadsEachResultType) {
 // plain value, and a later call goes by what it says then.
 TEST_F(HostCalls, InvokeFollowsTheDeclarationAsItReadsAtEachCall) {
   Declaration declaration = ParseDeclaration("F(x as double) as double");
-  EXPECT_EQ(Describe(host().invoke(Proc(HalfOf), declaration, nullptr, {3.0})), "1.5");
+  EXPECT_EQ(Describe(host().invoke(AsREALproc(HalfOf), declaration, nullptr, {3.0})), "1.5");
 
   declaration.parameters[0].type = "integer";
   declaration.returnType = "integer";
-  EXPECT_EQ(Describe(host().invoke(Proc(Negated), declaration, nullptr, {int64_t{4}})), "-4");
-  EXPECT_NE(ErrorOf([&] { host().invoke(Proc(Negated), declaration, nullptr, {2.0}); }).find("does not fit"),
+  EXPECT_EQ(Describe(host().invoke(AsREALproc(Negated), declaration, nullptr, {int64_t{4}})), "-4");
+  EXPECT_NE(ErrorOf([&] { host().invoke(AsREALproc(Negated), declaration, nullptr, {2.0}); }).find("does not fit"),
             std::string::npos);
 
   // A copy starts out as the original reads and goes its own way.
   Declaration copy = declaration;
-  EXPECT_EQ(Describe(host().invoke(Proc(Negated), copy, nullptr, {int64_t{5}})), "-5");
+  EXPECT_EQ(Describe(host().invoke(AsREALproc(Negated), copy, nullptr, {int64_t{5}})), "-5");
   copy.parameters[0].type = "Double";
   copy.returnType = "Double";
-  EXPECT_EQ(Describe(host().invoke(Proc(HalfOf), copy, nullptr, {5.0})), "2.5");
-  EXPECT_EQ(Describe(host().invoke(Proc(Negated), declaration, nullptr, {int64_t{7}})), "-7");
+  EXPECT_EQ(Describe(host().invoke(AsREALproc(HalfOf), copy, nullptr, {5.0})), "2.5");
+  EXPECT_EQ(Describe(host().invoke(AsREALproc(Negated), declaration, nullptr, {int64_t{7}})), "-7");
 
   // One declaration serves calls with an instance and without one.
   ObjectRef shape = host().construct("CallsShape");
   REALobject self = shape.get();
   gSeen = {};
-  EXPECT_EQ(Describe(host().invoke(Proc(SelfAndHalf), copy, &self, {1.0})), "0.5");
+  EXPECT_EQ(Describe(host().invoke(AsREALproc(SelfAndHalf), copy, &self, {1.0})), "0.5");
   EXPECT_EQ(gSeen.self, self);
-  EXPECT_EQ(Describe(host().invoke(Proc(HalfOf), copy, nullptr, {1.0})), "0.5");
+  EXPECT_EQ(Describe(host().invoke(AsREALproc(HalfOf), copy, nullptr, {1.0})), "0.5");
 
   declaration.parameters.push_back({"y", "integer", false, "1"});
   declaration.parameters[0].type = "double";
   declaration.returnType = "double";
   gSeen = {};
-  EXPECT_EQ(Describe(host().invoke(Proc(MixShared), declaration, nullptr, {8.0})), "7.0");
+  EXPECT_EQ(Describe(host().invoke(AsREALproc(MixShared), declaration, nullptr, {8.0})), "7.0");
   EXPECT_EQ(gSeen.i, 1);
 }
 
@@ -441,7 +436,7 @@ TEST_F(HostCalls, InvokeFillsDefaultsFromTheDeclaration) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     gSeen = {};
-    host().invoke(Proc(Defaults), declaration, nullptr, c.args);
+    host().invoke(AsREALproc(Defaults), declaration, nullptr, c.args);
     EXPECT_EQ(gSeen.calls, 1);
     EXPECT_EQ(gSeen.d, c.expected.d);
     EXPECT_EQ(gSeen.d2, c.expected.d2);
@@ -486,7 +481,7 @@ TEST_F(HostCalls, InvokeRefusesArgumentsThatDoNotFit) {
     SCOPED_TRACE(c.declaration);
     gSeen = {};
     const std::string error =
-        ErrorOf([&] { host().invoke(Proc(Anything), ParseDeclaration(c.declaration), nullptr, c.args); });
+        ErrorOf([&] { host().invoke(AsREALproc(Anything), ParseDeclaration(c.declaration), nullptr, c.args); });
     EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     EXPECT_EQ(gSeen.calls, 0);
   }
@@ -505,7 +500,7 @@ TEST_F(HostCalls, ByRefHandsTheVariableToTheCallee) {
     ObjectRef variable = c.start;
     REALobject self = nullptr;
     gSeen = {};
-    host().invoke(Proc(Replace), replace, &self, {ByRef{&variable}});
+    host().invoke(AsREALproc(Replace), replace, &self, {ByRef{&variable}});
     EXPECT_EQ(gSeen.calls, 1);
     ASSERT_TRUE(variable);
     EXPECT_NE(variable.get(), c.start.get());
@@ -515,7 +510,7 @@ TEST_F(HostCalls, ByRefHandsTheVariableToTheCallee) {
   EXPECT_EQ(X(held), 1.0);
 
   ObjectRef other = host().newMemoryBlock(1);
-  EXPECT_NE(ErrorOf([&] { host().invoke(Proc(Replace), replace, nullptr, {ByRef{&other}}); }),
+  EXPECT_NE(ErrorOf([&] { host().invoke(AsREALproc(Replace), replace, nullptr, {ByRef{&other}}); }),
             "(no HostError)");
 }
 
