@@ -8,15 +8,7 @@ cmake_minimum_required(VERSION 3.25)
 
 include("${INPUTS}")
 include("${CMAKE_CURRENT_LIST_DIR}/help_page.cmake")
-
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    list(JOIN ARGN " " command)
-    message(FATAL_ERROR "${command} failed (${rc}):\n${out}${err}")
-  endif()
-  set(run_output "${out}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
 
 set(ENV{TZ} UTC)
 # zip takes options from these too.

@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "geometry_test_support.h"
 #include "plugin_fixture.h"
 
 namespace {
@@ -95,101 +96,44 @@ Value CallRect(Host& host, REALobject self, const char* method, std::vector<Valu
 class RectRecordTest : public PluginTest {};
 
 TEST_F(RectRecordTest, RegisteredAsTheClassDescribesIt) {
-  Host& host = Load();
-  const REALclassDefinition* cls = host.findClass("CGRectVOK");
-  ASSERT_NE(cls, nullptr);
-
-  ASSERT_TRUE(host.registeredPluginVersion().has_value());
-  EXPECT_EQ(cls->version, *host.registeredPluginVersion());
-  EXPECT_STREQ(cls->name, "CGRectVOK");
-  EXPECT_EQ(cls->superName, nullptr);
-  EXPECT_EQ(cls->dataSize, 32);
-  EXPECT_EQ(cls->forSystemUse, kREALObjectHeaderSize);
-  EXPECT_EQ(cls->constructor, nullptr);
-  EXPECT_EQ(cls->destructor, nullptr);
-  EXPECT_EQ(cls->mFlags, 0x4u);
-  EXPECT_EQ(cls->eventCount, 0u);
-  EXPECT_EQ(cls->eventInstanceCount, 0u);
-  EXPECT_EQ(cls->attributeCount, 0u);
-  EXPECT_EQ(cls->constantCount, 0u);
-  EXPECT_EQ(cls->sharedPropertyCount, 0u);
-  EXPECT_EQ(cls->delegateCount, 0u);
-  EXPECT_EQ(cls->enumCount, 0u);
-
-  const std::vector<std::string> methods = {
-      "Constructor(p as Ptr)",
-      "Constructor(source as CGRectVOK)",
-      "Constructor(x as double, y as double, width as double, height as double)",
-      "Constructor",
-      "Binary as MemoryBlock",
-      "Equal(r as CGRectVOK) as boolean",
-      "MinX as double",
-      "MinY as double",
-      "MidX as double",
-      "MidY as double",
-      "MaxX as double",
-      "MaxY as double",
-      "IsEmpty as boolean",
-      "IsInfinite as boolean",
-      "IsNull as boolean",
-      "Standardize as CGRectVOK",
-      "Inset(dx as double, dy as double) as CGRectVOK",
-      "Integral as CGRectVOK",
-      "Union(r as CGRectVOK) as CGRectVOK",
-      "Intersection(r as CGRectVOK) as CGRectVOK",
-      "Offset(dx as double, dy as double) as CGRectVOK",
-      "Divide(byref slice as CGRectVOK, byref remainder as CGRectVOK, amount as double, edge as integer)",
-      "ContainsPoint(r as CGPointVOK) as boolean",
-      "ContainsRect(r as CGRectVOK) as boolean",
-      "IntersectsRect(r as CGRectVOK) as boolean",
-      "ApplyAffineTransform(a as CGAffineTransformVOK) as CGRectVOK",
-  };
-  const std::vector<std::string> shared = {
-      "Infinite as CGRectVOK",
-      "Zero as CGRectVOK",
-      "Null as CGRectVOK",
-      "Make(x as double, y as double, width as double, height as double) as CGRectVOK",
-  };
-  auto checkMethods = [](const REALmethodDefinition* table, uint64_t count,
-                         const std::vector<std::string>& want) {
-    ASSERT_EQ(count, want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-      SCOPED_TRACE(want[i]);
-      ASSERT_NE(table[i].declaration, nullptr);
-      EXPECT_EQ(table[i].declaration, want[i]);
-      EXPECT_NE(table[i].function, nullptr);
-      EXPECT_EQ(table[i].setterFunction, nullptr);
-      EXPECT_EQ(table[i].mFlags, 0x4u);
-      EXPECT_EQ(table[i].attributeCount, 0u);
-      EXPECT_EQ(table[i].attributes, nullptr);
-    }
-  };
-  checkMethods(cls->methods, cls->methodCount, methods);
-  checkMethods(cls->sharedMethods, cls->sharedMethodCount, shared);
-
-  const std::vector<std::pair<std::string, std::string>> properties = {
-      {"Left", "double"},   {"Top", "double"},        {"Width", "double"},
-      {"Height", "double"}, {"Origin", "CGPointVOK"}, {"Size", "CGSizeVOK"},
-  };
-  ASSERT_EQ(cls->propertyCount, properties.size());
-  for (size_t i = 0; i < properties.size(); ++i) {
-    const REALproperty& p = cls->properties[i];
-    SCOPED_TRACE(properties[i].first);
-    ASSERT_NE(p.name, nullptr);
-    ASSERT_NE(p.type, nullptr);
-    EXPECT_EQ(p.name, properties[i].first);
-    EXPECT_EQ(p.type, properties[i].second);
-    EXPECT_EQ(p.group, nullptr);
-    EXPECT_EQ(p.flags, 0x6u);
-    EXPECT_NE(p.getter, nullptr);
-    EXPECT_NE(p.setter, nullptr);
-    EXPECT_NE(p.getter, kREALDirectAccess);
-    EXPECT_NE(p.setter, kREALDirectAccess);
-    EXPECT_EQ(p.param, 0);
-    EXPECT_EQ(p.editor, nullptr);
-    EXPECT_EQ(p.enumCount, 0u);
-    EXPECT_EQ(p.attributeCount, 0u);
-  }
+  Load();
+  geometry_test::ExpectRegisteredAs(
+      host(), {.name = "CGRectVOK",
+               .dataSize = 32,
+               .methods = {"Constructor(p as Ptr)",
+                           "Constructor(source as CGRectVOK)",
+                           "Constructor(x as double, y as double, width as double, height as double)",
+                           "Constructor",
+                           "Binary as MemoryBlock",
+                           "Equal(r as CGRectVOK) as boolean",
+                           "MinX as double",
+                           "MinY as double",
+                           "MidX as double",
+                           "MidY as double",
+                           "MaxX as double",
+                           "MaxY as double",
+                           "IsEmpty as boolean",
+                           "IsInfinite as boolean",
+                           "IsNull as boolean",
+                           "Standardize as CGRectVOK",
+                           "Inset(dx as double, dy as double) as CGRectVOK",
+                           "Integral as CGRectVOK",
+                           "Union(r as CGRectVOK) as CGRectVOK",
+                           "Intersection(r as CGRectVOK) as CGRectVOK",
+                           "Offset(dx as double, dy as double) as CGRectVOK",
+                           "Divide(byref slice as CGRectVOK, byref remainder as CGRectVOK, amount as double, edge as integer)",
+                           "ContainsPoint(r as CGPointVOK) as boolean",
+                           "ContainsRect(r as CGRectVOK) as boolean",
+                           "IntersectsRect(r as CGRectVOK) as boolean",
+                           "ApplyAffineTransform(a as CGAffineTransformVOK) as CGRectVOK"},
+               .sharedMethods = {"Infinite as CGRectVOK", "Zero as CGRectVOK", "Null as CGRectVOK",
+                                 "Make(x as double, y as double, width as double, height as double) as CGRectVOK"},
+               .properties = {{"Left", "double"},
+                              {"Top", "double"},
+                              {"Width", "double"},
+                              {"Height", "double"},
+                              {"Origin", "CGPointVOK"},
+                              {"Size", "CGSizeVOK"}}});
 }
 
 // ---------------------------------------------------------------------------

@@ -4,16 +4,8 @@ cmake_minimum_required(VERSION 3.25)
 include("${INPUTS}")
 set(ENV{TZ} UTC)
 
-# run(<command...>): fails the check unless the command succeeds; its
-# standard output is left in run_output.
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    list(JOIN ARGN " " command)
-    message(FATAL_ERROR "${command} failed (${rc}):\n${out}${err}")
-  endif()
-  set(run_output "${out}" PARENT_SCOPE)
-endfunction()
+get_filename_component(package_scripts "${MAKE_PACKAGE}" DIRECTORY)
+include("${package_scripts}/run_command.cmake")
 
 if(NOT EXISTS "${PACKAGE}")
   message(FATAL_ERROR "${PACKAGE} is missing: build the xojo_plugin target (part of the default build) first")
