@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "bench_host.h"
-#include "coregraphics.h"
+#include "geometry/coregraphics.h"
 
 namespace bench {
 

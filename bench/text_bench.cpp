@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bench_host.h"
-#include "fixed_format.h"
+#include "geometry/fixed_format.h"
 #include "probe_runtime.h"
 
 namespace bench {

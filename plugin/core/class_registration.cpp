@@ -1,7 +1,7 @@
-#include "host_entries.h"
-#include "log.h"
-#include "plugin_state.h"
-#include "registration.h"
+#include "core/host_entries.h"
+#include "runtime/log.h"
+#include "core/plugin_state.h"
+#include "core/registration.h"
 
 namespace {
 

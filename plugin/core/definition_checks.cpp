@@ -2,9 +2,9 @@
 // Each fault is one log line; nothing changes and nothing stops.
 #include <cstring>
 
-#include "log.h"
-#include "plugin_state.h"
-#include "registration.h"
+#include "runtime/log.h"
+#include "core/plugin_state.h"
+#include "core/registration.h"
 
 namespace {
 

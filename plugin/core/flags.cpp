@@ -2,9 +2,9 @@
 // them to the host that loaded the plug-in.
 #include <cstring>
 
-#include "log.h"
-#include "plugin_state.h"
-#include "registration.h"
+#include "runtime/log.h"
+#include "core/plugin_state.h"
+#include "core/registration.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "classes.h"
-#include "host_entries.h"
-#include "log.h"
-#include "plugin_state.h"
-#include "registration.h"
+#include "geometry/classes.h"
+#include "core/host_entries.h"
+#include "runtime/log.h"
+#include "core/plugin_state.h"
+#include "core/registration.h"
 
 namespace {
 

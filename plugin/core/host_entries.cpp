@@ -1,3 +1,3 @@
-#include "host_entries.h"
+#include "core/host_entries.h"
 
 REALResolver gResolver = nullptr;

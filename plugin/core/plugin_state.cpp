@@ -1,4 +1,4 @@
-#include "plugin_state.h"
+#include "core/plugin_state.h"
 
 double rbversion = 0;
 uint32_t CurrentREALControlVersion = kCurrentREALControlVersion;

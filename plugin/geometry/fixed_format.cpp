@@ -1,4 +1,4 @@
-#include "fixed_format.h"
+#include "geometry/fixed_format.h"
 
 #include <charconv>
 #include <cstring>

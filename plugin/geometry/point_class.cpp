@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <iterator>
 
-#include "classes.h"
-#include "value_class.h"
+#include "geometry/classes.h"
+#include "geometry/value_class.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <iterator>
 
-#include "classes.h"
-#include "value_class.h"
+#include "geometry/classes.h"
+#include "geometry/value_class.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <iterator>
 
-#include "classes.h"
-#include "fixed_format.h"
-#include "host_strings.h"
-#include "value_class.h"
+#include "geometry/classes.h"
+#include "geometry/fixed_format.h"
+#include "runtime/host_strings.h"
+#include "geometry/value_class.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <cstring>
 #include <type_traits>
 
-#include "coregraphics.h"
-#include "exceptions.h"
-#include "host_entries.h"
-#include "memory_block.h"
+#include "geometry/coregraphics.h"
+#include "runtime/exceptions.h"
+#include "core/host_entries.h"
+#include "runtime/memory_block.h"
 
 inline char* InstanceBytes(REALobject instance) { return reinterpret_cast<char*>(instance) + kREALObjectHeaderSize; }
 

@@ -1,4 +1,4 @@
-#include "exceptions.h"
+#include "runtime/exceptions.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "host_entries.h"
-#include "host_strings.h"
+#include "core/host_entries.h"
+#include "runtime/host_strings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "log.h"
+#include "runtime/log.h"
 
 #include <sys/uio.h>
 #include <unistd.h>

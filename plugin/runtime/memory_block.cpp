@@ -1,13 +1,13 @@
-#include "memory_block.h"
+#include "runtime/memory_block.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "exceptions.h"
-#include "host_entries.h"
-#include "log.h"
+#include "runtime/exceptions.h"
+#include "core/host_entries.h"
+#include "runtime/log.h"
 
 namespace {
 

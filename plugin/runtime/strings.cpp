@@ -1,14 +1,14 @@
-#include "host_strings.h"
+#include "runtime/host_strings.h"
 
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
 
-#include "exceptions.h"
-#include "host_entries.h"
-#include "log.h"
-#include "plugin_state.h"
+#include "runtime/exceptions.h"
+#include "core/host_entries.h"
+#include "runtime/log.h"
+#include "core/plugin_state.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "coregraphics.h"
+#include "geometry/coregraphics.h"
 #include "fuzz_input.h"
 
 namespace {

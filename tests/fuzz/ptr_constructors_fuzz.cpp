@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "coregraphics.h"
+#include "geometry/coregraphics.h"
 #include "fuzz_session.h"
 
 namespace {

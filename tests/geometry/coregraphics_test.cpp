@@ -2,7 +2,7 @@
 // framework gives (or exact bit patterns worked out by hand), never the layer's own
 // arithmetic run a second time. The tests use only the public CoreGraphics names, so
 // the same file can be built against the real framework on a Mac.
-#include "coregraphics.h"
+#include "geometry/coregraphics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The fixed-notation writer against glibc's snprintf "%f" in the C locale,
 // which is the text it has to reproduce.
-#include "fixed_format.h"
+#include "geometry/fixed_format.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "host_entries.h"
-#include "log.h"
-#include "plugin_state.h"
-#include "registration.h"
+#include "core/host_entries.h"
+#include "runtime/log.h"
+#include "core/plugin_state.h"
+#include "core/registration.h"
 
 #define PROBE extern "C" __attribute__((visibility("default")))
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "classes.h"
+#include "geometry/classes.h"
 #include "plugin_sdk.h"
 
 #define PROBE extern "C" __attribute__((visibility("default")))

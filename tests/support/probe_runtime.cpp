@@ -10,12 +10,12 @@
 #include <new>
 #include <stdexcept>
 
-#include "exceptions.h"
-#include "host_entries.h"
-#include "log.h"
-#include "memory_block.h"
+#include "runtime/exceptions.h"
+#include "core/host_entries.h"
+#include "runtime/log.h"
+#include "runtime/memory_block.h"
 #include "probe_runtime.h"
-#include "host_strings.h"
+#include "runtime/host_strings.h"
 
 #define PROBE extern "C" __attribute__((visibility("default")))
 
