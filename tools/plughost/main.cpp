@@ -13,6 +13,7 @@
 
 #include "binder.h"
 #include "describe.h"
+#include "exit_codes.h"
 #include "interpreter.h"
 #include "options.h"
 #include "parser.h"
@@ -29,8 +30,6 @@
 
 namespace plughost {
 namespace {
-
-enum Exit { kSuccess = 0, kScriptFailed = 1, kUsage = 2, kLedger = 3 };
 
 // The tool's own standard error. While a Host lives it captures file
 // descriptor 2 as the plug-in's log, so the tool writes to a copy of the
@@ -151,7 +150,7 @@ int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
   } catch (const ScriptError& error) {
     err.line(name + ":" + std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " +
              error.what());
-    return kScriptFailed;
+    return kUncaught;
   }
 
   std::unique_ptr<xhost::Host> host = Load(options, plugin, err);
@@ -169,15 +168,15 @@ int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
       ForwardLog(*host, err);
       err.line(name + ":" + std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " +
                error.what());
-      result = kScriptFailed;
+      result = kUncaught;
     } catch (const RunError& error) {
       ForwardLog(*host, err);
       err.line(name + ":" + std::to_string(error.line) + ": " + error.what());
-      result = kScriptFailed;
+      result = kUncaught;
     } catch (const std::exception& error) {
       ForwardLog(*host, err);
       err.line(name + ": plughost failed: " + error.what());
-      result = kScriptFailed;
+      result = kUncaught;
     }
     ForwardLog(*host, err);
   }

@@ -1,0 +1,20 @@
+// plughost's exit codes: one per kind of outcome, so a script or CI job can
+// tell a script that does not compile from a plug-in that crashed. The same
+// table is printed by "plughost --help" and stands in the README.
+#pragma once
+
+namespace plughost {
+
+enum Exit : int {
+  kSuccess = 0,        // everything ran; every test passed
+  kUncaught = 1,       // an exception nobody caught, or a fault of the script while it ran
+  kUsage = 2,          // bad command line, or a script file that cannot be read
+  kLedger = 3,         // the reference ledger is not clean (--ledger); wins over kUncaught
+  kCompileError = 4,   // the script does not compile: nothing ran
+  kLoadFailed = 5,     // the plug-in cannot be loaded
+  kTestsFailed = 6,    // plughost test: at least one test failed
+  kCrashed = 7,        // the plug-in or the host crashed (a fatal signal or exception)
+  kTimedOut = 8,       // --timeout ran out
+};
+
+}  // namespace plughost
