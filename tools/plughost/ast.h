@@ -44,7 +44,92 @@ const char* OpText(Op op);
 
 enum class ExprKind { Integer, Double, String, Boolean, Nil, Name, Member, Call, New, Unary, Binary };
 
-enum class Builtin { None, Print, Str, Abs, Sqrt, Floor, Ceiling, Round, Sin, Cos };
+// Functions of the language itself. The string and array methods take
+// their receiver as the first argument.
+enum class Builtin {
+  None,
+  Print,
+  Str,
+  CStr,
+  Format,
+  Val,
+  CDbl,
+  Abs,
+  Sqrt,
+  Floor,
+  Ceiling,
+  Round,
+  Sin,
+  Cos,
+  Tan,
+  Atan,
+  Atan2,
+  Exp,
+  Log,
+  Pow,
+  Min,
+  Max,
+  // Strings, API 1: 1-based positions.
+  Len,
+  Left,
+  Right,
+  Mid,
+  InStr,
+  Uppercase,
+  Lowercase,
+  Titlecase,
+  Trim,
+  LTrim,
+  RTrim,
+  Replace,
+  ReplaceAll,
+  NthField,
+  CountFields,
+  LastField,
+  Chr,
+  ChrByte,
+  Asc,
+  StrComp,
+  // Strings, API 2: 0-based positions.
+  Middle,
+  IndexOf,
+  BeginsWith,
+  EndsWith,
+  Contains,
+  IsEmpty,
+  Compare,
+  ToInteger,
+  ToDouble,
+  ToString,  // Integer.ToString, Double.ToString, Boolean.ToString
+  // Arrays.
+  ArrayOf,
+  Join,
+  Split,
+  Ubound,
+  Add,
+  AddAt,
+  RemoveAt,
+  RemoveAll,
+  Count,
+  FirstIndex,
+  ArrayIndexOf,
+  Pop,
+  ResizeTo,
+  Sort,
+  // Others.
+  DebugLog,
+  CType,
+  AssertAreEqual,
+  AssertAreNotEqual,
+  AssertIsTrue,
+  AssertIsFalse,
+  AssertIsNil,
+  AssertIsNotNil,
+  AssertAreSame,
+  AssertAreDifferent,
+  AssertFail,
+  AssertPass,
+};
 
 // What an expression turned out to mean.
 enum class Target {
@@ -66,6 +151,10 @@ enum class Target {
   Builtin,               // builtin
   OperatorMethod,        // method called on receiver with `other` as its argument
   Primitive,             // a literal or an operator on scalar values
+  ScriptCall,            // func: a Sub or Function of the script
+  ArrayElement,          // receiver, args[0]
+  Cast,                  // owner = class; args[0] is tested with IsA
+  NewException,          // owner = class; optional message and error number
 };
 
 struct Expr;
@@ -96,6 +185,10 @@ struct Expr {
   const ClassInfo* receiverClass = nullptr;  // its declared class
   Expr* other = nullptr;                     // the operand passed to an operator method
   bool viaConverter = false;                 // a String made from an object through its Operator_Convert
+  bool global = false;                       // a variable of the script's top level
+  bool aliased = false;                      // a ByRef parameter: the slot holds the caller's variable
+  int func = -1;                             // ScriptCall: index into Program::functions
+  Type castType;                             // CType: the type converted to
 
   Expr(ExprKind k, Pos p) : kind(k), pos(p) {}
 };
@@ -108,16 +201,53 @@ struct Block {
   std::vector<int> slots;  // variables declared right here, let go when the block ends
 };
 
-enum class StmtKind { Var, Assign, Call, If, For, While, Try };
+enum class StmtKind {
+  Var,
+  Assign,
+  Call,
+  If,
+  For,
+  ForEach,
+  While,
+  Do,
+  Select,
+  Try,
+  Exit,
+  Continue,
+  Return,
+  Raise,
+  ReDim,
+};
+
+// Which loop Exit and Continue mean; Method for Exit Sub and Exit Function.
+enum class LoopKind { Any, For, While, Do, Method };
 
 struct VarItem {
   std::string name;
   Pos pos;
-  std::string typeName;  // as written
+  std::string typeName;  // as written; empty for a Const without As
   Pos typePos;
   ExprPtr init;  // "= expr", or the New of "As New"
   int slot = -1;
   Type type;
+  bool isArray = false;  // "a() As T", "a(n) As T" or "a As T()"
+  ExprPtr bound;         // the upper bound of "a(n) As T"
+  bool constant = false;
+  bool global = false;
+};
+
+// One test of a Case line: a value, a range, "Is op value" or "IsA Class".
+struct CaseTest {
+  enum Kind { Value, Range, Compare, IsA } kind = Value;
+  Op op = Op::Equal;
+  ExprPtr low, high;
+  Pos pos;
+  std::string className;
+};
+
+struct CaseClause {
+  std::vector<CaseTest> tests;
+  Block body;
 };
 
 struct Branch {
@@ -156,13 +286,51 @@ struct Stmt {
 
   std::vector<CatchClause> catches;
 
+  ExprPtr loopVar;  // the loop variable, bound (For, For Each)
+
+  // Do: the conditions at the top and at the bottom, either may be missing.
+  ExprPtr topCondition, bottomCondition;
+  bool topUntil = true, bottomUntil = true;
+
+  std::vector<CaseClause> cases;  // Select
+  LoopKind loop = LoopKind::Any;  // Exit, Continue
+
   Stmt(StmtKind k, Pos p) : kind(k), pos(p) {}
+};
+
+struct Parameter {
+  std::string name;
+  Pos pos;
+  std::string typeName;
+  Pos typePos;
+  bool isArray = false;
+  bool byRef = false;
+  bool optional = false;
+  ExprPtr defaultValue;
+  Type type;
+  int slot = -1;
+};
+
+// A Sub or Function the script declares.
+struct Function {
+  std::string name;
+  Pos pos;
+  bool returns = false;  // a Function
+  std::vector<Parameter> params;
+  std::string resultName;
+  Pos resultPos;
+  bool resultArray = false;
+  Type result;
+  Block body;
+  int frameSize = 0;
+  std::vector<Type> slotTypes;
 };
 
 struct Program {
   Block main;
   int slotCount = 0;
   std::vector<Type> slotTypes;
+  std::vector<std::unique_ptr<Function>> functions;  // in source order
 };
 
 }  // namespace plughost

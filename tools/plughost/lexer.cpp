@@ -1,6 +1,8 @@
 #include "lexer.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <iterator>
 
 #include "text.h"
@@ -15,16 +17,54 @@ struct KeywordName {
 };
 
 constexpr KeywordName kKeywords[] = {
-    {"And", Keyword::And},         {"As", Keyword::As},         {"Catch", Keyword::Catch},
-    {"Dim", Keyword::Dim},         {"DownTo", Keyword::DownTo}, {"Else", Keyword::Else},
-    {"ElseIf", Keyword::ElseIf},   {"End", Keyword::End},       {"False", Keyword::False},
-    {"Finally", Keyword::Finally}, {"For", Keyword::For},       {"If", Keyword::If},
-    {"Is", Keyword::Is},           {"IsA", Keyword::IsA},       {"Mod", Keyword::Mod},
-    {"New", Keyword::New},         {"Next", Keyword::Next},     {"Nil", Keyword::Nil},
-    {"Not", Keyword::Not},         {"Or", Keyword::Or},         {"Rem", Keyword::Rem},
-    {"Step", Keyword::Step},       {"Then", Keyword::Then},     {"To", Keyword::To},
-    {"True", Keyword::True},       {"Try", Keyword::Try},       {"Var", Keyword::Var},
-    {"Wend", Keyword::Wend},       {"While", Keyword::While},   {"Xor", Keyword::Xor},
+    {"And", Keyword::And},
+    {"As", Keyword::As},
+    {"ByRef", Keyword::ByRef},
+    {"ByVal", Keyword::ByVal},
+    {"Case", Keyword::Case},
+    {"Catch", Keyword::Catch},
+    {"Const", Keyword::Const},
+    {"Continue", Keyword::Continue},
+    {"Dim", Keyword::Dim},
+    {"Do", Keyword::Do},
+    {"DownTo", Keyword::DownTo},
+    {"Each", Keyword::Each},
+    {"Else", Keyword::Else},
+    {"ElseIf", Keyword::ElseIf},
+    {"End", Keyword::End},
+    {"Exit", Keyword::Exit},
+    {"False", Keyword::False},
+    {"Finally", Keyword::Finally},
+    {"For", Keyword::For},
+    {"Function", Keyword::Function},
+    {"If", Keyword::If},
+    {"In", Keyword::In},
+    {"Is", Keyword::Is},
+    {"IsA", Keyword::IsA},
+    {"Loop", Keyword::Loop},
+    {"Mod", Keyword::Mod},
+    {"New", Keyword::New},
+    {"Next", Keyword::Next},
+    {"Nil", Keyword::Nil},
+    {"Not", Keyword::Not},
+    {"Optional", Keyword::Optional},
+    {"Or", Keyword::Or},
+    {"Raise", Keyword::Raise},
+    {"ReDim", Keyword::ReDim},
+    {"Rem", Keyword::Rem},
+    {"Return", Keyword::Return},
+    {"Select", Keyword::Select},
+    {"Step", Keyword::Step},
+    {"Sub", Keyword::Sub},
+    {"Then", Keyword::Then},
+    {"To", Keyword::To},
+    {"True", Keyword::True},
+    {"Try", Keyword::Try},
+    {"Until", Keyword::Until},
+    {"Var", Keyword::Var},
+    {"Wend", Keyword::Wend},
+    {"While", Keyword::While},
+    {"Xor", Keyword::Xor},
 };
 
 Keyword KeywordOf(std::string_view word) {
@@ -144,7 +184,13 @@ class Lexer {
     const char* first = text.data();
     const char* last = text.data() + text.size();
     if (isDouble) {
-      std::from_chars(first, last, token.number);
+      // Past the largest Double is an error, as in Xojo; a literal too small
+      // to hold reads as the nearest Double (a subnormal or zero).
+      if (auto [end, ec] = std::from_chars(first, last, token.number); ec != std::errc()) {
+        token.number = std::strtod(text.c_str(), nullptr);
+        if (std::isinf(token.number))
+          throw ScriptError(pos, "the number " + text + " is too large for a Double");
+      }
     } else if (auto [end, ec] = std::from_chars(first, last, token.integer); ec != std::errc()) {
       throw ScriptError(pos, "the number " + text + " is too large for an Integer");
     }

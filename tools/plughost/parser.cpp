@@ -60,6 +60,8 @@ class Parser {
 
   Program Run() {
     Program program;
+    program_ = &program;
+    topLevel_ = true;
     ParseBlock(program.main);
     if (!AtEnd()) Unexpected(Current(), "a statement");
     return program;
@@ -78,6 +80,9 @@ class Parser {
   }
   bool Is(Keyword keyword) const {
     return Current().kind == TokenKind::Identifier && Current().keyword == keyword;
+  }
+  bool IsAhead(size_t n, Keyword keyword) const {
+    return Ahead(n).kind == TokenKind::Identifier && Ahead(n).keyword == keyword;
   }
   bool IsSymbol(std::string_view symbol) const {
     return Current().kind == TokenKind::Symbol && Current().text == symbol;
@@ -121,29 +126,152 @@ class Parser {
       while (Current().kind == TokenKind::EndOfLine) Take();
       if (AtEnd()) return;
       if (Is(Keyword::End) || Is(Keyword::Else) || Is(Keyword::ElseIf) || Is(Keyword::Next) ||
-          Is(Keyword::Wend) || Is(Keyword::Catch) || Is(Keyword::Finally))
+          Is(Keyword::Wend) || Is(Keyword::Catch) || Is(Keyword::Finally) || Is(Keyword::Case) ||
+          Is(Keyword::Loop))
         return;
+      if (IsMethodStart()) {
+        if (!topLevel_ || &block != &program_->main)
+          throw ScriptError(Current().pos, "a Sub or Function is declared at the top level of the script only");
+        ParseMethod();
+        continue;
+      }
       block.statements.push_back(Statement());
     }
+  }
+
+  // "Sub", "Function", and the same after Public, Private or Protected.
+  bool IsMethodStart() const {
+    if (Is(Keyword::Sub) || Is(Keyword::Function)) return true;
+    if (Current().kind != TokenKind::Identifier || Current().keyword != Keyword::None) return false;
+    const std::string& w = Current().text;
+    const bool scope = Lowered(w) == "public" || Lowered(w) == "private" || Lowered(w) == "protected";
+    return scope && (IsAhead(1, Keyword::Sub) || IsAhead(1, Keyword::Function));
+  }
+
+  void ParseMethod() {
+    if (Current().keyword == Keyword::None) Take();  // Public, Private, Protected
+    auto function = std::make_unique<Function>();
+    function->pos = Current().pos;
+    function->returns = Take().keyword == Keyword::Function;
+    const char* what = function->returns ? "Function" : "Sub";
+    const Token& name = Name(std::string("the name of the ") + what);
+    function->name = name.text;
+    function->pos = name.pos;
+    if (AcceptSymbol("(") && !AcceptSymbol(")")) {
+      do function->params.push_back(ParameterDeclaration());
+      while (AcceptSymbol(","));
+      ExpectSymbol(")");
+    }
+    if (function->returns) {
+      Expect(Keyword::As);
+      const Token& type = TypeName();
+      function->resultName = type.text;
+      function->resultPos = type.pos;
+      function->resultArray = ArraySuffix();
+    }
+    ExpectLineEnd();
+    topLevel_ = false;
+    ParseBlock(function->body);
+    topLevel_ = true;
+    if (!Is(Keyword::End)) {
+      if (AtEnd()) throw ScriptError(function->pos, std::string("this ") + what + " has no End " + what);
+      throw ScriptError(Current().pos, std::string("expected End ") + what + " to close " + function->name +
+                                           ", found " + Describe(Current()));
+    }
+    Take();
+    if (!AtLineEnd()) Expect(function->returns ? Keyword::Function : Keyword::Sub);
+    ExpectLineEnd();
+    program_->functions.push_back(std::move(function));
+  }
+
+  Parameter ParameterDeclaration() {
+    Parameter param;
+    for (;;) {
+      if (Accept(Keyword::Optional))
+        param.optional = true;
+      else if (Accept(Keyword::ByRef))
+        param.byRef = true;
+      else if (!Accept(Keyword::ByVal))
+        break;
+    }
+    const Token& name = Name("a parameter name");
+    param.name = name.text;
+    param.pos = name.pos;
+    if (IsSymbol("(") && Ahead(1).kind == TokenKind::Symbol && Ahead(1).text == ")") {
+      Take();
+      Take();
+      param.isArray = true;
+    }
+    Expect(Keyword::As);
+    const Token& type = TypeName();
+    param.typeName = type.text;
+    param.typePos = type.pos;
+    param.isArray = ArraySuffix() || param.isArray;
+    if (AcceptSymbol("=")) param.defaultValue = Expression();
+    return param;
+  }
+
+  // "()" after a type: an array of it.
+  bool ArraySuffix() {
+    if (!IsSymbol("(") || Ahead(1).kind != TokenKind::Symbol || Ahead(1).text != ")") return false;
+    Take();
+    Take();
+    return true;
   }
 
   StmtPtr Statement() {
     Deeper deeper(*this, Current().pos);
     if (Is(Keyword::Var) || Is(Keyword::Dim)) return VarStatement();
+    if (Is(Keyword::Const)) return ConstStatement();
     if (Is(Keyword::If)) return IfStatement();
-    if (Is(Keyword::For)) return ForStatement();
+    if (Is(Keyword::For)) return IsAhead(1, Keyword::Each) ? ForEachStatement() : ForStatement();
     if (Is(Keyword::While)) return WhileStatement();
+    if (Is(Keyword::Do)) return DoStatement();
+    if (Is(Keyword::Select)) return SelectStatement();
     if (Is(Keyword::Try)) return TryStatement();
     StmtPtr statement = Simple();
     ExpectLineEnd();
     return statement;
   }
 
-  // An assignment or a call: what fits on one line of a single-line If.
+  // What fits on one line of a single-line If: an assignment, a call, a
+  // jump or a Raise.
   StmtPtr Simple() {
     const Token& first = Current();
-    if (first.kind != TokenKind::Identifier || first.keyword != Keyword::None)
-      Unexpected(first, "a statement");
+    if (Is(Keyword::Exit) || Is(Keyword::Continue)) {
+      auto statement = std::make_unique<Stmt>(Is(Keyword::Exit) ? StmtKind::Exit : StmtKind::Continue, first.pos);
+      Take();
+      if (Accept(Keyword::For))
+        statement->loop = LoopKind::For;
+      else if (Accept(Keyword::While))
+        statement->loop = LoopKind::While;
+      else if (Accept(Keyword::Do))
+        statement->loop = LoopKind::Do;
+      else if (statement->kind == StmtKind::Exit && (Accept(Keyword::Sub) || Accept(Keyword::Function)))
+        statement->loop = LoopKind::Method;
+      return statement;
+    }
+    if (Is(Keyword::Return)) {
+      auto statement = std::make_unique<Stmt>(StmtKind::Return, Take().pos);
+      if (!AtLineEnd() && !Is(Keyword::Else)) statement->value = Expression();
+      return statement;
+    }
+    if (Is(Keyword::Raise)) {
+      auto statement = std::make_unique<Stmt>(StmtKind::Raise, Take().pos);
+      statement->value = Expression();
+      return statement;
+    }
+    if (Is(Keyword::ReDim)) {
+      auto statement = std::make_unique<Stmt>(StmtKind::ReDim, Take().pos);
+      const Token& name = Name("the array to resize");
+      statement->target = std::make_unique<Expr>(ExprKind::Name, name.pos);
+      statement->target->text = name.text;
+      ExpectSymbol("(");
+      statement->value = Expression();
+      ExpectSymbol(")");
+      return statement;
+    }
+    if (first.kind != TokenKind::Identifier || first.keyword != Keyword::None) Unexpected(first, "a statement");
     ExprPtr target = Postfix();
     if (IsSymbol("=")) {
       auto statement = std::make_unique<Stmt>(StmtKind::Assign, Current().pos);
@@ -172,18 +300,35 @@ class Parser {
       const size_t groupStart = statement->vars.size();
       do {
         const Token& name = Name("a variable name");
-        statement->vars.push_back(VarItem{name.text, name.pos, {}, {}, nullptr, -1, {}});
+        VarItem item{name.text, name.pos, {}, {}, nullptr, -1, {}, false, nullptr, false, false};
+        if (AcceptSymbol("(")) {
+          item.isArray = true;
+          if (!AcceptSymbol(")")) {
+            item.bound = Expression();
+            if (IsSymbol(","))
+              throw ScriptError(Current().pos, "arrays of more than one dimension are not supported");
+            ExpectSymbol(")");
+          }
+        }
+        statement->vars.push_back(std::move(item));
       } while (AcceptSymbol(","));
       Expect(Keyword::As);
       const bool isNew = Accept(Keyword::New);
       const Token& type = TypeName();
+      const bool arrayType = !isNew && ArraySuffix();
       for (size_t i = groupStart; i < statement->vars.size(); ++i) {
-        statement->vars[i].typeName = type.text;
-        statement->vars[i].typePos = type.pos;
+        VarItem& item = statement->vars[i];
+        item.typeName = type.text;
+        item.typePos = type.pos;
+        if (arrayType) {
+          if (item.isArray) throw ScriptError(type.pos, "arrays of arrays are not supported");
+          item.isArray = true;
+        }
       }
       const bool single = statement->vars.size() == groupStart + 1;
       if (isNew) {
         if (!single) throw ScriptError(type.pos, "As New declares one variable at a time");
+        if (statement->vars.back().isArray) throw ScriptError(type.pos, "As New makes one object, not an array");
         auto make = std::make_unique<Expr>(ExprKind::New, type.pos);
         make->text = type.text;
         if (IsSymbol("(")) Arguments(*make);
@@ -196,6 +341,23 @@ class Parser {
         statement->vars.back().init = Expression();
       }
     } while (AcceptSymbol(","));
+    ExpectLineEnd();
+    return statement;
+  }
+
+  StmtPtr ConstStatement() {
+    auto statement = std::make_unique<Stmt>(StmtKind::Var, Current().pos);
+    Take();
+    const Token& name = Name("the name of the constant");
+    VarItem item{name.text, name.pos, {}, {}, nullptr, -1, {}, false, nullptr, true, false};
+    if (Accept(Keyword::As)) {
+      const Token& type = TypeName();
+      item.typeName = type.text;
+      item.typePos = type.pos;
+    }
+    ExpectSymbol("=");
+    item.init = Expression();
+    statement->vars.push_back(std::move(item));
     ExpectLineEnd();
     return statement;
   }
@@ -255,6 +417,21 @@ class Parser {
     ExpectLineEnd();
   }
 
+  void CloseFor(Stmt& statement) {
+    if (!Is(Keyword::Next))
+      throw ScriptError(AtEnd() ? statement.pos : Current().pos,
+                        AtEnd() ? "this For has no Next"
+                                : "expected Next to close the For at line " + std::to_string(statement.pos.line) +
+                                      ", found " + Describe(Current()));
+    Take();
+    if (!AtLineEnd()) {
+      const Token& again = Name("the loop variable or the end of the line");
+      if (Lowered(again.text) != Lowered(statement.loopName))
+        throw ScriptError(again.pos, "Next " + again.text + " does not match For " + statement.loopName);
+    }
+    ExpectLineEnd();
+  }
+
   StmtPtr ForStatement() {
     auto statement = std::make_unique<Stmt>(StmtKind::For, Current().pos);
     Take();
@@ -277,18 +454,27 @@ class Parser {
     if (Accept(Keyword::Step)) statement->step = Expression();
     ExpectLineEnd();
     ParseBlock(statement->body);
-    if (!Is(Keyword::Next))
-      throw ScriptError(AtEnd() ? statement->pos : Current().pos,
-                        AtEnd() ? "this For has no Next"
-                                : "expected Next to close the For at line " +
-                                      std::to_string(statement->pos.line) + ", found " + Describe(Current()));
+    CloseFor(*statement);
+    return statement;
+  }
+
+  StmtPtr ForEachStatement() {
+    auto statement = std::make_unique<Stmt>(StmtKind::ForEach, Current().pos);
     Take();
-    if (!AtLineEnd()) {
-      const Token& again = Name("the loop variable or the end of the line");
-      if (Lowered(again.text) != Lowered(statement->loopName))
-        throw ScriptError(again.pos, "Next " + again.text + " does not match For " + statement->loopName);
+    Take();
+    const Token& name = Name("a loop variable");
+    statement->loopName = name.text;
+    statement->loopPos = name.pos;
+    if (Accept(Keyword::As)) {
+      const Token& type = TypeName();
+      statement->loopTypeName = type.text;
+      statement->loopTypePos = type.pos;
     }
+    Expect(Keyword::In);
+    statement->from = Expression();
     ExpectLineEnd();
+    ParseBlock(statement->body);
+    CloseFor(*statement);
     return statement;
   }
 
@@ -314,6 +500,90 @@ class Parser {
     Take();
     ExpectLineEnd();
     return statement;
+  }
+
+  StmtPtr DoStatement() {
+    auto statement = std::make_unique<Stmt>(StmtKind::Do, Current().pos);
+    Take();
+    if (Is(Keyword::Until) || Is(Keyword::While)) {
+      statement->topUntil = Take().keyword == Keyword::Until;
+      statement->topCondition = Expression();
+    }
+    ExpectLineEnd();
+    ParseBlock(statement->body);
+    if (!Is(Keyword::Loop))
+      throw ScriptError(AtEnd() ? statement->pos : Current().pos,
+                        AtEnd() ? "this Do has no Loop"
+                                : "expected Loop to close the Do at line " + std::to_string(statement->pos.line) +
+                                      ", found " + Describe(Current()));
+    Take();
+    if (Is(Keyword::Until) || Is(Keyword::While)) {
+      statement->bottomUntil = Take().keyword == Keyword::Until;
+      statement->bottomCondition = Expression();
+    }
+    ExpectLineEnd();
+    return statement;
+  }
+
+  StmtPtr SelectStatement() {
+    auto statement = std::make_unique<Stmt>(StmtKind::Select, Current().pos);
+    Take();
+    Expect(Keyword::Case);
+    statement->value = Expression();
+    ExpectLineEnd();
+    while (Current().kind == TokenKind::EndOfLine) Take();
+    for (;;) {
+      if (Is(Keyword::Else) || (Is(Keyword::Case) && IsAhead(1, Keyword::Else))) {
+        if (Is(Keyword::Case)) Take();
+        Take();
+        ExpectLineEnd();
+        statement->otherwise.emplace();
+        ParseBlock(*statement->otherwise);
+        break;
+      }
+      if (!Accept(Keyword::Case)) break;
+      CaseClause clause;
+      do clause.tests.push_back(CaseTestOf());
+      while (AcceptSymbol(","));
+      ExpectLineEnd();
+      ParseBlock(clause.body);
+      statement->cases.push_back(std::move(clause));
+    }
+    CloseWith(Keyword::Select, *statement, "Select");
+    return statement;
+  }
+
+  CaseTest CaseTestOf() {
+    CaseTest test;
+    test.pos = Current().pos;
+    if (Accept(Keyword::IsA)) {
+      test.kind = CaseTest::IsA;
+      test.className = TypeName().text;
+      return test;
+    }
+    if (Accept(Keyword::Is)) {
+      test.kind = CaseTest::Compare;
+      const Token& op = Current();
+      static constexpr std::pair<std::string_view, Op> kOps[] = {
+          {"=", Op::Equal},  {"<>", Op::NotEqual},     {"<", Op::Less},
+          {"<=", Op::LessEqual}, {">", Op::Greater}, {">=", Op::GreaterEqual}};
+      bool found = false;
+      for (const auto& [text, value] : kOps)
+        if (op.kind == TokenKind::Symbol && op.text == text) {
+          test.op = value;
+          found = true;
+        }
+      if (!found) Unexpected(op, "a comparison after Case Is");
+      Take();
+      test.low = Additive();
+      return test;
+    }
+    test.low = Expression();
+    if (Accept(Keyword::To)) {
+      test.kind = CaseTest::Range;
+      test.high = Expression();
+    }
+    return test;
   }
 
   StmtPtr TryStatement() {
@@ -347,11 +617,12 @@ class Parser {
     return statement;
   }
 
-  // --- Expressions, loosest binding first: Or Xor, And, Not, comparisons,
-  // + -, * / \ Mod, unary -, ^, then member access and calls.
+  // --- Expressions, loosest binding first, as Xojo binds them: Or Xor,
+  // And, comparisons and Is, + -, * / \ Mod, Not, unary -, ^ (grouping to
+  // the right), IsA, then member access and calls.
 
   // Deep enough for any script a person writes; a limit keeps a generated
-  // one from running the parser out of stack.
+  // one from running the parser, the binder or the interpreter out of stack.
   static constexpr int kMaxDepth = 200;
 
   struct Deeper {
@@ -402,23 +673,12 @@ class Parser {
   }
 
   ExprPtr AndExpr() {
-    ExprPtr left = NotExpr();
+    ExprPtr left = Comparison();
     while (Is(Keyword::And)) {
       const Pos pos = Take().pos;
-      left = Binary(Op::And, pos, std::move(left), NotExpr());
+      left = Binary(Op::And, pos, std::move(left), Comparison());
     }
     return left;
-  }
-
-  ExprPtr NotExpr() {
-    if (Is(Keyword::Not)) {
-      Deeper deeper(*this, Current().pos);
-      auto node = std::make_unique<Expr>(ExprKind::Unary, Take().pos);
-      node->op = Op::Not;
-      node->left = NotExpr();
-      return Bounded(std::move(node));
-    }
-    return Comparison();
   }
 
   ExprPtr Comparison() {
@@ -440,23 +700,10 @@ class Parser {
         op = Op::GreaterEqual;
       else if (Is(Keyword::Is))
         op = Op::Is;
-      else if (Is(Keyword::IsA))
-        op = Op::IsA;
       else
         return left;
       const Pos pos = Take().pos;
-      if (op == Op::IsA) {
-        const Token& type = TypeName();
-        auto node = std::make_unique<Expr>(ExprKind::Binary, pos);
-        node->op = Op::IsA;
-        node->left = std::move(left);
-        node->text = type.text;
-        node->right = std::make_unique<Expr>(ExprKind::Name, type.pos);
-        node->right->text = type.text;
-        left = std::move(node);
-      } else {
-        left = Binary(op, pos, std::move(left), Additive());
-      }
+      left = Binary(op, pos, std::move(left), Additive());
     }
   }
 
@@ -474,55 +721,83 @@ class Parser {
   }
 
   ExprPtr Multiplicative() {
-    ExprPtr left = Unary();
+    ExprPtr left = NotExpr();
     for (;;) {
       const Pos pos = Current().pos;
       if (AcceptSymbol("*"))
-        left = Binary(Op::Multiply, pos, std::move(left), Unary());
+        left = Binary(Op::Multiply, pos, std::move(left), NotExpr());
       else if (AcceptSymbol("/"))
-        left = Binary(Op::Divide, pos, std::move(left), Unary());
+        left = Binary(Op::Divide, pos, std::move(left), NotExpr());
       else if (AcceptSymbol("\\"))
-        left = Binary(Op::IntegerDivide, pos, std::move(left), Unary());
+        left = Binary(Op::IntegerDivide, pos, std::move(left), NotExpr());
       else if (Accept(Keyword::Mod))
-        left = Binary(Op::Modulo, pos, std::move(left), Unary());
+        left = Binary(Op::Modulo, pos, std::move(left), NotExpr());
       else
         return left;
     }
   }
 
-  ExprPtr Unary() {
+  ExprPtr NotExpr() {
+    if (Is(Keyword::Not)) {
+      Deeper deeper(*this, Current().pos);
+      auto node = std::make_unique<Expr>(ExprKind::Unary, Take().pos);
+      node->op = Op::Not;
+      node->left = NotExpr();
+      return Bounded(std::move(node));
+    }
+    return Negation();
+  }
+
+  ExprPtr Negation() {
     if (IsSymbol("-") || IsSymbol("+")) {
       Deeper deeper(*this, Current().pos);
       if (IsSymbol("+")) {
         Take();
-        return Unary();
+        return Negation();
       }
       auto node = std::make_unique<Expr>(ExprKind::Unary, Take().pos);
       node->op = Op::Negate;
-      node->left = Unary();
+      node->left = Negation();
       return Bounded(std::move(node));
     }
     return Power();
   }
 
+  // a ^ b ^ c is a ^ (b ^ c); the exponent may have a sign.
   ExprPtr Power() {
-    ExprPtr left = Postfix();
-    while (IsSymbol("^")) {
-      const Pos pos = Take().pos;
-      left = Binary(Op::Power, pos, std::move(left), PowerOperand());
-    }
-    return left;
+    ExprPtr left = IsAExpr();
+    if (!IsSymbol("^")) return left;
+    Deeper deeper(*this, Current().pos);
+    const Pos pos = Take().pos;
+    return Binary(Op::Power, pos, std::move(left), PowerOperand());
   }
 
   ExprPtr PowerOperand() {
-    if (IsSymbol("-")) {
+    if (IsSymbol("-") || IsSymbol("+")) {
       Deeper deeper(*this, Current().pos);
-      auto node = std::make_unique<Expr>(ExprKind::Unary, Take().pos);
+      if (Take().text == "+") return PowerOperand();
+      auto node = std::make_unique<Expr>(ExprKind::Unary, tokens_[at_ - 1].pos);
       node->op = Op::Negate;
       node->left = PowerOperand();
       return Bounded(std::move(node));
     }
-    return Postfix();
+    return Power();
+  }
+
+  ExprPtr IsAExpr() {
+    ExprPtr left = Postfix();
+    while (Is(Keyword::IsA)) {
+      const Pos pos = Take().pos;
+      const Token& type = TypeName();
+      auto node = std::make_unique<Expr>(ExprKind::Binary, pos);
+      node->op = Op::IsA;
+      node->left = std::move(left);
+      node->text = type.text;
+      node->right = std::make_unique<Expr>(ExprKind::Name, type.pos);
+      node->right->text = type.text;
+      left = Bounded(std::move(node));
+    }
+    return left;
   }
 
   ExprPtr Postfix() {
@@ -620,6 +895,8 @@ class Parser {
   std::vector<Token> tokens_;
   size_t at_ = 0;
   int depth_ = 0;
+  Program* program_ = nullptr;
+  bool topLevel_ = true;
 };
 
 }  // namespace
