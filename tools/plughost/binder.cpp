@@ -594,8 +594,8 @@ class Binder {
     OpenScope();
     const Variable& v = LoopVariableOf(statement, false);
     if (!Assignable(v.type, *statement.from->type.element))
-      Fail(statement.loopPos, "type mismatch: " + v.name + " is " + A(v.type) + ", the elements are " +
-                                  A(*statement.from->type.element));
+      Fail(statement.loopPos, "type mismatch: " + v.name + " is " + A(v.type) + ", the array holds " +
+                                  statement.from->type.element->name() + " values");
     statement.loopSlot = v.slot;
     statement.loopVar = LoopVariable(v, statement.loopPos);
     BindLoopBody(LoopKind::For, statement.body);
@@ -746,6 +746,12 @@ class Binder {
         if (fits->decl.parameters[i].byRef && !args[i].variable)
           Fail(Start(*expr.args[i]), "argument " + std::to_string(i + 1) + " of " +
                                          fits->record->declaration + " is ByRef: pass a variable");
+      // A declaration that might have fitted but uses a type plughost
+      // cannot pass is what the script writer needs to hear about.
+      for (const Method* m : candidates)
+        if (!m->unpassable.empty() && m->decl.parameters.size() >= args.size())
+          Fail(pos, std::string(m->record->declaration) + " uses the type " + m->unpassable +
+                        ", which plughost cannot pass to a plug-in yet");
       Fail(pos, error.what());
     }
     if (!expr.method->unpassable.empty())

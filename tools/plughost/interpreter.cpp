@@ -6,6 +6,9 @@
 #include <exception>
 #include <iostream>
 #include <limits>
+#if __has_include(<sys/resource.h>)
+#include <sys/resource.h>
+#endif
 
 #include "text.h"
 
@@ -14,11 +17,23 @@ namespace plughost {
 namespace {
 
 // Calls of the script's own methods nest at most this deep, and their
-// frames use at most this much of the machine stack: a runaway recursion
-// ends in a StackOverflowException well before the smallest stack plughost
-// runs on (1 MB, a Windows main thread) is gone, sanitizers included.
-constexpr int kMaxCallDepth = 2000;
-constexpr size_t kStackBudget = 384 * 1024;
+// frames use at most 3/8 of the machine stack (384 KB of the smallest stack
+// plughost runs on, the 1 MB of a Windows main thread): a runaway recursion
+// ends in a StackOverflowException while the rest of the stack still holds
+// the deepest expression the parser lets through, sanitizers included.
+constexpr int kMaxCallDepth = 10000;
+constexpr size_t kSmallestStack = 1024 * 1024;
+
+size_t StackBudget() {
+  size_t stack = kSmallestStack;
+#if __has_include(<sys/resource.h>)
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    stack = std::max(kSmallestStack, static_cast<size_t>(limit.rlim_cur));
+  stack = std::min<size_t>(stack, 16 * kSmallestStack);
+#endif
+  return stack / 8 * 3;
+}
 
 }  // namespace
 
@@ -108,7 +123,8 @@ Interpreter::Interpreter(xhost::Host& host, const Registry& registry, const Prog
       program_(program),
       out_(out),
       beforePrint_(std::move(beforePrint)),
-      globals_(static_cast<size_t>(program.slotCount)) {
+      globals_(static_cast<size_t>(program.slotCount)),
+      stackBudget_(StackBudget()) {
   // Globals hold their type's default from the start: a method may read one
   // before the top level has reached its declaration.
   for (size_t i = 0; i < globals_.size() && i < program.slotTypes.size(); ++i) globals_[i] = Default(program.slotTypes[i]);
@@ -207,20 +223,9 @@ bool Interpreter::Ends(Flow& flow, LoopKind kind) {
 Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
   switch (statement.kind) {
     case StmtKind::Var:
-      for (const VarItem& item : statement.vars) {
-        Value& slot = (item.global ? globals_ : *frame_)[static_cast<size_t>(item.slot)];
-        if (item.init) {
-          slot = Convert(Eval(*item.init), item.type, item.init->pos.line);
-        } else {
-          slot = Default(item.type);
-          if (item.bound) {
-            const int64_t bound = std::get<int64_t>(Eval(*item.bound));
-            if (bound < -1) RaiseNew("OutOfBoundsException", "an array's upper bound cannot be " + std::to_string(bound), statement.pos.line);
-            std::get<ArrayRef>(slot)->items.assign(static_cast<size_t>(bound + 1), Default(*item.type.element));
-          }
-        }
-      }
-      return Flow::Normal;
+    case StmtKind::Raise:
+    case StmtKind::ReDim:
+      return ExecRare(statement);
     case StmtKind::Assign:
       ExecAssign(statement);
       return Flow::Normal;
@@ -260,6 +265,29 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
     case StmtKind::Return:
       if (statement.value) returnValue_ = Convert(Eval(*statement.value), statement.loopType, statement.pos.line);
       return Flow::Return;
+  }
+  return Flow::Normal;
+}
+
+// Declarations, Raise and ReDim, apart from Exec for the same reason as
+// EvalRare.
+Interpreter::Flow Interpreter::ExecRare(const Stmt& statement) {
+  switch (statement.kind) {
+    case StmtKind::Var:
+      for (const VarItem& item : statement.vars) {
+        Value& slot = (item.global ? globals_ : *frame_)[static_cast<size_t>(item.slot)];
+        if (item.init) {
+          slot = Convert(Eval(*item.init), item.type, item.init->pos.line);
+        } else {
+          slot = Default(item.type);
+          if (item.bound) {
+            const int64_t bound = std::get<int64_t>(Eval(*item.bound));
+            if (bound < -1) RaiseNew("OutOfBoundsException", "an array's upper bound cannot be " + std::to_string(bound), statement.pos.line);
+            std::get<ArrayRef>(slot)->items.assign(static_cast<size_t>(bound + 1), Default(*item.type.element));
+          }
+        }
+      }
+      return Flow::Normal;
     case StmtKind::Raise: {
       Value exception = Eval(*statement.value);
       if (!ObjectOf(exception)) RaiseNew("NilObjectException", "Raise was given Nil", statement.pos.line);
@@ -272,6 +300,8 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       array->items.resize(static_cast<size_t>(bound + 1), Default(*statement.target->type.element));
       return Flow::Normal;
     }
+    default:
+      break;
   }
   return Flow::Normal;
 }
@@ -538,6 +568,28 @@ Value Interpreter::Eval(const Expr& expr) {
     case Target::SharedProperty:
     case Target::ModuleProperty:
       return GetProperty(expr);
+    case Target::NewMemoryBlock:
+    case Target::NewException:
+    case Target::Cast:
+    case Target::BlockSize:
+    case Target::BlockDouble:
+    case Target::BlockByte:
+    case Target::ExceptionMessage:
+    case Target::ExceptionErrorNumber:
+      return EvalRare(expr);
+    case Target::Builtin:
+      return EvalBuiltin(expr);
+    case Target::None:
+      break;
+  }
+  throw RunError(line, "this expression was not bound");
+}
+
+// The cases of Eval that loops seldom meet, kept apart so that Eval's own
+// frame stays small: every level of a script's recursion holds a few.
+Value Interpreter::EvalRare(const Expr& expr) {
+  const int line = expr.pos.line;
+  switch (expr.target) {
     case Target::NewMemoryBlock: {
       const int64_t size = std::get<int64_t>(Eval(*expr.args.front()));
       if (size < 0) RaiseNew("InvalidArgumentException", "a MemoryBlock cannot have " + std::to_string(size) + " bytes", line);
@@ -590,9 +642,7 @@ Value Interpreter::Eval(const Expr& expr) {
       if (expr.target == Target::ExceptionErrorNumber) return info.errorNumber;
       return info.message.value_or(std::string());
     }
-    case Target::Builtin:
-      return EvalBuiltin(expr);
-    case Target::None:
+    default:
       break;
   }
   throw RunError(line, "this expression was not bound");
@@ -742,15 +792,18 @@ Value Interpreter::Arithmetic(const Expr& expr, const Value& left, const Value& 
 
 // --- Calls of the script's own methods.
 
+void Interpreter::Overflow(const Function& function, int line) {
+  RaiseNew("StackOverflowException",
+           "calls nest too deeply (" + std::to_string(callDepth_) + " deep on entering " + function.name + ")",
+           line);
+}
+
 Value Interpreter::CallScript(const Expr& expr) {
   const Function& function = *program_.functions[static_cast<size_t>(expr.func)];
   const int line = expr.pos.line;
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
   const size_t used = stackBase_ && stackBase_ > here ? static_cast<size_t>(stackBase_ - here) : 0;
-  if (callDepth_ >= kMaxCallDepth || used > kStackBudget)
-    RaiseNew("StackOverflowException",
-             "calls nest too deeply (" + std::to_string(callDepth_) + " deep on entering " + function.name + ")",
-             line);
+  if (callDepth_ >= kMaxCallDepth || used > stackBudget_) Overflow(function, line);
   std::vector<Value> frame(static_cast<size_t>(function.frameSize));
   for (size_t i = 0; i < function.params.size(); ++i) {
     const Parameter& p = function.params[i];

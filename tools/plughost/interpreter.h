@@ -80,6 +80,7 @@ class Interpreter {
 
   Flow ExecBlock(const Block& block);
   Flow Exec(const Stmt& statement);
+  [[gnu::noinline]] Flow ExecRare(const Stmt& statement);
   void ExecAssign(const Stmt& statement);
   Flow ExecFor(const Stmt& statement);
   Flow ExecForEach(const Stmt& statement);
@@ -87,7 +88,7 @@ class Interpreter {
   Flow ExecSelect(const Stmt& statement);
   Flow ExecTry(const Stmt& statement);
   bool Ends(Flow& flow, LoopKind kind);
-  [[noreturn]] void RaiseNew(const char* className, const std::string& message, int line);
+  [[noreturn, gnu::noinline]] void RaiseNew(const char* className, const std::string& message, int line);
   [[noreturn]] void Uncaught(Raised& raised);
   Value& Storage(const Expr& variable);
   Value CallScript(const Expr& expr);
@@ -98,6 +99,8 @@ class Interpreter {
 
   Value Eval(const Expr& expr);
   const Value& Borrow(const Expr& expr, Value& holder);
+  [[gnu::noinline]] Value EvalRare(const Expr& expr);
+  [[noreturn, gnu::noinline]] void Overflow(const Function& function, int line);
   Value EvalPrimitive(const Expr& expr);
   Value EvalBinary(const Expr& expr);
   Value Arithmetic(const Expr& expr, const Value& left, const Value& right);
@@ -132,6 +135,7 @@ class Interpreter {
   LoopKind jump_ = LoopKind::Any;  // which loop an Exit or Continue on its way out means
   int callDepth_ = 0;
   const char* stackBase_ = nullptr;
+  size_t stackBudget_ = 0;
   std::vector<AssertFailure> failures_;
 };
 
