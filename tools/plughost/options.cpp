@@ -8,6 +8,7 @@ std::string UsageText() {
   return "usage: plughost describe [--json] [host options] [PLUGIN]\n"
          "       plughost run [host options] [PLUGIN] SCRIPT   (SCRIPT - reads standard input)\n"
          "       plughost run [host options] [PLUGIN] -e CODE\n"
+         "       plughost test [--junit FILE] [host options] [PLUGIN] PATH...   (scripts or folders of *.xs)\n"
          "       plughost --version | --help\n"
          "host options:\n"
          "  --host-version V   the version the host reports (default 2024.0)\n"
@@ -34,6 +35,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     options.command = Command::Describe;
   } else if (command == "run") {
     options.command = Command::Run;
+  } else if (command == "test") {
+    options.command = Command::Test;
   } else {
     throw UsageError("unknown command " + command);
   }
@@ -79,6 +82,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--json" && options.command == Command::Describe) {
       flag();
       options.json = true;
+    } else if (arg == "--junit" && options.command == Command::Test) {
+      options.junit = operand();
     } else if (arg == "-e" && options.command == Command::Run) {
       if (i + 1 >= args.size()) throw UsageError("-e needs the code to run");
       options.code = args[++i];
@@ -92,6 +97,23 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (options.command == Command::Describe) {
     if (positional.size() > 1) throw UsageError("describe takes at most one plug-in");
     if (!positional.empty()) options.plugin = positional.front();
+    return options;
+  }
+  if (options.command == Command::Test) {
+    // A first operand that names a shared library is the plug-in.
+    const auto library = [](const std::string& path) {
+      for (const char* ext : {".so", ".dylib", ".dll"}) {
+        const std::string e(ext);
+        if (path.size() > e.size() && path.compare(path.size() - e.size(), e.size(), e) == 0) return true;
+      }
+      return false;
+    };
+    if (!positional.empty() && library(positional.front())) {
+      options.plugin = positional.front();
+      positional.erase(positional.begin());
+    }
+    if (positional.empty()) throw UsageError("test needs at least one script or folder");
+    options.paths = positional;
     return options;
   }
   const size_t wanted = options.code ? 0 : 1;
