@@ -19,7 +19,7 @@ std::string UsageText() {
          "  --ledger           report references the plug-in leaked or released twice; exit 3 if any\n"
          "PLUGIN defaults to the Quarvelind library built beside plughost.\n"
          "exit codes: 0 success, 1 script error or uncaught exception, 2 bad usage or unloadable plug-in,\n"
-         "            3 reference ledger faults\n";
+         "            3 reference ledger faults, 6 a test failed (plughost test)\n";
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
