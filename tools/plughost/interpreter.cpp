@@ -97,6 +97,14 @@ auto Guarded(int line, F&& f) -> decltype(f()) {
   }
 }
 
+// Operators EvalNumber works out itself; the others go through Arithmetic.
+bool FastOp(Op op) { return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Divide; }
+
+bool IsComparison(Op op) {
+  return op == Op::Equal || op == Op::NotEqual || op == Op::Less || op == Op::LessEqual || op == Op::Greater ||
+         op == Op::GreaterEqual;
+}
+
 bool Compared(Op op, int order) {
   switch (op) {
     case Op::Equal:
@@ -352,6 +360,8 @@ void Interpreter::ExecAssign(const Stmt& statement) {
   const int line = statement.pos.line;
   switch (target.target) {
     case Target::Variable:
+      if (target.type.numeric() && statement.value->type.numeric())
+        return StoreNumber(Storage(target), EvalNumber(*statement.value), target.type, line);
       Storage(target) = Convert(Eval(*statement.value), target.type, line);
       return;
     case Target::ArrayElement: {
@@ -539,10 +549,58 @@ Value& Interpreter::Element(const Expr& expr, Value& holder) {
   return data->items[static_cast<size_t>(index)];
 }
 
+Interpreter::Number Interpreter::EvalNumber(const Expr& expr) {
+  if (expr.target == Target::Variable) {
+    const Value& v = Storage(expr);
+    if (const int64_t* i = std::get_if<int64_t>(&v)) return {true, *i, 0};
+    if (const double* d = std::get_if<double>(&v)) return {false, 0, *d};
+  } else if (expr.target == Target::Primitive) {
+    if (expr.kind == ExprKind::Integer) return {true, expr.integer, 0};
+    if (expr.kind == ExprKind::Double) return {false, 0, expr.number};
+    if (expr.kind == ExprKind::Binary && FastOp(expr.op) && expr.type.numeric()) {
+      const Number l = EvalNumber(*expr.left);
+      const Number r = EvalNumber(*expr.right);
+      if (l.integer && r.integer && expr.op != Op::Divide) {
+        const uint64_t a = static_cast<uint64_t>(l.i), b = static_cast<uint64_t>(r.i);
+        const uint64_t v = expr.op == Op::Add ? a + b : expr.op == Op::Subtract ? a - b : a * b;
+        return {true, Narrow(Wrap(v), expr.type), 0};
+      }
+      const double a = l.real(), b = r.real();
+      switch (expr.op) {
+        case Op::Add:
+          return {false, 0, a + b};
+        case Op::Subtract:
+          return {false, 0, a - b};
+        case Op::Multiply:
+          return {false, 0, a * b};
+        default:
+          return {false, 0, a / b};
+      }
+    }
+  }
+  const Value v = Eval(expr);
+  if (const int64_t* i = std::get_if<int64_t>(&v)) return {true, *i, 0};
+  return {false, 0, std::get<double>(v)};
+}
+
+void Interpreter::StoreNumber(Value& slot, const Number& n, const Type& to, int line) {
+  if (to.is(TypeKind::Integer)) {
+    if (n.integer) {
+      slot = Narrow(n.i, to);
+    } else {
+      slot = Convert(n.d, to, line);
+    }
+  } else {
+    const double d = n.real();
+    slot = to.single ? static_cast<double>(static_cast<float>(d)) : d;
+  }
+}
+
 Value Interpreter::Eval(const Expr& expr) {
   const int line = expr.pos.line;
   switch (expr.target) {
     case Target::Primitive:
+      if (expr.kind == ExprKind::Binary && FastOp(expr.op) && expr.type.numeric()) return NumberValue(EvalNumber(expr));
       return EvalPrimitive(expr);
     case Target::Variable:
       return Storage(expr);
@@ -683,6 +741,14 @@ Value Interpreter::EvalBinary(const Expr& expr) {
     Value holder;
     const REALobject object = ObjectOf(Borrow(*expr.left, holder));
     return object != nullptr && Guarded(line, [&] { return host_.isA(object, expr.text); });
+  }
+  if (IsComparison(expr.op) && expr.left->type.numeric() && expr.right->type.numeric()) {
+    const Number l = EvalNumber(*expr.left);
+    const Number r = EvalNumber(*expr.right);
+    if (l.integer && r.integer) return Compared(expr.op, l.i < r.i ? -1 : l.i > r.i ? 1 : 0);
+    const double a = l.real(), b = r.real();
+    if (std::isnan(a) || std::isnan(b)) return expr.op == Op::NotEqual;
+    return Compared(expr.op, a < b ? -1 : a > b ? 1 : 0);
   }
   Value left = Eval(*expr.left);
   if (const bool* b = std::get_if<bool>(&left)) {

@@ -97,6 +97,18 @@ class Interpreter {
   Value EvalArrayMethod(const Expr& expr, std::vector<Value>& args);
   Value EvalStringBuiltin(const Expr& expr, std::vector<Value>& args);
 
+  // A number without the variant around it, for the arithmetic that loops
+  // spend their time in.
+  struct Number {
+    bool integer;
+    int64_t i;
+    double d;
+    double real() const { return integer ? static_cast<double>(i) : d; }
+  };
+  Number EvalNumber(const Expr& expr);
+  Value NumberValue(const Number& n) const { return n.integer ? Value{n.i} : Value{n.d}; }
+  void StoreNumber(Value& slot, const Number& n, const Type& to, int line);
+
   Value Eval(const Expr& expr);
   const Value& Borrow(const Expr& expr, Value& holder);
   [[gnu::noinline]] Value EvalRare(const Expr& expr);
