@@ -2,10 +2,21 @@
 // kIterations whose body makes one call into Quarvelind through plughost's
 // interpreter and the emulated host's libffi invoke. The loop and the
 // variable traffic are part of the cost, as they are for a script.
+//
+// After the benchmarks it runs the same two loops side by side with CPython
+// when python3 is on the PATH: the plain loop against CPython's, and the
+// plug-in call against ctypes calling a C function of the same shape, and
+// prints both rates and their ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "binder.h"
 #include "interpreter.h"
@@ -45,6 +56,91 @@ BENCHMARK_CAPTURE(ScriptCalls, global_factory, kRect, "Var made As CGPointVOK = 
 // The floor: the same loop and assignment with no plug-in call in it.
 BENCHMARK_CAPTURE(ScriptCalls, loop_without_a_call, kRect, "d = d + 1");
 
+constexpr int kTrips = 2000000;
+constexpr int kRounds = 5;
+
+// The best of kRounds runs of a script loop of kTrips trips, in trips per second.
+double ScriptRate(const std::string& setup, const std::string& body) {
+  xhost::Host host(QUARVELIND_PLUGIN_PATH);
+  plughost::Registry registry(host);
+  plughost::Program program = plughost::Parse(setup + "\nFor i As Integer = 1 To " + std::to_string(kTrips) +
+                                              "\n" + body + "\nNext\n");
+  plughost::Bind(program, registry);
+  std::ostringstream out;
+  double best = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    plughost::Interpreter interpreter(host, registry, program, out);
+    const auto start = std::chrono::steady_clock::now();
+    interpreter.Run();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best = std::max(best, kTrips / seconds);
+  }
+  return best;
+}
+
+// The same loops in CPython, each inside a function (CPython's fastest
+// form): "loop calls" rates in trips per second.
+constexpr const char* kPython = R"(import ctypes, sys, time
+lib = ctypes.CDLL(sys.argv[1])
+mid_x = lib.VokBenchMidX
+mid_x.restype = ctypes.c_double
+mid_x.argtypes = [ctypes.c_void_p]
+rect = (ctypes.c_double * 4)(0, 0, 10, 20)
+r = ctypes.cast(rect, ctypes.c_void_p)
+trips, rounds = int(sys.argv[2]), int(sys.argv[3])
+def loop():
+    d = 0.0
+    for i in range(1, trips + 1):
+        d = d + 1
+def calls(f=mid_x, r=r):
+    d = 0.0
+    for i in range(1, trips + 1):
+        d = f(r)
+def best(run):
+    fastest = None
+    for _ in range(rounds):
+        start = time.perf_counter()
+        run()
+        took = time.perf_counter() - start
+        fastest = took if fastest is None else min(fastest, took)
+    return trips / fastest
+print(best(loop), best(calls))
+)";
+
+void CompareWithCPython() {
+  if (std::system("python3 -c pass > /dev/null 2>&1") != 0) {
+    std::printf("\npython3 not found: no comparison with CPython\n");
+    return;
+  }
+  char path[] = "/tmp/plughost_bench_XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0) return;
+  ::close(fd);
+  std::ofstream(path) << kPython;
+  const std::string command = std::string("python3 ") + path + " " + CTYPES_TARGET_PATH + " " +
+                              std::to_string(kTrips) + " " + std::to_string(kRounds);
+  double pythonLoop = 0, pythonCalls = 0;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    if (std::fscanf(pipe, "%lf %lf", &pythonLoop, &pythonCalls) != 2) pythonLoop = pythonCalls = 0;
+    ::pclose(pipe);
+  }
+  std::remove(path);
+  const double loop = ScriptRate("Var d As Double", "d = d + 1");
+  const double calls = ScriptRate(kRect, "d = r.MidX");
+  std::printf("\nSide by side with CPython, best of %d rounds of %d trips:\n", kRounds, kTrips);
+  std::printf("  %-34s plughost %7.2f M/s  CPython %7.2f M/s  ratio %.2f\n", "plain loop (d = d + 1)", loop / 1e6,
+              pythonLoop / 1e6, pythonLoop > 0 ? loop / pythonLoop : 0.0);
+  std::printf("  %-34s plughost %7.2f M/s  ctypes  %7.2f M/s  ratio %.2f\n", "plug-in call (d = r.MidX)",
+              calls / 1e6, pythonCalls / 1e6, pythonCalls > 0 ? calls / pythonCalls : 0.0);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  CompareWithCPython();
+  return 0;
+}
