@@ -66,7 +66,7 @@ std::string DidYouMean(std::string_view name, const std::vector<std::string>& ca
 }
 
 std::string FormatDouble(double value) {
-  if (std::isnan(value)) return "NAN";
+  if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   char buffer[32];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -171,6 +171,11 @@ std::string FormatMask(double value, std::string_view mask) {
     }
   }
   if (percent) x *= 100;
+  // Halves round away from zero, where printf would round them to even.
+  if (fracDigits <= 15) {
+    const double scale = std::pow(10.0, static_cast<double>(fracDigits));
+    if (std::isfinite(x * scale)) x = std::round(x * scale) / scale;
+  }
   char buffer[400];
   std::snprintf(buffer, sizeof buffer, "%.*f", static_cast<int>(fracDigits), x);
   std::string number(buffer);
