@@ -199,15 +199,21 @@ void Interpreter::RaiseNew(const char* className, const std::string& message, in
   throw Raised{std::move(exception), line};
 }
 
-Value& Interpreter::Storage(const Expr& variable) {
-  Value& slot = (variable.global ? globals_ : *frame_)[static_cast<size_t>(variable.slot)];
-  if (variable.aliased) return *std::get<Alias>(slot).to;
-  return slot;
-}
-
 // --- Statements.
 
 Interpreter::Flow Interpreter::ExecBlock(const Block& block) {
+  if (block.slots.empty()) {
+    for (const StmtPtr& statement : block.statements) {
+      // Assignments, the commonest statement of a loop, skip Exec's switch.
+      if (statement->kind == StmtKind::Assign) {
+        ExecAssign(*statement);
+        continue;
+      }
+      const Flow flow = Exec(*statement);
+      if (flow != Flow::Normal) return flow;
+    }
+    return Flow::Normal;
+  }
   SlotsGuard guard(*this, block.slots);
   for (const StmtPtr& statement : block.statements) {
     const Flow flow = Exec(*statement);
@@ -451,27 +457,31 @@ Interpreter::Flow Interpreter::ExecFor(const Stmt& statement) {
                    : Value{-std::get<double>(step)};
   Value& variable = Storage(*statement.loopVar);
   variable = std::move(start);
-  for (;;) {
-    if (integer) {
-      const int64_t i = std::get<int64_t>(variable), e = std::get<int64_t>(end), s = std::get<int64_t>(step);
+  if (integer) {
+    const int64_t e = std::get<int64_t>(end), s = std::get<int64_t>(step);
+    for (;;) {
+      // The body may change the counter: read it back every trip.
+      const int64_t* counter = std::get_if<int64_t>(&variable);
+      const int64_t i = counter ? *counter : 0;
       if (s > 0 ? i > e : i < e) break;
-    } else {
-      const double d = std::get<double>(variable), e = std::get<double>(end), s = std::get<double>(step);
-      if (!(s > 0 ? d <= e : d >= e)) break;
-    }
-    Flow flow = ExecBlock(statement.body);
-    if (Ends(flow, LoopKind::For)) return flow;
-    if (integer) {
+      Flow flow = ExecBlock(statement.body);
+      if (flow != Flow::Normal && Ends(flow, LoopKind::For)) return flow;
       // A counter that would pass the largest (or smallest) Integer has
       // passed the end too: the loop ends instead of wrapping round.
+      counter = std::get_if<int64_t>(&variable);
       int64_t next = 0;
-      if (__builtin_add_overflow(std::get<int64_t>(variable), std::get<int64_t>(step), &next)) break;
-      const int64_t narrowed = Narrow(next, statement.loopType);
-      if (narrowed != next) break;
-      variable = next;
-    } else {
-      variable = std::get<double>(variable) + std::get<double>(step);
+      if (!counter || __builtin_add_overflow(*counter, s, &next) || Narrow(next, statement.loopType) != next) break;
+      *std::get_if<int64_t>(&variable) = next;
     }
+    return Flow::Normal;
+  }
+  const double e = std::get<double>(end), s = std::get<double>(step);
+  for (;;) {
+    const double d = std::get<double>(variable);
+    if (!(s > 0 ? d <= e : d >= e)) break;
+    Flow flow = ExecBlock(statement.body);
+    if (flow != Flow::Normal && Ends(flow, LoopKind::For)) return flow;
+    variable = std::get<double>(variable) + s;
   }
   return Flow::Normal;
 }
@@ -585,15 +595,23 @@ Interpreter::Number Interpreter::EvalNumber(const Expr& expr) {
 
 void Interpreter::StoreNumber(Value& slot, const Number& n, const Type& to, int line) {
   if (to.is(TypeKind::Integer)) {
-    if (n.integer) {
-      slot = Narrow(n.i, to);
-    } else {
+    if (!n.integer) {
       slot = Convert(n.d, to, line);
+      return;
     }
-  } else {
-    const double d = n.real();
-    slot = to.single ? static_cast<double>(static_cast<float>(d)) : d;
+    const int64_t value = Narrow(n.i, to);
+    if (int64_t* i = std::get_if<int64_t>(&slot))
+      *i = value;
+    else
+      slot = value;
+    return;
   }
+  double d = n.real();
+  if (to.single) d = static_cast<double>(static_cast<float>(d));
+  if (double* held = std::get_if<double>(&slot))
+    *held = d;
+  else
+    slot = d;
 }
 
 Value Interpreter::Eval(const Expr& expr) {

@@ -90,7 +90,12 @@ class Interpreter {
   bool Ends(Flow& flow, LoopKind kind);
   [[noreturn, gnu::noinline]] void RaiseNew(const char* className, const std::string& message, int line);
   [[noreturn]] void Uncaught(Raised& raised);
-  Value& Storage(const Expr& variable);
+  // Where a variable lives: a global, a slot of the running method, or the
+  // caller's variable behind a ByRef parameter.
+  Value& Storage(const Expr& variable) {
+    Value& slot = (variable.global ? globals_ : *frame_)[static_cast<size_t>(variable.slot)];
+    return variable.aliased ? *std::get<Alias>(slot).to : slot;
+  }
   Value CallScript(const Expr& expr);
   Value& Element(const Expr& expr, Value& holder);
   Value EvalAssert(const Expr& expr, std::vector<Value>& args);
