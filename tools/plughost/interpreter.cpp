@@ -160,8 +160,9 @@ void Interpreter::Run() {
 }
 
 void Interpreter::RunTopLevel() {
-  char here = 0;
-  stackBase_ = &here;
+  // The frame's own address: a local's could live on a sanitizer's
+  // separate stack for locals.
+  stackBase_ = static_cast<const char*>(__builtin_frame_address(0));
   try {
     for (const StmtPtr& statement : program_.main.statements)
       if (Exec(*statement) == Flow::Return) break;
@@ -173,8 +174,7 @@ void Interpreter::RunTopLevel() {
 bool Interpreter::RunSub(const std::string& name) {
   for (size_t i = 0; i < program_.functions.size(); ++i) {
     if (!EqualsNoCase(program_.functions[i]->name, name)) continue;
-    char here = 0;
-    stackBase_ = &here;
+    stackBase_ = static_cast<const char*>(__builtin_frame_address(0));
     Expr call(ExprKind::Call, program_.functions[i]->pos);
     call.func = static_cast<int>(i);
     try {
