@@ -13,6 +13,7 @@
 
 #include "binder.h"
 #include "describe.h"
+#include "diagnostics.h"
 #include "exit_codes.h"
 #include "interpreter.h"
 #include "options.h"
@@ -110,8 +111,8 @@ std::unique_ptr<xhost::Host> Load(const Options& options, const std::string& plu
 
 int Describe(const Options& options, const std::string& plugin, ErrorStream& err) {
   std::unique_ptr<xhost::Host> host = Load(options, plugin, err);
-  if (!host) return kUsage;
-  LoadReport report{FileName(plugin), host->logLines()};
+  if (!host) return kLoadFailed;
+  LoadReport report{FileName(plugin), host->logLines(), PLUGHOST_VERSION};
   host->clearLog();
   std::cout << (options.json ? DescribeJson(*host, report) : DescribeText(*host, report));
   std::cout.flush();
@@ -120,7 +121,7 @@ int Describe(const Options& options, const std::string& plugin, ErrorStream& err
 
 bool ReadScript(const Options& options, std::string& name, std::string& source, ErrorStream& err) {
   if (options.code) {
-    name = "-e";
+    name = "<command line>";
     source = *options.code + "\n";
     return true;
   }
@@ -144,17 +145,19 @@ bool ReadScript(const Options& options, std::string& name, std::string& source, 
 int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
   std::string name, source;
   if (!ReadScript(options, name, source, err)) return kUsage;
+  const auto report = [&](Pos pos, const std::string& message) {
+    err.write(FormatDiagnostic(name, source, pos, message));
+  };
   Program program;
   try {
     program = Parse(source);
   } catch (const ScriptError& error) {
-    err.line(name + ":" + std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " +
-             error.what());
-    return kUncaught;
+    report(error.pos, error.what());
+    return kCompileError;
   }
 
   std::unique_ptr<xhost::Host> host = Load(options, plugin, err);
-  if (!host) return kUsage;
+  if (!host) return kLoadFailed;
   int result = kSuccess;
   {
     Registry registry(*host);
@@ -162,21 +165,28 @@ int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
       err.line("plughost: a declaration that does not parse is left out: " + declaration);
     try {
       Bind(program, registry);
-      Interpreter interpreter(*host, registry, program, std::cout, [&] { ForwardLog(*host, err); });
-      interpreter.Run();
     } catch (const ScriptError& error) {
       ForwardLog(*host, err);
-      err.line(name + ":" + std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " +
-               error.what());
-      result = kUncaught;
-    } catch (const RunError& error) {
-      ForwardLog(*host, err);
-      err.line(name + ":" + std::to_string(error.line) + ": " + error.what());
-      result = kUncaught;
-    } catch (const std::exception& error) {
-      ForwardLog(*host, err);
-      err.line(name + ": plughost failed: " + error.what());
-      result = kUncaught;
+      report(error.pos, error.what());
+      result = kCompileError;
+    }
+    if (result == kSuccess) {
+      try {
+        Interpreter interpreter(*host, registry, program, std::cout, [&] { ForwardLog(*host, err); });
+        interpreter.Run();
+      } catch (const ScriptError& error) {
+        ForwardLog(*host, err);
+        report(error.pos, error.what());
+        result = kUncaught;
+      } catch (const RunError& error) {
+        ForwardLog(*host, err);
+        report(Pos{error.line, 0}, error.what());
+        result = kUncaught;
+      } catch (const std::exception& error) {
+        ForwardLog(*host, err);
+        err.line(name + ": error: plughost failed: " + error.what());
+        result = kUncaught;
+      }
     }
     ForwardLog(*host, err);
   }
@@ -190,12 +200,12 @@ int Main(int argc, char** argv) {
   try {
     options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const UsageError& error) {
-    err.write("plughost: " + std::string(error.what()) + "\n" + UsageText());
+    err.write("plughost: " + EscapeUnprintable(error.what()) + "\n" + kTryHelp + "\n");
     return kUsage;
   }
   switch (options.command) {
     case Command::Help:
-      std::cout << UsageText();
+      std::cout << CommandHelp(options.helpFor);
       return kSuccess;
     case Command::Version:
       std::cout << "plughost " PLUGHOST_VERSION "\n";
