@@ -72,6 +72,41 @@ TEST(PlughostJson, NestsAndSeparates) {
   EXPECT_EQ(json.text(), "{\n  \"a\": 1,\n  \"b\": [],\n  \"c\": [\n    true,\n    null\n  ]\n}\n");
 }
 
+TEST(PlughostDiagnostics, WritesTheCompilerShape) {
+  struct Case {
+    const char* label;
+    const char* source;
+    Pos pos;
+    const char* message;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"caret under the column", "Var a = 1\nPrint(a +)\n", {2, 10}, "expected a value, found ')'",
+       "f.xs:2:10: error: expected a value, found ')'\nPrint(a +)\n         ^\n"},
+      {"tabs kept before the caret", "\t\tPrint(x)\n", {1, 9}, "unknown name x",
+       "f.xs:1:9: error: unknown name x\n\t\tPrint(x)\n\t\t      ^\n"},
+      {"a column past the end of the line", "Print(1\r\n", {1, 8}, "expected ')', found end of line",
+       "f.xs:1:8: error: expected ')', found end of line\nPrint(1\n       ^\n"},
+      {"no column: no caret", "Print(1 \\ 0)\n", {1, 0}, "division by zero",
+       "f.xs:1: error: division by zero\nPrint(1 \\ 0)\n"},
+      {"a line that is not there", "", {3, 1}, "gone", "f.xs:3:1: error: gone\n"},
+      {"control bytes escaped, caret still under", "\x01\x7f x\n", {1, 4}, "unexpected '\x1b'",
+       "f.xs:1:4: error: unexpected '\\x1B'\n\\x01\\x7F x\n         ^\n"},
+      {"UTF-8 kept, one column per character shown", "\"\xc3\xa9\" x\n", {1, 6}, "bad",
+       "f.xs:1:6: error: bad\n\"\xc3\xa9\" x\n    ^\n"},
+      {"bytes that are not UTF-8 escaped", "x\n", {1, 1}, "the string \"\xff\xc3\"",
+       "f.xs:1:1: error: the string \"\\xFF\\xC3\"\nx\n^\n"},
+      {"long literal shortened", "x\n", {1, 1}, "found the string \"0123456789012345678901234567890123456789\" here",
+       "f.xs:1:1: error: found the string \"01234567890123456789012345678901...\" here\nx\n^\n"},
+      {"further lines after the caret", "x\n", {1, 1}, "ambiguous between:\n    A\n    B",
+       "f.xs:1:1: error: ambiguous between:\nx\n^\n    A\n    B\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(FormatDiagnostic("f.xs", c.source, c.pos, c.message), c.expected);
+  }
+}
+
 TEST(PlughostParser, PointsAtTheOffendingToken) {
   struct Case {
     const char* label;

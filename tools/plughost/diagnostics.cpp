@@ -98,13 +98,23 @@ std::string EscapeUnprintable(std::string_view text) {
 }
 
 std::string FormatDiagnostic(std::string_view file, std::string_view source, Pos pos, std::string_view message) {
+  // The message's first line heads the diagnostic; lines after it (the
+  // candidates of a call, say) follow the caret, as compilers add notes.
+  const size_t lineEnd = message.find('\n');
+  const std::string_view head = message.substr(0, lineEnd);
+  std::string notes;
+  for (size_t at = lineEnd; at != std::string_view::npos;) {
+    const size_t next = message.find('\n', at + 1);
+    notes += EscapeUnprintable(ShortenLiterals(message.substr(at + 1, next - at - 1))) + "\n";
+    at = next;
+  }
+
   std::string out(file);
   out += ":" + std::to_string(pos.line);
   if (pos.column > 0) out += ":" + std::to_string(pos.column);
-  out += ": error: " + EscapeUnprintable(ShortenLiterals(message)) + "\n";
-  if (pos.line <= 0) return out;
-  const std::string_view line = SourceLine(source, pos.line);
-  if (line.empty()) return out;
+  out += ": error: " + EscapeUnprintable(ShortenLiterals(head)) + "\n";
+  const std::string_view line = pos.line > 0 ? SourceLine(source, pos.line) : std::string_view();
+  if (line.empty()) return out + notes;
 
   // The shown line, and under it blanks as wide as what stands before the
   // column (tabs kept, so the caret lines up however tabs are shown).
@@ -118,7 +128,7 @@ std::string FormatDiagnostic(std::string_view file, std::string_view source, Pos
   }
   out += shown + "\n";
   if (pos.column > 0) out += under + "^\n";
-  return out;
+  return out + notes;
 }
 
 }  // namespace plughost

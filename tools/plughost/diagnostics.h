@@ -30,6 +30,7 @@ struct RunError : std::runtime_error {
 //   FILE:LINE:COL: error: message
 //   <the source line>
 //   <a caret under the column>
+//   <the message's further lines, if any>
 // A column of 0 leaves out the column and the caret. Bytes that are not
 // printable are escaped, in the message and in the shown line, and a long
 // quoted literal in the message is shortened. Ends with a line end.
