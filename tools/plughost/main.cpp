@@ -25,6 +25,9 @@
 #ifndef PLUGHOST_DEFAULT_PLUGIN
 #define PLUGHOST_DEFAULT_PLUGIN ""
 #endif
+#ifndef PLUGHOST_INSTALLED_LIBDIR
+#define PLUGHOST_INSTALLED_LIBDIR "lib"
+#endif
 #ifndef PLUGHOST_PLUGIN_NAME
 #define PLUGHOST_PLUGIN_NAME "Quarvelind.so"
 #endif
@@ -67,16 +70,19 @@ std::string FileName(const std::string& path) {
 bool Exists(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
 // The Quarvelind library beside the tool: build/<preset>/plugin from
-// build/<preset>/tools, or lib/ beside bin/ once installed; the path the
-// build knew is the last resort.
+// build/<preset>/tools, or the library folder beside bin/ once installed
+// (an absolute library folder as it is); the path the build knew is the
+// last resort.
 std::string DefaultPlugin() {
   char buffer[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n > 0) {
     const std::string exe(buffer, static_cast<size_t>(n));
     const std::string dir = exe.substr(0, exe.find_last_of('/'));
-    for (const char* relative : {"/../plugin/", "/../lib/", "/"}) {
-      const std::string candidate = dir + relative + PLUGHOST_PLUGIN_NAME;
+    const std::string libdir = PLUGHOST_INSTALLED_LIBDIR;
+    const std::string installed = libdir.rfind('/', 0) == 0 ? libdir + "/" : dir + "/../" + libdir + "/";
+    for (const std::string& folder : {dir + "/../plugin/", installed, dir + "/"}) {
+      const std::string candidate = folder + PLUGHOST_PLUGIN_NAME;
       if (Exists(candidate)) return candidate;
     }
   }
