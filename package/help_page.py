@@ -155,7 +155,10 @@ def class_section(page, cls, words, platforms):
             out.append("<h3>%s</h3>\n" % heading + table(["Name", "Returns", "Description"], rows))
 
     rows = []
-    for m in (m for m in methods if is_operator(m)):
+    # In the order help_text.py gives, the commonest use first.
+    order = list(operators)
+    for m in sorted((m for m in methods if is_operator(m)),
+                    key=lambda m: order.index(m["declaration"]) if m["declaration"] in order else -1):
         if m["declaration"] not in operators:
             raise Drift("%s registers the operator %s, which has no entry in help_text.py" % (where, m["declaration"]))
         used.add(m["declaration"])
@@ -164,6 +167,8 @@ def class_section(page, cls, words, platforms):
                      what])
     if rows:
         out.append("<h3>Operators</h3>\n" + table(["Expression", "Method", "Description"], rows))
+        if words.get("operators_note"):
+            out.append("<p>%s</p>" % words["operators_note"])
 
     for kind in ("constants", "events"):
         items = [c for c in cls.get(kind, []) if not hidden(c)]

@@ -19,9 +19,9 @@ it, and three global functions that make points, sizes and rectangles."""
 HOST_VERSIONS = """The plug-in adapts what it registers to the version of the host that loads it.
 Hosts from 2013.0 on get the three global functions in one module; older hosts get them one by
 one. The definition records carry version 13 from host 2013.04 on, 12 from 2013.03, 11 from 2013.0,
-10 from 2012.0, and 9 below 2012.0 or when the host reports no version. Console-safety flags are
-rewritten for hosts below 2020.02 and below 2010.029, the lowest version whose flags it adapts
-to."""
+10 from 2012.0, and 9 below 2012.0 or when the host reports no version. The console-safety flags
+are adapted for hosts below 2020.02, and again below 2010.029: the oldest host version the plug-in
+adapts its definitions to is 2010.029."""
 
 # Conventions that hold for every class; the help page test looks for the
 # points it names.
@@ -225,6 +225,9 @@ Var undone As Boolean = t.Concat(t.Invert).IsIdentity // True""",
             "TY": "The field ty: the move along y.",
             "StringValue": "The text form: the six fields in brackets, six digits after the point.",
         },
+        "operators_note": """The order of a product: <code>t1 * t2</code> applies
+<code>t1</code> first, then <code>t2</code>, and <code>t1 * t2 * t3</code> applies its factors from
+left to right, as <code>t1.Concat(t2).Concat(t3)</code> does.""",
         "operators": {
             "Operator_Multiply(other as CGAffineTransformVOK) as CGAffineTransformVOK": (
                 "t1 * t2", "A new transform that applies <code>t1</code> first, then <code>t2</code>; Nil counts as the identity."),

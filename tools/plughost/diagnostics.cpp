@@ -97,7 +97,8 @@ std::string EscapeUnprintable(std::string_view text) {
   return out;
 }
 
-std::string FormatDiagnostic(std::string_view file, std::string_view source, Pos pos, std::string_view message) {
+std::string FormatDiagnostic(std::string_view file, std::string_view source, Pos pos,
+                             std::string_view message) {
   // The message's first line heads the diagnostic; lines after it (the
   // candidates of a call, say) follow the caret, as compilers add notes.
   const size_t lineEnd = message.find('\n');
@@ -122,7 +123,8 @@ std::string FormatDiagnostic(std::string_view file, std::string_view source, Pos
   const size_t column = pos.column > 0 ? static_cast<size_t>(pos.column - 1) : 0;
   for (size_t at = 0; at < line.size();) {
     const Piece piece = line[at] == '\t' ? Piece{1, "\t"} : Escape(line, at);
-    if (at < column) under += piece.shown == "\t" ? "\t" : std::string(piece.bytes > 1 ? 1 : piece.shown.size(), ' ');
+    if (at < column)
+      under += piece.shown == "\t" ? "\t" : std::string(piece.bytes > 1 ? 1 : piece.shown.size(), ' ');
     shown += piece.shown;
     at += piece.bytes;
   }

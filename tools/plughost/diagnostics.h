@@ -34,7 +34,8 @@ struct RunError : std::runtime_error {
 // A column of 0 leaves out the column and the caret. Bytes that are not
 // printable are escaped, in the message and in the shown line, and a long
 // quoted literal in the message is shortened. Ends with a line end.
-std::string FormatDiagnostic(std::string_view file, std::string_view source, Pos pos, std::string_view message);
+std::string FormatDiagnostic(std::string_view file, std::string_view source, Pos pos,
+                             std::string_view message);
 
 // The text with control bytes and bytes that are not UTF-8 written as
 // \t, \n, \r or \xNN, so that a diagnostic stays on its lines.

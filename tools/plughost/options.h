@@ -31,8 +31,8 @@ struct Options {
 };
 
 Options ParseOptions(const std::vector<std::string>& args);  // throws UsageError
-std::string UsageText();                  // plughost --help
-std::string CommandHelp(Command command);  // plughost help COMMAND, COMMAND --help
+std::string UsageText();                                     // plughost --help
+std::string CommandHelp(Command command);                    // plughost help COMMAND, COMMAND --help
 // The line after a usage error's message.
 inline constexpr const char* kTryHelp = "try 'plughost --help'";
 
