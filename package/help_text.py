@@ -266,5 +266,6 @@ GLOBALS_DESCRIPTION = """<code>CGMakePointVOK</code>, <code>CGMakeSizeVOK</code>
 <code>CGSizeVOK</code> and <code>CGRectVOK</code> does: a new object holding the given values."""
 
 LICENSE = """Quarvelind is free software under the MIT licence: you may use, copy, change and
-ship it, in your own apps too, as long as its copyright notice and licence text go with copies of
-the plug-in itself. Copyright (c) The Quarvelind authors."""
+ship it, inside your own apps too, sold or not, provided its copyright notice and the licence text
+go with it (in the app's credits or documentation, say). Copyright (c) The Quarvelind authors.
+The software comes without warranty of any kind."""
