@@ -169,30 +169,24 @@ int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
     Registry registry(*host);
     for (const std::string& declaration : registry.malformed())
       err.line("plughost: a declaration that does not parse is left out: " + declaration);
+    bool bound = false;
     try {
       Bind(program, registry);
+      bound = true;
+      Interpreter interpreter(*host, registry, program, std::cout, [&] { ForwardLog(*host, err); });
+      interpreter.Run();
     } catch (const ScriptError& error) {
       ForwardLog(*host, err);
       report(error.pos, error.what());
-      result = kCompileError;
-    }
-    if (result == kSuccess) {
-      try {
-        Interpreter interpreter(*host, registry, program, std::cout, [&] { ForwardLog(*host, err); });
-        interpreter.Run();
-      } catch (const ScriptError& error) {
-        ForwardLog(*host, err);
-        report(error.pos, error.what());
-        result = kUncaught;
-      } catch (const RunError& error) {
-        ForwardLog(*host, err);
-        report(Pos{error.line, 0}, error.what());
-        result = kUncaught;
-      } catch (const std::exception& error) {
-        ForwardLog(*host, err);
-        err.line(name + ": error: plughost failed: " + error.what());
-        result = kUncaught;
-      }
+      result = bound ? kUncaught : kCompileError;
+    } catch (const RunError& error) {
+      ForwardLog(*host, err);
+      report(Pos{error.line, 0}, error.what());
+      result = kUncaught;
+    } catch (const std::exception& error) {
+      ForwardLog(*host, err);
+      err.line(name + ": error: plughost failed: " + EscapeUnprintable(error.what()));
+      result = kUncaught;
     }
     ForwardLog(*host, err);
   }
