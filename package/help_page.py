@@ -110,7 +110,9 @@ def compatibility(element, platforms):
         project_types = "Desktop, Console, Web"
     else:
         project_types = "Desktop"
-    rows = [["Project types", project_types], ["Platforms", esc(", ".join(platforms))]]
+    rows = [["Project types", project_types], ["Platforms", esc(", ".join(platforms))],
+            ["Host versions", '%s and later (<a href="#compatibility">how it adapts</a>)'
+             % esc(help_text.LOWEST_HOST_VERSION)]]
     return "<h3>Compatibility</h3>\n" + table(["", ""], rows).replace("<tr><th></th><th></th></tr>\n", "")
 
 

@@ -14,8 +14,11 @@ INTRODUCTION = """Quarvelind adds CoreGraphics geometry to Xojo: a point, a size
 affine transform, each a small class that holds one value and offers the CoreGraphics operations on
 it, and three global functions that make points, sizes and rectangles."""
 
-# The lowest host versions the plug-in adapts its definitions to, for the
-# Compatibility section.
+# The oldest host version the plug-in adapts its definitions to (its flag
+# rule's lowest threshold), for each Compatibility block.
+LOWEST_HOST_VERSION = "2010.029"
+
+# How the plug-in adapts to host versions, for the Compatibility section.
 HOST_VERSIONS = """The plug-in adapts what it registers to the version of the host that loads it.
 Hosts from 2013.0 on get the three global functions in one module; older hosts get them one by
 one. The definition records carry version 13 from host 2013.04 on, 12 from 2013.03, 11 from 2013.0,
