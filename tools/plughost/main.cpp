@@ -168,7 +168,7 @@ int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
   {
     Registry registry(*host);
     for (const std::string& declaration : registry.malformed())
-      err.line("plughost: a declaration that does not parse is left out: " + declaration);
+      err.line("plughost: a declaration that does not parse is left out: " + EscapeUnprintable(declaration));
     bool bound = false;
     try {
       Bind(program, registry);
