@@ -6,7 +6,9 @@
 #include <limits>
 
 #include "diagnostics.h"
+#include "exit_codes.h"
 #include "json.h"
+#include "options.h"
 #include "parser.h"
 #include "text.h"
 
@@ -70,6 +72,70 @@ TEST(PlughostJson, NestsAndSeparates) {
   json.beginObject().key("a").value(int64_t{1}).key("b").beginArray().endArray();
   json.key("c").beginArray().value(true).null().endArray().endObject();
   EXPECT_EQ(json.text(), "{\n  \"a\": 1,\n  \"b\": [],\n  \"c\": [\n    true,\n    null\n  ]\n}\n");
+}
+
+TEST(PlughostOptions, ReadsTheCommandLineAsToolsDo) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    Command command, helpFor;
+    const char* plugin;
+    const char* script;
+  };
+  const Case cases[] = {
+      {"--help", {"--help"}, Command::Help, Command::Help, "", ""},
+      {"help run", {"help", "run"}, Command::Help, Command::Run, "", ""},
+      {"run --help", {"run", "--ledger", "--help"}, Command::Help, Command::Run, "", ""},
+      {"describe --help", {"describe", "--help"}, Command::Help, Command::Describe, "", ""},
+      {"-- ends the options", {"run", "--", "-e", "--ledger"}, Command::Run, Command::Help, "-e", "--ledger"},
+      {"-- before a plug-in", {"describe", "--", "--json"}, Command::Describe, Command::Help, "--json", ""},
+      {"- is standard input", {"run", "lib.so", "-"}, Command::Run, Command::Help, "lib.so", "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Options options = ParseOptions(c.args);
+    EXPECT_EQ(options.command, c.command);
+    EXPECT_EQ(options.helpFor, c.helpFor);
+    EXPECT_EQ(options.plugin, c.plugin);
+    EXPECT_EQ(options.script, c.script);
+    EXPECT_FALSE(options.json);
+    EXPECT_FALSE(options.code);
+  }
+}
+
+TEST(PlughostOptions, RefusesWithOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "no command given"},
+      {{"frobnicate"}, "unknown command frobnicate"},
+      {{"help", "frobnicate"}, "unknown command frobnicate"},
+      {{"run", "--json", "x.xs"}, "unknown option --json for run"},
+      {{"describe", "-e", "Print(1)"}, "unknown option -e for describe"},
+      {{"run", "--ledger=yes", "x.xs"}, "--ledger takes no value"},
+      {{"run", "--missing"}, "--missing needs a value"},
+      {{"run"}, "run needs a script, - for standard input, or -e CODE"},
+      {{"describe", "a.so", "b.so"}, "describe takes at most one plug-in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    try {
+      ParseOptions(c.args);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+}
+
+TEST(PlughostOptions, HelpPrintsEveryExitCode) {
+  for (const std::string& text : {UsageText(), CommandHelp(Command::Run), CommandHelp(Command::Describe)}) {
+    for (const ExitMeaning& exit : kExitMeanings)
+      EXPECT_NE(text.find("  " + std::to_string(exit.code) + "  " + exit.meaning + "\n"), std::string::npos)
+          << exit.meaning;
+  }
 }
 
 TEST(PlughostDiagnostics, WritesTheCompilerShape) {
