@@ -1,4 +1,4 @@
-' exit: 1
+' exit: 4
 ' A number literal beyond the range of a Double does not compile.
 Print("never printed")
 Var d As Double = 1.5e308 * 10

@@ -1,4 +1,4 @@
-' exit: 1
+' exit: 4
 ' args: @SAMPLE@
 ' A declaration with a type plughost cannot pass to a plug-in (here a
 ' Color) is refused before anything runs, naming the type.

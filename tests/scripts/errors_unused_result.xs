@@ -1,4 +1,4 @@
-' exit: 1
+' exit: 4
 ' Xojo does not let a function's result go unused: a compile error, and
 ' nothing runs.
 Print("never printed")

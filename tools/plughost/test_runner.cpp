@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "binder.h"
+#include "diagnostics.h"
 #include "exit_codes.h"
 #include "interpreter.h"
 #include "parser.h"
@@ -24,9 +25,18 @@ struct Outcome {
   std::vector<std::string> failures;  // "FILE:LINE: what"; ledger faults too
   std::string error;                  // an uncaught exception or a fault: "FILE:LINE: what"
   std::string errorType;
+  Pos errorPos;               // a compile error's place and message
+  std::string errorMessage;
   double seconds = 0;
   bool passed() const { return failures.empty() && error.empty(); }
 };
+
+// A diagnostic as plughost prints them everywhere, without its last line end.
+std::string Diagnostic(const std::string& file, const std::string& source, Pos pos, const std::string& message) {
+  std::string text = FormatDiagnostic(file, source, pos, message);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
 
 std::string Ascii(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -184,6 +194,8 @@ Outcome RunOne(const TestOptions& options, const std::string& file, const std::s
       outcome.error = file + ":" + std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " +
                       error.what();
       outcome.errorType = "CompileError";
+      outcome.errorPos = error.pos;
+      outcome.errorMessage = error.what();
     } catch (const std::exception& error) {
       outcome.error = file + ": plughost failed: " + error.what();
       outcome.errorType = "InternalError";
@@ -256,7 +268,7 @@ int RunTests(const TestOptions& options, std::ostream& out, const std::function<
     try {
       program = Parse(source);
     } catch (const ScriptError& error) {
-      err(file + ":" + std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " + error.what());
+      err(Diagnostic(file, source, error.pos, error.what()));
       compileError = true;
       continue;
     }
@@ -271,7 +283,7 @@ int RunTests(const TestOptions& options, std::ostream& out, const std::function<
       Outcome outcome = RunOne(options, file, source, test, loadFailed, out, err);
       if (outcome.errorType == "CompileError") {
         // Every test of the script would say the same: report it once.
-        err(outcome.error);
+        err(Diagnostic(file, source, outcome.errorPos, outcome.errorMessage));
         compileError = true;
         break;
       }
