@@ -188,7 +188,6 @@ struct Expr {
   bool global = false;                       // a variable of the script's top level
   bool aliased = false;                      // a ByRef parameter: the slot holds the caller's variable
   int func = -1;                             // ScriptCall: index into Program::functions
-  Type castType;                             // CType: the type converted to
 
   Expr(ExprKind k, Pos p) : kind(k), pos(p) {}
 };

@@ -1022,15 +1022,16 @@ class Binder {
     if (expr.args.size() != 2 || expr.args[1]->kind != ExprKind::Name)
       Fail(expr.pos, "CType takes a value and a type");
     BindValue(*expr.args[0]);
-    expr.castType = BindType(expr.args[1]->text, expr.args[1]->pos);
+    // The type converted to is the expression's own.
+    expr.type = BindType(expr.args[1]->text, expr.args[1]->pos);
     const Type& from = expr.args[0]->type;
-    if (expr.castType.numeric() && from.numeric()) return expr.type = expr.castType;
-    if (expr.castType.object() && (from.object() || from.is(TypeKind::Nil))) {
+    if (expr.type.numeric() && from.numeric()) return expr.type;
+    if (expr.type.object() && (from.object() || from.is(TypeKind::Nil))) {
       expr.target = Target::Cast;
-      expr.owner = expr.castType.cls;
-      return expr.type = expr.castType;
+      expr.owner = expr.type.cls;
+      return expr.type;
     }
-    Fail(expr.pos, "CType cannot convert " + A(from) + " to " + A(expr.castType));
+    Fail(expr.pos, "CType cannot convert " + A(from) + " to " + A(expr.type));
   }
 
   Type BindNew(Expr& expr) {

@@ -948,7 +948,7 @@ Value Interpreter::EvalBuiltin(const Expr& expr) {
     for (const ExprPtr& arg : expr.args) array->items.push_back(Convert(Eval(*arg), *expr.type.element, line));
     return array;
   }
-  if (expr.builtin == Builtin::CType) return Convert(Eval(*expr.args.front()), expr.castType, line);
+  if (expr.builtin == Builtin::CType) return Convert(Eval(*expr.args.front()), expr.type, line);
   std::vector<Value> args;
   args.reserve(expr.args.size() + 1);
   if (expr.receiver) args.push_back(Eval(*expr.receiver));

@@ -1,6 +1,8 @@
 #include "lexer.h"
 
 #include <charconv>
+#include <deque>
+#include <memory>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -81,8 +83,16 @@ class Lexer {
  public:
   explicit Lexer(std::string_view source) : src_(source) {}
 
-  std::vector<Token> Run() {
-    while (at_ < src_.size()) {
+  // Reads on until count tokens wait, or the end of the source.
+  std::deque<Token>& Fill(size_t count) {
+    while (tokens_.size() < count && !done_) Step();
+    return tokens_;
+  }
+
+ private:
+  // One lexical item: a token, or blanks, a comment or a continuation.
+  void Step() {
+    if (at_ < src_.size()) {
       const char c = src_[at_];
       if (c == ' ' || c == '\t' || c == '\r') {
         Advance();
@@ -102,16 +112,16 @@ class Lexer {
       } else {
         Symbol();
       }
+      return;
     }
     Token end;
     end.kind = TokenKind::EndOfFile;
     end.text = "end of file";
     end.pos = Here();
     tokens_.push_back(end);
-    return std::move(tokens_);
+    done_ = true;
   }
 
- private:
   Pos Here() const { return {line_, column_}; }
   char Peek(size_t ahead) const { return at_ + ahead < src_.size() ? src_[at_ + ahead] : '\0'; }
   void Advance(size_t n = 1) {
@@ -254,12 +264,41 @@ class Lexer {
   size_t at_ = 0;
   int line_ = 1;
   int column_ = 1;
-  std::vector<Token> tokens_;
+  std::deque<Token> tokens_;
+  bool done_ = false;
 };
 
 }  // namespace
 
-std::vector<Token> Tokenize(std::string_view source) { return Lexer(source).Run(); }
+struct TokenStream::Impl {
+  explicit Impl(std::string_view source) : lexer(source) {}
+  Lexer lexer;
+};
+
+TokenStream::TokenStream(std::string_view source) : impl_(std::make_unique<Impl>(source)) {}
+TokenStream::~TokenStream() = default;
+
+const Token& TokenStream::Peek(size_t ahead) {
+  std::deque<Token>& tokens = impl_->lexer.Fill(ahead + 1);
+  return ahead < tokens.size() ? tokens[ahead] : tokens.back();
+}
+
+Token TokenStream::Take() {
+  std::deque<Token>& tokens = impl_->lexer.Fill(1);
+  if (tokens.front().kind == TokenKind::EndOfFile) return tokens.front();
+  Token token = std::move(tokens.front());
+  tokens.pop_front();
+  return token;
+}
+
+std::vector<Token> Tokenize(std::string_view source) {
+  TokenStream stream(source);
+  std::vector<Token> tokens;
+  for (;;) {
+    tokens.push_back(stream.Take());
+    if (tokens.back().kind == TokenKind::EndOfFile) return tokens;
+  }
+}
 
 const char* KeywordText(Keyword keyword) {
   for (const KeywordName& k : kKeywords)

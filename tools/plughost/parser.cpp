@@ -56,7 +56,7 @@ namespace {
 
 class Parser {
  public:
-  explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+  explicit Parser(std::string_view source) : tokens_(source) {}
 
   Program Run() {
     Program program;
@@ -69,22 +69,18 @@ class Parser {
 
  private:
   // --- Tokens.
-  const Token& Current() const { return tokens_[at_]; }
-  const Token& Ahead(size_t n) const { return tokens_[std::min(at_ + n, tokens_.size() - 1)]; }
-  bool AtEnd() const { return Current().kind == TokenKind::EndOfFile; }
-  bool AtLineEnd() const { return Current().kind == TokenKind::EndOfLine || AtEnd(); }
-  const Token& Take() {
-    const Token& token = tokens_[at_];
-    if (!AtEnd()) ++at_;
-    return token;
-  }
-  bool Is(Keyword keyword) const {
+  const Token& Current() { return tokens_.Peek(0); }
+  const Token& Ahead(size_t n) { return tokens_.Peek(n); }
+  bool AtEnd() { return Current().kind == TokenKind::EndOfFile; }
+  bool AtLineEnd() { return Current().kind == TokenKind::EndOfLine || AtEnd(); }
+  Token Take() { return tokens_.Take(); }
+  bool Is(Keyword keyword) {
     return Current().kind == TokenKind::Identifier && Current().keyword == keyword;
   }
-  bool IsAhead(size_t n, Keyword keyword) const {
+  bool IsAhead(size_t n, Keyword keyword) {
     return Ahead(n).kind == TokenKind::Identifier && Ahead(n).keyword == keyword;
   }
-  bool IsSymbol(std::string_view symbol) const {
+  bool IsSymbol(std::string_view symbol) {
     return Current().kind == TokenKind::Symbol && Current().text == symbol;
   }
   bool Accept(Keyword keyword) {
@@ -97,7 +93,7 @@ class Parser {
     Take();
     return true;
   }
-  [[noreturn]] void Unexpected(const Token& token, const std::string& expected) const {
+  [[noreturn]] static void Unexpected(const Token& token, const std::string& expected) {
     throw ScriptError(token.pos, "expected " + expected + ", found " + Describe(token));
   }
   void Expect(Keyword keyword) {
@@ -111,7 +107,7 @@ class Parser {
     Take();
   }
   // A name: an identifier that is not a reserved word.
-  const Token& Name(const std::string& what) {
+  Token Name(const std::string& what) {
     if (Current().kind != TokenKind::Identifier || Current().keyword != Keyword::None)
       Unexpected(Current(), what);
     return Take();
@@ -140,7 +136,7 @@ class Parser {
   }
 
   // "Sub", "Function", and the same after Public, Private or Protected.
-  bool IsMethodStart() const {
+  bool IsMethodStart() {
     if (Is(Keyword::Sub) || Is(Keyword::Function)) return true;
     if (Current().kind != TokenKind::Identifier || Current().keyword != Keyword::None) return false;
     const std::string& w = Current().text;
@@ -362,7 +358,7 @@ class Parser {
     return statement;
   }
 
-  const Token& TypeName() {
+  Token TypeName() {
     if (Current().kind != TokenKind::Identifier || Current().keyword != Keyword::None)
       Unexpected(Current(), "a type");
     return Take();
@@ -775,8 +771,9 @@ class Parser {
   ExprPtr PowerOperand() {
     if (IsSymbol("-") || IsSymbol("+")) {
       Deeper deeper(*this, Current().pos);
-      if (Take().text == "+") return PowerOperand();
-      auto node = std::make_unique<Expr>(ExprKind::Unary, tokens_[at_ - 1].pos);
+      const Token sign = Take();
+      if (sign.text == "+") return PowerOperand();
+      auto node = std::make_unique<Expr>(ExprKind::Unary, sign.pos);
       node->op = Op::Negate;
       node->left = PowerOperand();
       return Bounded(std::move(node));
@@ -805,10 +802,9 @@ class Parser {
     for (;;) {
       if (IsSymbol(".")) {
         Take();
-        const Token& name = Current();
         // After a dot any word names a member, reserved or not.
-        if (name.kind != TokenKind::Identifier) Unexpected(name, "a member name after '.'");
-        Take();
+        if (Current().kind != TokenKind::Identifier) Unexpected(Current(), "a member name after '.'");
+        const Token name = Take();
         auto member = std::make_unique<Expr>(ExprKind::Member, name.pos);
         member->text = name.text;
         member->left = std::move(node);
@@ -892,8 +888,7 @@ class Parser {
     Unexpected(token, "an expression");
   }
 
-  std::vector<Token> tokens_;
-  size_t at_ = 0;
+  TokenStream tokens_;
   int depth_ = 0;
   Program* program_ = nullptr;
   bool topLevel_ = true;
@@ -901,6 +896,6 @@ class Parser {
 
 }  // namespace
 
-Program Parse(std::string_view source) { return Parser(Tokenize(source)).Run(); }
+Program Parse(std::string_view source) { return Parser(source).Run(); }
 
 }  // namespace plughost
