@@ -105,6 +105,12 @@ Catch e As NilObjectException
   Print("Nil object:", e.Message)
 End Try
 Try
+  Var noTransform As CGAffineTransformVOK
+  Var product As CGAffineTransformVOK = noTransform * CGAffineTransformVOK.Identity
+Catch e As NilObjectException
+  Print("Nil operand:", e.Message)
+End Try
+Try
   Print(block.Size)
 Catch e As NilObjectException
   Print("Nil MemoryBlock:", e.Message)

@@ -1347,6 +1347,8 @@ Value Interpreter::CallOperator(const Expr& expr) {
   Value right = expr.right ? Eval(*expr.right) : Value{};
   const bool receiverIsLeft = expr.receiver == expr.left.get();
   REALobject object = ObjectOf(receiverIsLeft ? left : right);
+  if (!object)
+    RaiseNew("NilObjectException", "the object is Nil: cannot call " + expr.method->decl.name, expr.pos.line);
   std::vector<xhost::Value> args;
   if (expr.other) args.push_back(ToHost(std::move(receiverIsLeft ? right : left)));
   Value result = Invoke(expr, *expr.method, &object, std::move(args));
