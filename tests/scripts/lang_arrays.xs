@@ -34,6 +34,15 @@ listed.Add(-1)
 listed.Sort
 Print(Join(names, ","), listed(0), listed(3))
 
+// SortWith orders other arrays alongside; Shuffle keeps every element
+Var ages() As Integer = Array(30, 10, 20)
+Var people() As String = Array("c", "a", "b")
+ages.SortWith(people)
+Var deck() As Integer = Array(1, 2, 3, 4, 5)
+deck.Shuffle
+deck.Sort
+Print(String.FromArray(people, ","), ages(0), deck.Count, deck(0), deck(4))
+
 // For Each, and Exit/Continue inside it
 Var total As Double
 For Each value As Double In listed

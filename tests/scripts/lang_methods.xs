@@ -1,4 +1,4 @@
-' Subs and Functions of the script: Return, ByRef, defaults, Optional,
+' Subs and Functions of the script: Return, ByRef, defaults, Optional, ParamArray,
 ' recursion, and a recursion limit that raises StackOverflowException.
 
 Function Factorial(n As Integer) As Integer
@@ -47,7 +47,15 @@ Sub Nested()
   Next
 End Sub
 
-Print(Factorial(20), Fibonacci(20))
+Function AddNumbers(ParamArray nums As Integer) As Integer
+  Var total As Integer
+  For Each n As Integer In nums
+    total = total + n
+  Next
+  Return total
+End Function
+
+Print(Factorial(20), Fibonacci(20), AddNumbers(1, 2, 3, 4, 5), AddNumbers())
 Var n As Integer = 3
 Square(n)
 Square n

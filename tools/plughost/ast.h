@@ -116,6 +116,8 @@ enum class Builtin {
   Pop,
   ResizeTo,
   Sort,
+  SortWith,
+  Shuffle,
   // Others.
   DebugLog,
   CType,
@@ -305,6 +307,7 @@ struct Parameter {
   bool isArray = false;
   bool byRef = false;
   bool optional = false;
+  bool paramArray = false;  // the last parameter: the remaining arguments as an array
   ExprPtr defaultValue;
   Type type;
   int slot = -1;

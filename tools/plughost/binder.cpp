@@ -129,6 +129,8 @@ constexpr BuiltinName kBuiltins[] = {
     {"Pop", Builtin::Pop, Form::ArrayMethod, "A", 'e'},
     {"ResizeTo", Builtin::ResizeTo, Form::ArrayMethod, "Ai", 'v'},
     {"Sort", Builtin::Sort, Form::ArrayMethod, "A", 'v'},
+    {"SortWith", Builtin::SortWith, Form::ArrayMethod, "AAA?A?A?", 'v'},
+    {"Shuffle", Builtin::Shuffle, Form::ArrayMethod, "A", 'v'},
 
     {"ToString", Builtin::ToString, Form::NumberMethod, "a", 's'},
 
@@ -383,6 +385,12 @@ class Binder {
       Fail(function.pos, function.name + " is already a method");
     bool optional = false;
     for (Parameter& p : function.params) {
+      if (p.paramArray) {
+        if (&p != &function.params.back()) Fail(p.pos, "a ParamArray parameter comes last");
+        if (p.isArray || p.byRef || p.defaultValue || p.optional)
+          Fail(p.pos, "a ParamArray parameter is a plain type: its values arrive as an array");
+        p.isArray = true;
+      }
       p.type = BindType(p.typeName, p.typePos, p.isArray);
       if (p.defaultValue) {
         BindValue(*p.defaultValue);
@@ -820,11 +828,19 @@ class Binder {
   Type BindScriptCall(Expr& expr, const Function& f) {
     expr.target = Target::ScriptCall;
     expr.func = FunctionIndex(&f);
-    if (expr.args.size() > f.params.size())
+    const bool rest = !f.params.empty() && f.params.back().paramArray;
+    if (!rest && expr.args.size() > f.params.size())
       Fail(expr.pos, f.name + " takes " + std::to_string(f.params.size()) + " arguments, given " +
                          std::to_string(expr.args.size()));
     for (size_t i = 0; i < f.params.size(); ++i) {
       const Parameter& p = f.params[i];
+      if (p.paramArray) {
+        for (size_t j = i; j < expr.args.size(); ++j) {
+          BindValue(*expr.args[j]);
+          CheckAssignable(*p.type.element, *expr.args[j], p.name + "'s values");
+        }
+        break;
+      }
       if (i >= expr.args.size()) {
         if (!p.defaultValue && !p.optional)
           Fail(expr.pos, f.name + " needs a value for " + p.name);
@@ -1085,6 +1101,11 @@ class Binder {
           Fail(node.pos, recv.text + " has no member " + name + DidYouMean(name, names));
         }
         BindBuiltin(node, form, name, nullptr);
+        return;
+      }
+      if (EqualsNoCase(recv.text, "String") && EqualsNoCase(name, "FromArray")) {
+        // String.FromArray(items, separator) is Join under its newer name.
+        BindBuiltin(node, Form::Function, "Join", nullptr);
         return;
       }
       if (EqualsNoCase(recv.text, "String") && EqualsNoCase(name, "ChrByte")) {

@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 #include <limits>
+#include <random>
 #if __has_include(<sys/resource.h>)
 #include <sys/resource.h>
 #endif
@@ -892,7 +893,12 @@ Value Interpreter::CallScript(const Expr& expr) {
   for (size_t i = 0; i < function.params.size(); ++i) {
     const Parameter& p = function.params[i];
     Value& slot = frame[static_cast<size_t>(p.slot)];
-    if (i < expr.args.size()) {
+    if (p.paramArray) {
+      auto rest = std::make_shared<ArrayData>();
+      for (size_t j = i; j < expr.args.size(); ++j)
+        rest->items.push_back(Convert(Eval(*expr.args[j]), *p.type.element, line));
+      slot = std::move(rest);
+    } else if (i < expr.args.size()) {
       if (p.byRef)
         slot = Alias{&Storage(*expr.args[i])};
       else
@@ -1207,6 +1213,36 @@ Value Interpreter::EvalArrayMethod(const Expr& expr, std::vector<Value>& args) {
       const int64_t bound = std::get<int64_t>(args[1]);
       if (bound < -1) RaiseNew("OutOfBoundsException", "an array's upper bound cannot be " + std::to_string(bound), line);
       items.resize(static_cast<size_t>(bound + 1), Default(element));
+      return std::monostate{};
+    }
+    case Builtin::Shuffle: {
+      static std::mt19937_64 random{std::random_device{}()};
+      std::shuffle(items.begin(), items.end(), random);
+      return std::monostate{};
+    }
+    case Builtin::SortWith: {
+      // Sorts the array and puts the others' elements in the same order.
+      if (!element.numeric() && !element.is(TypeKind::String))
+        throw RunError(line, "SortWith orders numbers and Strings; this array holds " + element.name());
+      std::vector<ArrayRef> others;
+      for (size_t i = 1; i < args.size(); ++i) {
+        others.push_back(std::get<ArrayRef>(args[i]));
+        if (!others.back()) RaiseNew("NilObjectException", "SortWith was given a Nil array", line);
+        if (others.back()->items.size() != items.size())
+          RaiseNew("OutOfBoundsException", "SortWith needs arrays of the same size", line);
+      }
+      std::vector<size_t> order(items.size());
+      for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::stable_sort(order.begin(), order.end(),
+                       [&](size_t a, size_t b) { return Compare(Op::Less, items[a], items[b]); });
+      const auto reorder = [&](std::vector<Value>& v) {
+        std::vector<Value> sorted;
+        sorted.reserve(v.size());
+        for (size_t i : order) sorted.push_back(std::move(v[i]));
+        v = std::move(sorted);
+      };
+      for (const ArrayRef& other : others) reorder(other->items);
+      reorder(items);
       return std::monostate{};
     }
     case Builtin::Sort:

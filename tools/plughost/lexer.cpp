@@ -51,6 +51,7 @@ constexpr KeywordName kKeywords[] = {
     {"Not", Keyword::Not},
     {"Optional", Keyword::Optional},
     {"Or", Keyword::Or},
+    {"ParamArray", Keyword::ParamArray},
     {"Raise", Keyword::Raise},
     {"ReDim", Keyword::ReDim},
     {"Rem", Keyword::Rem},

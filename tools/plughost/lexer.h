@@ -47,6 +47,7 @@ enum class Keyword {
   Not,
   Optional,
   Or,
+  ParamArray,
   Raise,
   ReDim,
   Rem,

@@ -185,6 +185,8 @@ class Parser {
     for (;;) {
       if (Accept(Keyword::Optional))
         param.optional = true;
+      else if (Accept(Keyword::ParamArray))
+        param.paramArray = true;
       else if (Accept(Keyword::ByRef))
         param.byRef = true;
       else if (!Accept(Keyword::ByVal))
