@@ -140,5 +140,17 @@ Catch e As NilObjectException
   Print("Raise Nil:", e.Message)
 End Try
 
+// A method's own Exception handlers at its end
+Function Risky(n As Integer) As String
+  Var items() As Integer
+  If n = 0 Then Return "fine"
+  Return Str(items(n))
+Exception err As OutOfBoundsException
+  Return "handled " + err.Message
+Exception
+  Return "anything else"
+End Function
+Print(Risky(0), Risky(2))
+
 // Uncaught, an exception ends the run with its class and message
 Raise New KeyNotFoundException("nobody catches this")

@@ -125,6 +125,9 @@ class Parser {
           Is(Keyword::Wend) || Is(Keyword::Catch) || Is(Keyword::Finally) || Is(Keyword::Case) ||
           Is(Keyword::Loop))
         return;
+      if (inMethod_ && IsExceptionHandler() &&
+          (Ahead(1).kind == TokenKind::EndOfLine || Ahead(1).kind == TokenKind::Identifier))
+        return;
       if (IsMethodStart()) {
         if (!topLevel_ || &block != &program_->main)
           throw ScriptError(Current().pos, "a Sub or Function is declared at the top level of the script only");
@@ -167,7 +170,18 @@ class Parser {
     }
     ExpectLineEnd();
     topLevel_ = false;
+    inMethod_ = true;
     ParseBlock(function->body);
+    if (IsExceptionHandler()) {
+      // A method's Exception handlers at its end: the body runs as a Try
+      // with them as its Catch clauses.
+      auto handled = std::make_unique<Stmt>(StmtKind::Try, Current().pos);
+      handled->body = std::move(function->body);
+      function->body = Block();
+      while (IsExceptionHandler()) handled->catches.push_back(CatchClauseOf("Exception"));
+      function->body.statements.push_back(std::move(handled));
+    }
+    inMethod_ = false;
     topLevel_ = true;
     if (!Is(Keyword::End)) {
       if (AtEnd()) throw ScriptError(function->pos, std::string("this ") + what + " has no End " + what);
@@ -584,28 +598,38 @@ class Parser {
     return test;
   }
 
+  // "Catch [e [As Class]]" or a method's "Exception [e [As Class]]", and
+  // the block after it.
+  CatchClause CatchClauseOf(const char* word) {
+    CatchClause clause;
+    clause.pos = Take().pos;
+    if (!AtLineEnd()) {
+      const Token& name = Name(std::string("a variable name after ") + word);
+      clause.name = name.text;
+      clause.pos = name.pos;
+      if (Accept(Keyword::As)) {
+        const Token& type = TypeName();
+        clause.className = type.text;
+        clause.classPos = type.pos;
+      }
+    }
+    ExpectLineEnd();
+    ParseBlock(clause.body);
+    return clause;
+  }
+
+  // "Exception" starting a line of a method's own body (a word, not reserved).
+  bool IsExceptionHandler() {
+    return Current().kind == TokenKind::Identifier && Current().keyword == Keyword::None &&
+           Lowered(Current().text) == "exception";
+  }
+
   StmtPtr TryStatement() {
     auto statement = std::make_unique<Stmt>(StmtKind::Try, Current().pos);
     Take();
     ExpectLineEnd();
     ParseBlock(statement->body);
-    while (Is(Keyword::Catch)) {
-      CatchClause clause;
-      clause.pos = Take().pos;
-      if (!AtLineEnd()) {
-        const Token& name = Name("a variable name after Catch");
-        clause.name = name.text;
-        clause.pos = name.pos;
-        if (Accept(Keyword::As)) {
-          const Token& type = TypeName();
-          clause.className = type.text;
-          clause.classPos = type.pos;
-        }
-      }
-      ExpectLineEnd();
-      ParseBlock(clause.body);
-      statement->catches.push_back(std::move(clause));
-    }
+    while (Is(Keyword::Catch)) statement->catches.push_back(CatchClauseOf("Catch"));
     if (Accept(Keyword::Finally)) {
       ExpectLineEnd();
       statement->otherwise.emplace();
@@ -894,6 +918,7 @@ class Parser {
   int depth_ = 0;
   Program* program_ = nullptr;
   bool topLevel_ = true;
+  bool inMethod_ = false;  // a line starting with Exception ends the block: a method's handler
 };
 
 }  // namespace
