@@ -13,10 +13,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "binder.h"
 #include "interpreter.h"
@@ -108,23 +108,26 @@ print(best(loop), best(calls))
 )";
 
 void CompareWithCPython() {
-  if (std::system("python3 -c pass > /dev/null 2>&1") != 0) {
+  if (std::system("python3 -c pass") != 0) {
     std::printf("\npython3 not found: no comparison with CPython\n");
     return;
   }
-  char path[] = "/tmp/plughost_bench_XXXXXX";
-  const int fd = ::mkstemp(path);
-  if (fd < 0) return;
-  ::close(fd);
-  std::ofstream(path) << kPython;
-  const std::string command = std::string("python3 ") + path + " " + CTYPES_TARGET_PATH + " " +
-                              std::to_string(kTrips) + " " + std::to_string(kRounds);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  const std::string stamp = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  const std::filesystem::path script = dir / ("plughost_bench_" + stamp + ".py");
+  const std::filesystem::path rates = dir / ("plughost_bench_" + stamp + ".txt");
+  std::ofstream(script) << kPython;
+  const std::string command = "python3 \"" + script.string() + "\" \"" CTYPES_TARGET_PATH "\" " +
+                              std::to_string(kTrips) + " " + std::to_string(kRounds) + " > \"" +
+                              rates.string() + "\"";
   double pythonLoop = 0, pythonCalls = 0;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    if (std::fscanf(pipe, "%lf %lf", &pythonLoop, &pythonCalls) != 2) pythonLoop = pythonCalls = 0;
-    ::pclose(pipe);
+  if (std::system(command.c_str()) == 0) {
+    std::ifstream in(rates);
+    if (!(in >> pythonLoop >> pythonCalls)) pythonLoop = pythonCalls = 0;
   }
-  std::remove(path);
+  std::error_code ignored;
+  std::filesystem::remove(script, ignored);
+  std::filesystem::remove(rates, ignored);
   const double loop = ScriptRate("Var d As Double", "d = d + 1");
   const double calls = ScriptRate(kRect, "d = r.MidX");
   std::printf("\nSide by side with CPython, best of %d rounds of %d trips:\n", kRounds, kTrips);
