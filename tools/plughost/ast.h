@@ -18,7 +18,7 @@ struct ClassInfo;
 struct Method;
 struct PropertyInfo;
 
-enum class Op {
+enum class Op : uint8_t {
   Add,
   Subtract,
   Multiply,
@@ -42,11 +42,11 @@ enum class Op {
 };
 const char* OpText(Op op);
 
-enum class ExprKind { Integer, Double, String, Boolean, Nil, Name, Member, Call, New, Unary, Binary };
+enum class ExprKind : uint8_t { Integer, Double, String, Boolean, Nil, Name, Member, Call, New, Unary, Binary };
 
 // Functions of the language itself. The string and array methods take
 // their receiver as the first argument.
-enum class Builtin {
+enum class Builtin : uint8_t {
   None,
   Print,
   Str,
@@ -134,7 +134,7 @@ enum class Builtin {
 };
 
 // What an expression turned out to mean.
-enum class Target {
+enum class Target : uint8_t {
   None,
   Variable,        // slot
   Method,          // receiver, method
@@ -162,34 +162,37 @@ enum class Target {
 struct Expr;
 using ExprPtr = std::unique_ptr<Expr>;
 
+// Fields are ordered to pack: a script holds one of these per operand.
 struct Expr {
   ExprKind kind;
-  Pos pos;
-  int64_t integer = 0;
-  double number = 0;
-  bool boolean = false;
-  std::string text;  // a name, a member name, a string's value, the class of New or IsA
   Op op = Op::Add;
+  bool boolean = false;
+  bool parenthesised = false;  // a call written with ( )
+  // Filled in by the binder (with the others below the type).
+  Target target = Target::None;
+  Builtin builtin = Builtin::None;
+  bool viaConverter = false;  // a String made from an object through its Operator_Convert
+  bool global = false;        // a variable of the script's top level
+  bool aliased = false;       // a ByRef parameter: the slot holds the caller's variable
+  Pos pos;
+  int height = 1;  // of the tree below, which the parser keeps bounded
+  int slot = -1;
+  int func = -1;  // ScriptCall: index into Program::functions
+  union {
+    int64_t integer = 0;
+    double number;
+  };
+  std::string text;  // a name, a member name, a string's value, the class of New or IsA
   ExprPtr left, right;  // receiver or callee; operands
   std::vector<ExprPtr> args;
-  bool parenthesised = false;  // a call written with ( )
-  int height = 1;              // of the tree below, which the parser keeps bounded
 
-  // Filled in by the binder.
   Type type;
-  Target target = Target::None;
-  int slot = -1;
-  Builtin builtin = Builtin::None;
   const Method* method = nullptr;
   const PropertyInfo* property = nullptr;
   std::string owner;
   Expr* receiver = nullptr;                  // the object a member belongs to
   const ClassInfo* receiverClass = nullptr;  // its declared class
   Expr* other = nullptr;                     // the operand passed to an operator method
-  bool viaConverter = false;                 // a String made from an object through its Operator_Convert
-  bool global = false;                       // a variable of the script's top level
-  bool aliased = false;                      // a ByRef parameter: the slot holds the caller's variable
-  int func = -1;                             // ScriptCall: index into Program::functions
 
   Expr(ExprKind k, Pos p) : kind(k), pos(p) {}
 };

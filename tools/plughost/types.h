@@ -9,23 +9,25 @@
 
 namespace plughost {
 
-enum class TypeKind { Void, Nil, Integer, Double, Boolean, String, Ptr, Object, Array };
+enum class TypeKind : uint8_t { Void, Nil, Integer, Double, Boolean, String, Ptr, Object, Array };
 
 struct Type {
   TypeKind kind = TypeKind::Void;
-  std::string cls;  // for objects: the class as registered, or "Object"
   // Integers: the width in bits (64 for Integer) and whether unsigned.
   // Doubles: single marks a Single, which keeps a float's precision.
-  int bits = 64;
+  uint8_t bits = 64;
   bool isUnsigned = false;
   bool single = false;
+  std::string cls;  // for objects: the class as registered, or "Object"
   std::shared_ptr<const Type> element;  // arrays: the type of an element
 
-  static Type Of(TypeKind kind) { return Type{kind, {}, 64, false, false, {}}; }
-  static Type Class(std::string name) { return Type{TypeKind::Object, std::move(name), 64, false, false, {}}; }
-  static Type Sized(int bits, bool isUnsigned) { return Type{TypeKind::Integer, {}, bits, isUnsigned, false, {}}; }
+  static Type Of(TypeKind kind) { return Type{kind, 64, false, false, {}, {}}; }
+  static Type Class(std::string name) { return Type{TypeKind::Object, 64, false, false, std::move(name), {}}; }
+  static Type Sized(int bits, bool isUnsigned) {
+    return Type{TypeKind::Integer, static_cast<uint8_t>(bits), isUnsigned, false, {}, {}};
+  }
   static Type ArrayOf(const Type& element) {
-    return Type{TypeKind::Array, {}, 64, false, false, std::make_shared<const Type>(element)};
+    return Type{TypeKind::Array, 64, false, false, {}, std::make_shared<const Type>(element)};
   }
 
   bool is(TypeKind k) const { return kind == k; }
