@@ -205,7 +205,7 @@ struct Block {
   std::vector<int> slots;  // variables declared right here, let go when the block ends
 };
 
-enum class StmtKind {
+enum class StmtKind : uint8_t {
   Var,
   Assign,
   Call,
@@ -224,7 +224,7 @@ enum class StmtKind {
 };
 
 // Which loop Exit and Continue mean; Method for Exit Sub and Exit Function.
-enum class LoopKind { Any, For, While, Do, Method };
+enum class LoopKind : uint8_t { Any, For, While, Do, Method };
 
 struct VarItem {
   std::string name;
@@ -268,36 +268,37 @@ struct CatchClause {
   Block body;
 };
 
-struct Stmt {
-  StmtKind kind;
-  Pos pos;
-
-  std::vector<VarItem> vars;       // Var
-  ExprPtr target, value;           // Assign; Call uses value
-  std::vector<Branch> branches;    // If, While (one)
-  std::optional<Block> otherwise;  // If's Else, Try's Finally
-
-  // For.
+// What a For or For Each says about its variable and its range.
+struct LoopHead {
   std::string loopName;
   Pos loopPos;
   std::string loopTypeName;  // empty: an existing variable
   Pos loopTypePos;
-  ExprPtr from, to, step;
+  ExprPtr from, to, step;  // For Each: from is the array
   bool downTo = false;
   int loopSlot = -1;
   Type loopType;
-  Block body;  // For, Try
+  ExprPtr loopVar;  // the loop variable, bound
+};
 
+// Fields are ordered to pack; what only a loop needs is in head.
+struct Stmt {
+  StmtKind kind;
+  LoopKind loop = LoopKind::Any;  // Exit, Continue
+  bool topUntil = true, bottomUntil = true;
+  Pos pos;
+
+  std::vector<VarItem> vars;       // Var
+  ExprPtr target, value;           // Assign; Call uses value; Return, Raise, Select
+  std::vector<Branch> branches;    // If, While (one)
+  std::optional<Block> otherwise;  // If's Else, Try's Finally, Select's Else
+  Block body;                      // For, For Each, Do, Try
+  std::unique_ptr<LoopHead> head;  // For, For Each
   std::vector<CatchClause> catches;
-
-  ExprPtr loopVar;  // the loop variable, bound (For, For Each)
-
   // Do: the conditions at the top and at the bottom, either may be missing.
   ExprPtr topCondition, bottomCondition;
-  bool topUntil = true, bottomUntil = true;
-
   std::vector<CaseClause> cases;  // Select
-  LoopKind loop = LoopKind::Any;  // Exit, Continue
+  const Type* result = nullptr;   // Return in a Function: its result type
 
   Stmt(StmtKind k, Pos p) : kind(k), pos(p) {}
 };

@@ -542,7 +542,7 @@ class Binder {
       if (!statement.value) Fail(statement.pos, current_->name + " is a Function: Return gives its value");
       BindValue(*statement.value);
       CheckAssignable(current_->result, *statement.value, "the result of " + current_->name);
-      statement.loopType = current_->result;
+      statement.result = &current_->result;
     } else if (statement.value) {
       Fail(statement.value->pos, current_->name + " is a Sub: Return takes no value");
     }
@@ -561,27 +561,27 @@ class Binder {
   }
 
   const Variable& LoopVariableOf(Stmt& statement, bool numeric) {
-    if (!statement.loopTypeName.empty()) {
-      statement.loopType = BindType(statement.loopTypeName, statement.loopTypePos);
-      if (numeric && !statement.loopType.numeric())
-        Fail(statement.loopTypePos, "a loop variable is an Integer or a Double, not " + A(statement.loopType));
-      return Declare(statement.loopName, statement.loopPos, statement.loopType);
+    if (!statement.head->loopTypeName.empty()) {
+      statement.head->loopType = BindType(statement.head->loopTypeName, statement.head->loopTypePos);
+      if (numeric && !statement.head->loopType.numeric())
+        Fail(statement.head->loopTypePos, "a loop variable is an Integer or a Double, not " + A(statement.head->loopType));
+      return Declare(statement.head->loopName, statement.head->loopPos, statement.head->loopType);
     }
-    const Variable* v = Lookup(statement.loopName);
+    const Variable* v = Lookup(statement.head->loopName);
     if (!v) {
-      Expr name(ExprKind::Name, statement.loopPos);
-      name.text = statement.loopName;
+      Expr name(ExprKind::Name, statement.head->loopPos);
+      name.text = statement.head->loopName;
       UnknownName(name);
     }
-    if (v->constant) Fail(statement.loopPos, v->name + " is a constant");
+    if (v->constant) Fail(statement.head->loopPos, v->name + " is a constant");
     if (numeric && !v->type.numeric())
-      Fail(statement.loopPos, "a loop variable is an Integer or a Double, and " + v->name + " is " + A(v->type));
-    statement.loopType = v->type;
+      Fail(statement.head->loopPos, "a loop variable is an Integer or a Double, and " + v->name + " is " + A(v->type));
+    statement.head->loopType = v->type;
     return *v;
   }
 
   void BindFor(Stmt& statement) {
-    for (Expr* bound : {statement.from.get(), statement.to.get(), statement.step.get()}) {
+    for (Expr* bound : {statement.head->from.get(), statement.head->to.get(), statement.head->step.get()}) {
       if (!bound) continue;
       BindValue(*bound);
       if (!bound->type.numeric())
@@ -589,23 +589,23 @@ class Binder {
     }
     OpenScope();
     const Variable& v = LoopVariableOf(statement, true);
-    statement.loopSlot = v.slot;
-    statement.loopVar = LoopVariable(v, statement.loopPos);
+    statement.head->loopSlot = v.slot;
+    statement.head->loopVar = LoopVariable(v, statement.head->loopPos);
     BindLoopBody(LoopKind::For, statement.body);
     CloseScope(nullptr);
   }
 
   void BindForEach(Stmt& statement) {
-    BindValue(*statement.from);
-    if (!statement.from->type.is(TypeKind::Array))
-      Fail(Start(*statement.from), "For Each goes through an array, given " + A(statement.from->type));
+    BindValue(*statement.head->from);
+    if (!statement.head->from->type.is(TypeKind::Array))
+      Fail(Start(*statement.head->from), "For Each goes through an array, given " + A(statement.head->from->type));
     OpenScope();
     const Variable& v = LoopVariableOf(statement, false);
-    if (!Assignable(v.type, *statement.from->type.element))
-      Fail(statement.loopPos, "type mismatch: " + v.name + " is " + A(v.type) + ", the array holds " +
-                                  statement.from->type.element->name() + " values");
-    statement.loopSlot = v.slot;
-    statement.loopVar = LoopVariable(v, statement.loopPos);
+    if (!Assignable(v.type, *statement.head->from->type.element))
+      Fail(statement.head->loopPos, "type mismatch: " + v.name + " is " + A(v.type) + ", the array holds " +
+                                  statement.head->from->type.element->name() + " values");
+    statement.head->loopSlot = v.slot;
+    statement.head->loopVar = LoopVariable(v, statement.head->loopPos);
     BindLoopBody(LoopKind::For, statement.body);
     CloseScope(nullptr);
   }

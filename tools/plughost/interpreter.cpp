@@ -278,7 +278,7 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       jump_ = statement.loop;
       return Flow::Continue;
     case StmtKind::Return:
-      if (statement.value) returnValue_ = Convert(Eval(*statement.value), statement.loopType, statement.pos.line);
+      if (statement.value) returnValue_ = Convert(Eval(*statement.value), *statement.result, statement.pos.line);
       return Flow::Return;
   }
   return Flow::Normal;
@@ -443,20 +443,20 @@ void Interpreter::ExecAssign(const Stmt& statement) {
 
 Interpreter::Flow Interpreter::ExecFor(const Stmt& statement) {
   const int line = statement.pos.line;
-  const bool integer = statement.loopType.is(TypeKind::Integer);
+  const bool integer = statement.head->loopType.is(TypeKind::Integer);
   const std::vector<int> own =
-      statement.loopTypeName.empty() ? std::vector<int>{} : std::vector<int>{statement.loopSlot};
+      statement.head->loopTypeName.empty() ? std::vector<int>{} : std::vector<int>{statement.head->loopSlot};
   SlotsGuard guard(*this, own);
-  Value start = Convert(Eval(*statement.from), statement.loopType, line);
-  const Value end = Convert(Eval(*statement.to), statement.loopType, line);
-  Value step = statement.step ? Convert(Eval(*statement.step), statement.loopType, line)
+  Value start = Convert(Eval(*statement.head->from), statement.head->loopType, line);
+  const Value end = Convert(Eval(*statement.head->to), statement.head->loopType, line);
+  Value step = statement.head->step ? Convert(Eval(*statement.head->step), statement.head->loopType, line)
                               : (integer ? Value{int64_t{1}} : Value{1.0});
   const bool zero = integer ? std::get<int64_t>(step) == 0 : std::get<double>(step) == 0;
   if (zero) throw RunError(line, "a For loop with a Step of 0 never ends");
-  if (statement.downTo)
+  if (statement.head->downTo)
     step = integer ? Value{Wrap(0 - static_cast<uint64_t>(std::get<int64_t>(step)))}
                    : Value{-std::get<double>(step)};
-  Value& variable = Storage(*statement.loopVar);
+  Value& variable = Storage(*statement.head->loopVar);
   variable = std::move(start);
   if (integer) {
     const int64_t e = std::get<int64_t>(end), s = std::get<int64_t>(step);
@@ -471,7 +471,7 @@ Interpreter::Flow Interpreter::ExecFor(const Stmt& statement) {
       // passed the end too: the loop ends instead of wrapping round.
       counter = std::get_if<int64_t>(&variable);
       int64_t next = 0;
-      if (!counter || __builtin_add_overflow(*counter, s, &next) || Narrow(next, statement.loopType) != next) break;
+      if (!counter || __builtin_add_overflow(*counter, s, &next) || Narrow(next, statement.head->loopType) != next) break;
       *std::get_if<int64_t>(&variable) = next;
     }
     return Flow::Normal;
@@ -490,13 +490,13 @@ Interpreter::Flow Interpreter::ExecFor(const Stmt& statement) {
 Interpreter::Flow Interpreter::ExecForEach(const Stmt& statement) {
   const int line = statement.pos.line;
   const std::vector<int> own =
-      statement.loopTypeName.empty() ? std::vector<int>{} : std::vector<int>{statement.loopSlot};
+      statement.head->loopTypeName.empty() ? std::vector<int>{} : std::vector<int>{statement.head->loopSlot};
   SlotsGuard guard(*this, own);
-  const Value collection = Eval(*statement.from);
+  const Value collection = Eval(*statement.head->from);
   const ArrayRef array = std::get<ArrayRef>(collection);
   if (!array) RaiseNew("NilObjectException", "For Each was given a Nil array", line);
   for (size_t i = 0; i < array->items.size(); ++i) {
-    Storage(*statement.loopVar) = Convert(array->items[i], statement.loopType, line);
+    Storage(*statement.head->loopVar) = Convert(array->items[i], statement.head->loopType, line);
     Flow flow = ExecBlock(statement.body);
     if (Ends(flow, LoopKind::For)) return flow;
   }

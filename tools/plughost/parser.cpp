@@ -438,32 +438,33 @@ class Parser {
     Take();
     if (!AtLineEnd()) {
       const Token& again = Name("the loop variable or the end of the line");
-      if (Lowered(again.text) != Lowered(statement.loopName))
-        throw ScriptError(again.pos, "Next " + again.text + " does not match For " + statement.loopName);
+      if (Lowered(again.text) != Lowered(statement.head->loopName))
+        throw ScriptError(again.pos, "Next " + again.text + " does not match For " + statement.head->loopName);
     }
     ExpectLineEnd();
   }
 
   StmtPtr ForStatement() {
     auto statement = std::make_unique<Stmt>(StmtKind::For, Current().pos);
+    statement->head = std::make_unique<LoopHead>();
     Take();
     const Token& name = Name("a loop variable");
-    statement->loopName = name.text;
-    statement->loopPos = name.pos;
+    statement->head->loopName = name.text;
+    statement->head->loopPos = name.pos;
     if (Accept(Keyword::As)) {
       const Token& type = TypeName();
-      statement->loopTypeName = type.text;
-      statement->loopTypePos = type.pos;
+      statement->head->loopTypeName = type.text;
+      statement->head->loopTypePos = type.pos;
     }
     ExpectSymbol("=");
-    statement->from = Expression();
+    statement->head->from = Expression();
     if (Accept(Keyword::DownTo)) {
-      statement->downTo = true;
+      statement->head->downTo = true;
     } else {
       Expect(Keyword::To);
     }
-    statement->to = Expression();
-    if (Accept(Keyword::Step)) statement->step = Expression();
+    statement->head->to = Expression();
+    if (Accept(Keyword::Step)) statement->head->step = Expression();
     ExpectLineEnd();
     ParseBlock(statement->body);
     CloseFor(*statement);
@@ -472,18 +473,19 @@ class Parser {
 
   StmtPtr ForEachStatement() {
     auto statement = std::make_unique<Stmt>(StmtKind::ForEach, Current().pos);
+    statement->head = std::make_unique<LoopHead>();
     Take();
     Take();
     const Token& name = Name("a loop variable");
-    statement->loopName = name.text;
-    statement->loopPos = name.pos;
+    statement->head->loopName = name.text;
+    statement->head->loopPos = name.pos;
     if (Accept(Keyword::As)) {
       const Token& type = TypeName();
-      statement->loopTypeName = type.text;
-      statement->loopTypePos = type.pos;
+      statement->head->loopTypeName = type.text;
+      statement->head->loopTypePos = type.pos;
     }
     Expect(Keyword::In);
-    statement->from = Expression();
+    statement->head->from = Expression();
     ExpectLineEnd();
     ParseBlock(statement->body);
     CloseFor(*statement);
