@@ -45,6 +45,25 @@ void ScriptCalls(benchmark::State& state, const std::string& setup, const std::s
   if (!host.ledger().clean()) state.SkipWithError("the reference ledger is not clean");
 }
 
+// Parsing and binding a script of n declarations and uses: the time per
+// line stays flat (Complexity reports the fit), so compiling is linear.
+void ScriptCompile(benchmark::State& state) {
+  xhost::Host host(QUARVELIND_PLUGIN_PATH);
+  plughost::Registry registry(host);
+  std::string source;
+  for (int64_t i = 0; i < state.range(0); ++i)
+    source += "Var v" + std::to_string(i) + " As Double = " + std::to_string(i) + ".5 * 2\nv" +
+              std::to_string(i) + " = v" + std::to_string(i) + " + 1\n";
+  for (auto _ : state) {
+    plughost::Program program = plughost::Parse(source);
+    plughost::Bind(program, registry);
+    benchmark::DoNotOptimize(program.slotCount);
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
+}
+BENCHMARK(ScriptCompile)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Unit(benchmark::kMillisecond)->Complexity();
+
 const std::string kRect = "Var r As CGRectVOK = CGMakeRectVOK(0, 0, 10, 20)\nVar d As Double";
 const std::string kPoints = "Var p As New CGPointVOK(1, 2)\nVar q As New CGPointVOK(1, 2)\nVar b As Boolean";
 

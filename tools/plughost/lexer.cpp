@@ -14,7 +14,7 @@ namespace plughost {
 namespace {
 
 struct KeywordName {
-  const char* text;
+  std::string_view text;  // a literal, so data() ends with a NUL
   Keyword keyword;
 };
 
@@ -72,7 +72,7 @@ constexpr KeywordName kKeywords[] = {
 
 Keyword KeywordOf(std::string_view word) {
   for (const KeywordName& k : kKeywords)
-    if (EqualsNoCase(word, k.text)) return k.keyword;
+    if (word.size() == k.text.size() && EqualsNoCase(word, k.text)) return k.keyword;
   return Keyword::None;
 }
 
@@ -303,7 +303,7 @@ std::vector<Token> Tokenize(std::string_view source) {
 
 const char* KeywordText(Keyword keyword) {
   for (const KeywordName& k : kKeywords)
-    if (k.keyword == keyword) return k.text;
+    if (k.keyword == keyword) return k.text.data();
   return "";
 }
 
