@@ -292,6 +292,11 @@ Token TokenStream::Take() {
   return token;
 }
 
+void TokenStream::Skip() {
+  std::deque<Token>& tokens = impl_->lexer.Fill(1);
+  if (tokens.front().kind != TokenKind::EndOfFile) tokens.pop_front();
+}
+
 std::vector<Token> Tokenize(std::string_view source) {
   TokenStream stream(source);
   std::vector<Token> tokens;

@@ -89,6 +89,7 @@ class TokenStream {
   // The reference holds until that token is taken.
   const Token& Peek(size_t ahead);
   Token Take();  // the end of file stays
+  void Skip();   // Take without the copy
 
  private:
   struct Impl;

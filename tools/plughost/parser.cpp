@@ -74,6 +74,19 @@ class Parser {
   bool AtEnd() { return Current().kind == TokenKind::EndOfFile; }
   bool AtLineEnd() { return Current().kind == TokenKind::EndOfLine || AtEnd(); }
   Token Take() { return tokens_.Take(); }
+  // Takes the token and keeps only what the caller needs: no Token copy in
+  // the frames of the recursive descent, which the depth guard counts on.
+  void Skip() { tokens_.Skip(); }
+  Pos TakePos() {
+    const Pos pos = Current().pos;
+    Skip();
+    return pos;
+  }
+  Keyword TakeKeyword() {
+    const Keyword keyword = Current().keyword;
+    Skip();
+    return keyword;
+  }
   bool Is(Keyword keyword) {
     return Current().kind == TokenKind::Identifier && Current().keyword == keyword;
   }
@@ -85,12 +98,12 @@ class Parser {
   }
   bool Accept(Keyword keyword) {
     if (!Is(keyword)) return false;
-    Take();
+    Skip();
     return true;
   }
   bool AcceptSymbol(std::string_view symbol) {
     if (!IsSymbol(symbol)) return false;
-    Take();
+    Skip();
     return true;
   }
   [[noreturn]] static void Unexpected(const Token& token, const std::string& expected) {
@@ -104,7 +117,7 @@ class Parser {
   }
   void ExpectLineEnd() {
     if (!AtLineEnd()) Unexpected(Current(), "the end of the line");
-    Take();
+    Skip();
   }
   // A name: an identifier that is not a reserved word.
   Token Name(const std::string& what) {
@@ -119,7 +132,7 @@ class Parser {
   // a block; the caller checks which.
   void ParseBlock(Block& block) {
     for (;;) {
-      while (Current().kind == TokenKind::EndOfLine) Take();
+      while (Current().kind == TokenKind::EndOfLine) Skip();
       if (AtEnd()) return;
       if (Is(Keyword::End) || Is(Keyword::Else) || Is(Keyword::ElseIf) || Is(Keyword::Next) ||
           Is(Keyword::Wend) || Is(Keyword::Catch) || Is(Keyword::Finally) || Is(Keyword::Case) ||
@@ -148,10 +161,10 @@ class Parser {
   }
 
   void ParseMethod() {
-    if (Current().keyword == Keyword::None) Take();  // Public, Private, Protected
+    if (Current().keyword == Keyword::None) Skip();  // Public, Private, Protected
     auto function = std::make_unique<Function>();
     function->pos = Current().pos;
-    function->returns = Take().keyword == Keyword::Function;
+    function->returns = TakeKeyword() == Keyword::Function;
     const char* what = function->returns ? "Function" : "Sub";
     const Token& name = Name(std::string("the name of the ") + what);
     function->name = name.text;
@@ -188,7 +201,7 @@ class Parser {
       throw ScriptError(Current().pos, std::string("expected End ") + what + " to close " + function->name +
                                            ", found " + Describe(Current()));
     }
-    Take();
+    Skip();
     if (!AtLineEnd()) Expect(function->returns ? Keyword::Function : Keyword::Sub);
     ExpectLineEnd();
     program_->functions.push_back(std::move(function));
@@ -210,8 +223,8 @@ class Parser {
     param.name = name.text;
     param.pos = name.pos;
     if (IsSymbol("(") && Ahead(1).kind == TokenKind::Symbol && Ahead(1).text == ")") {
-      Take();
-      Take();
+      Skip();
+      Skip();
       param.isArray = true;
     }
     Expect(Keyword::As);
@@ -226,8 +239,8 @@ class Parser {
   // "()" after a type: an array of it.
   bool ArraySuffix() {
     if (!IsSymbol("(") || Ahead(1).kind != TokenKind::Symbol || Ahead(1).text != ")") return false;
-    Take();
-    Take();
+    Skip();
+    Skip();
     return true;
   }
 
@@ -252,7 +265,7 @@ class Parser {
     const Token& first = Current();
     if (Is(Keyword::Exit) || Is(Keyword::Continue)) {
       auto statement = std::make_unique<Stmt>(Is(Keyword::Exit) ? StmtKind::Exit : StmtKind::Continue, first.pos);
-      Take();
+      Skip();
       if (Accept(Keyword::For))
         statement->loop = LoopKind::For;
       else if (Accept(Keyword::While))
@@ -264,17 +277,17 @@ class Parser {
       return statement;
     }
     if (Is(Keyword::Return)) {
-      auto statement = std::make_unique<Stmt>(StmtKind::Return, Take().pos);
+      auto statement = std::make_unique<Stmt>(StmtKind::Return, TakePos());
       if (!AtLineEnd() && !Is(Keyword::Else)) statement->value = Expression();
       return statement;
     }
     if (Is(Keyword::Raise)) {
-      auto statement = std::make_unique<Stmt>(StmtKind::Raise, Take().pos);
+      auto statement = std::make_unique<Stmt>(StmtKind::Raise, TakePos());
       statement->value = Expression();
       return statement;
     }
     if (Is(Keyword::ReDim)) {
-      auto statement = std::make_unique<Stmt>(StmtKind::ReDim, Take().pos);
+      auto statement = std::make_unique<Stmt>(StmtKind::ReDim, TakePos());
       const Token& name = Name("the array to resize");
       statement->target = std::make_unique<Expr>(ExprKind::Name, name.pos);
       statement->target->text = name.text;
@@ -287,7 +300,7 @@ class Parser {
     ExprPtr target = Postfix();
     if (IsSymbol("=")) {
       auto statement = std::make_unique<Stmt>(StmtKind::Assign, Current().pos);
-      Take();
+      Skip();
       statement->target = std::move(target);
       statement->value = Expression();
       return statement;
@@ -307,7 +320,7 @@ class Parser {
 
   StmtPtr VarStatement() {
     auto statement = std::make_unique<Stmt>(StmtKind::Var, Current().pos);
-    Take();
+    Skip();
     do {
       const size_t groupStart = statement->vars.size();
       do {
@@ -349,7 +362,7 @@ class Parser {
         if (!single)
           throw ScriptError(Current().pos,
                             "only a single variable can be given a value where it is declared");
-        Take();
+        Skip();
         statement->vars.back().init = Expression();
       }
     } while (AcceptSymbol(","));
@@ -359,7 +372,7 @@ class Parser {
 
   StmtPtr ConstStatement() {
     auto statement = std::make_unique<Stmt>(StmtKind::Var, Current().pos);
-    Take();
+    Skip();
     const Token& name = Name("the name of the constant");
     VarItem item{name.text, name.pos, {}, {}, nullptr, -1, {}, false, nullptr, true, false};
     if (Accept(Keyword::As)) {
@@ -382,7 +395,7 @@ class Parser {
 
   StmtPtr IfStatement() {
     auto statement = std::make_unique<Stmt>(StmtKind::If, Current().pos);
-    Take();
+    Skip();
     ExprPtr condition = Expression();
     const bool then = Accept(Keyword::Then);
     if (then && !AtLineEnd()) {
@@ -424,8 +437,8 @@ class Parser {
                                            std::to_string(opened.pos.line) + ", found " +
                                            Describe(Current()));
     }
-    Take();
-    Take();
+    Skip();
+    Skip();
     ExpectLineEnd();
   }
 
@@ -435,7 +448,7 @@ class Parser {
                         AtEnd() ? "this For has no Next"
                                 : "expected Next to close the For at line " + std::to_string(statement.pos.line) +
                                       ", found " + Describe(Current()));
-    Take();
+    Skip();
     if (!AtLineEnd()) {
       const Token& again = Name("the loop variable or the end of the line");
       if (Lowered(again.text) != Lowered(statement.head->loopName))
@@ -447,7 +460,7 @@ class Parser {
   StmtPtr ForStatement() {
     auto statement = std::make_unique<Stmt>(StmtKind::For, Current().pos);
     statement->head = std::make_unique<LoopHead>();
-    Take();
+    Skip();
     const Token& name = Name("a loop variable");
     statement->head->loopName = name.text;
     statement->head->loopPos = name.pos;
@@ -474,8 +487,8 @@ class Parser {
   StmtPtr ForEachStatement() {
     auto statement = std::make_unique<Stmt>(StmtKind::ForEach, Current().pos);
     statement->head = std::make_unique<LoopHead>();
-    Take();
-    Take();
+    Skip();
+    Skip();
     const Token& name = Name("a loop variable");
     statement->head->loopName = name.text;
     statement->head->loopPos = name.pos;
@@ -501,7 +514,7 @@ class Parser {
 
   StmtPtr WhileStatement() {
     auto statement = std::make_unique<Stmt>(StmtKind::While, Current().pos);
-    Take();
+    Skip();
     Branch branch{Expression(), {}};
     ExpectLineEnd();
     ParseBlock(branch.body);
@@ -511,16 +524,16 @@ class Parser {
                         AtEnd() ? "this While has no Wend"
                                 : "expected Wend to close the While at line " +
                                       std::to_string(statement->pos.line) + ", found " + Describe(Current()));
-    Take();
+    Skip();
     ExpectLineEnd();
     return statement;
   }
 
   StmtPtr DoStatement() {
     auto statement = std::make_unique<Stmt>(StmtKind::Do, Current().pos);
-    Take();
+    Skip();
     if (Is(Keyword::Until) || Is(Keyword::While)) {
-      statement->topUntil = Take().keyword == Keyword::Until;
+      statement->topUntil = TakeKeyword() == Keyword::Until;
       statement->topCondition = Expression();
     }
     ExpectLineEnd();
@@ -530,9 +543,9 @@ class Parser {
                         AtEnd() ? "this Do has no Loop"
                                 : "expected Loop to close the Do at line " + std::to_string(statement->pos.line) +
                                       ", found " + Describe(Current()));
-    Take();
+    Skip();
     if (Is(Keyword::Until) || Is(Keyword::While)) {
-      statement->bottomUntil = Take().keyword == Keyword::Until;
+      statement->bottomUntil = TakeKeyword() == Keyword::Until;
       statement->bottomCondition = Expression();
     }
     ExpectLineEnd();
@@ -541,15 +554,15 @@ class Parser {
 
   StmtPtr SelectStatement() {
     auto statement = std::make_unique<Stmt>(StmtKind::Select, Current().pos);
-    Take();
+    Skip();
     Expect(Keyword::Case);
     statement->value = Expression();
     ExpectLineEnd();
-    while (Current().kind == TokenKind::EndOfLine) Take();
+    while (Current().kind == TokenKind::EndOfLine) Skip();
     for (;;) {
       if (Is(Keyword::Else) || (Is(Keyword::Case) && IsAhead(1, Keyword::Else))) {
-        if (Is(Keyword::Case)) Take();
-        Take();
+        if (Is(Keyword::Case)) Skip();
+        Skip();
         ExpectLineEnd();
         statement->otherwise.emplace();
         ParseBlock(*statement->otherwise);
@@ -588,7 +601,7 @@ class Parser {
           found = true;
         }
       if (!found) Unexpected(op, "a comparison after Case Is");
-      Take();
+      Skip();
       test.low = Additive();
       return test;
     }
@@ -604,7 +617,7 @@ class Parser {
   // the block after it.
   CatchClause CatchClauseOf(const char* word) {
     CatchClause clause;
-    clause.pos = Take().pos;
+    clause.pos = TakePos();
     if (!AtLineEnd()) {
       const Token& name = Name(std::string("a variable name after ") + word);
       clause.name = name.text;
@@ -628,7 +641,7 @@ class Parser {
 
   StmtPtr TryStatement() {
     auto statement = std::make_unique<Stmt>(StmtKind::Try, Current().pos);
-    Take();
+    Skip();
     ExpectLineEnd();
     ParseBlock(statement->body);
     while (Is(Keyword::Catch)) statement->catches.push_back(CatchClauseOf("Catch"));
@@ -647,7 +660,7 @@ class Parser {
 
   // Deep enough for any script a person writes; a limit keeps a generated
   // one from running the parser, the binder or the interpreter out of stack.
-  static constexpr int kMaxDepth = 200;
+  static constexpr int kMaxDepth = 128;
 
   struct Deeper {
     Deeper(Parser& p, Pos pos) : parser(p) {
@@ -699,7 +712,7 @@ class Parser {
   ExprPtr AndExpr() {
     ExprPtr left = Comparison();
     while (Is(Keyword::And)) {
-      const Pos pos = Take().pos;
+      const Pos pos = TakePos();
       left = Binary(Op::And, pos, std::move(left), Comparison());
     }
     return left;
@@ -726,7 +739,7 @@ class Parser {
         op = Op::Is;
       else
         return left;
-      const Pos pos = Take().pos;
+      const Pos pos = TakePos();
       left = Binary(op, pos, std::move(left), Additive());
     }
   }
@@ -764,7 +777,7 @@ class Parser {
   ExprPtr NotExpr() {
     if (Is(Keyword::Not)) {
       Deeper deeper(*this, Current().pos);
-      auto node = std::make_unique<Expr>(ExprKind::Unary, Take().pos);
+      auto node = std::make_unique<Expr>(ExprKind::Unary, TakePos());
       node->op = Op::Not;
       node->left = NotExpr();
       return Bounded(std::move(node));
@@ -776,10 +789,10 @@ class Parser {
     if (IsSymbol("-") || IsSymbol("+")) {
       Deeper deeper(*this, Current().pos);
       if (IsSymbol("+")) {
-        Take();
+        Skip();
         return Negation();
       }
-      auto node = std::make_unique<Expr>(ExprKind::Unary, Take().pos);
+      auto node = std::make_unique<Expr>(ExprKind::Unary, TakePos());
       node->op = Op::Negate;
       node->left = Negation();
       return Bounded(std::move(node));
@@ -792,16 +805,17 @@ class Parser {
     ExprPtr left = IsAExpr();
     if (!IsSymbol("^")) return left;
     Deeper deeper(*this, Current().pos);
-    const Pos pos = Take().pos;
+    const Pos pos = TakePos();
     return Binary(Op::Power, pos, std::move(left), PowerOperand());
   }
 
   ExprPtr PowerOperand() {
     if (IsSymbol("-") || IsSymbol("+")) {
       Deeper deeper(*this, Current().pos);
-      const Token sign = Take();
-      if (sign.text == "+") return PowerOperand();
-      auto node = std::make_unique<Expr>(ExprKind::Unary, sign.pos);
+      const bool plus = Current().text == "+";
+      const Pos pos = TakePos();
+      if (plus) return PowerOperand();
+      auto node = std::make_unique<Expr>(ExprKind::Unary, pos);
       node->op = Op::Negate;
       node->left = PowerOperand();
       return Bounded(std::move(node));
@@ -812,7 +826,7 @@ class Parser {
   ExprPtr IsAExpr() {
     ExprPtr left = Postfix();
     while (Is(Keyword::IsA)) {
-      const Pos pos = Take().pos;
+      const Pos pos = TakePos();
       const Token& type = TypeName();
       auto node = std::make_unique<Expr>(ExprKind::Binary, pos);
       node->op = Op::IsA;
@@ -829,7 +843,7 @@ class Parser {
     ExprPtr node = Primary();
     for (;;) {
       if (IsSymbol(".")) {
-        Take();
+        Skip();
         // After a dot any word names a member, reserved or not.
         if (Current().kind != TokenKind::Identifier) Unexpected(Current(), "a member name after '.'");
         const Token name = Take();
@@ -862,22 +876,25 @@ class Parser {
     switch (token.kind) {
       case TokenKind::Integer: {
         auto node = std::make_unique<Expr>(ExprKind::Integer, token.pos);
-        node->integer = Take().integer;
+        node->integer = Current().integer;
+        Skip();
         return node;
       }
       case TokenKind::Double: {
         auto node = std::make_unique<Expr>(ExprKind::Double, token.pos);
-        node->number = Take().number;
+        node->number = Current().number;
+        Skip();
         return node;
       }
       case TokenKind::String: {
         auto node = std::make_unique<Expr>(ExprKind::String, token.pos);
-        node->text = Take().text;
+        node->text = Current().text;
+        Skip();
         return node;
       }
       case TokenKind::Symbol:
         if (token.text == "(") {
-          Take();
+          Skip();
           ExprPtr inner = Expression();
           ExpectSymbol(")");
           return inner;
@@ -887,19 +904,20 @@ class Parser {
         switch (token.keyword) {
           case Keyword::None: {
             auto node = std::make_unique<Expr>(ExprKind::Name, token.pos);
-            node->text = Take().text;
+            node->text = Current().text;
+        Skip();
             return node;
           }
           case Keyword::True:
           case Keyword::False: {
             auto node = std::make_unique<Expr>(ExprKind::Boolean, token.pos);
-            node->boolean = Take().keyword == Keyword::True;
+            node->boolean = TakeKeyword() == Keyword::True;
             return node;
           }
           case Keyword::Nil:
-            return std::make_unique<Expr>(ExprKind::Nil, Take().pos);
+            return std::make_unique<Expr>(ExprKind::Nil, TakePos());
           case Keyword::New: {
-            const Pos pos = Take().pos;
+            const Pos pos = TakePos();
             const Token& type = TypeName();
             auto node = std::make_unique<Expr>(ExprKind::New, pos);
             node->text = type.text;
