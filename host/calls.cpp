@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "calls_internal.h"
+#include "crash_report.h"
 #include "host_internal.h"
 
 namespace xhost {
@@ -552,7 +553,10 @@ Value Host::invoke(REALproc function, const Declaration& declaration, REALobject
     int64_t i;
     void* p;
   } result{};
-  ffi_call(cif, function, &result, values);
+  {
+    crash::StepScope step(crash::Step::Call, reinterpret_cast<const void*>(function));
+    ffi_call(cif, function, &result, values);
+  }
 
   if (declaration.returnType.empty()) return Nothing{};
   switch (resultKind) {
