@@ -110,8 +110,8 @@ void Enable(const char* program, int crashExit, int timeoutExit) {
 
 void Watch(unsigned seconds) { platform::StartWatchdog(seconds); }
 
-void ReportFatal(const char* what) {
-  if (!reporting) {  // a fault inside the sanitizer's stack walk ends in Report's brief line
+void ReportFatal(const char* what, bool withStack) {
+  if (withStack && !reporting) {  // a fault inside the sanitizer's stack walk ends in Report's brief line
     reporting = 2;
     platform::PrintSanitizerStack();
     reporting = 0;

@@ -57,7 +57,9 @@ void Enable(const char* program, int crashExit, int timeoutExit);
 void Watch(unsigned seconds);
 
 // Called by the system seam, from a signal handler: format, write, exit.
-[[noreturn]] void ReportFatal(const char* what);
+// withStack: print the sanitizer's stack trace first, when running under one
+// (not after an abort, which follows a report of its own).
+[[noreturn]] void ReportFatal(const char* what, bool withStack);
 [[noreturn]] void ReportTimeout(unsigned seconds);
 
 // The report line for the current context (without the newline); exposed for tests.

@@ -256,7 +256,7 @@ void OnFatalSignal(int number) {
   const char* text = "a fatal signal";
   for (const SignalName& entry : kFatalSignals)
     if (entry.number == number) text = entry.text;
-  crash::ReportFatal(text);
+  crash::ReportFatal(text, number != SIGABRT);
 }
 
 unsigned watchdogSeconds = 0;

@@ -182,6 +182,15 @@ const std::vector<ThrowCase>& ThrowCases() {
        {Debug("Error: Failed to allocate memoryblock 48")}},
       {"no standard exception under the guard", HostSetup(), "REALLoadObjectMethod", kThrowNotStd, 1,
        {Debug("Error: Failed to allocate memoryblock 48")}},
+      // The raise on the failure path throws: the failure is still logged once.
+      {"runtime_error on the failure path", HostSetup().noPointer(), "PluginNewInstance", kThrowRuntimeError, 2,
+       {Debug("Error: Failed to allocate memoryblock 48")}},
+      // The release of a block that came out too small throws after it has
+      // released: the handler must not release that block a second time.
+      {"release of a small block throws", HostSetup().sizeDelta(-1), "REALUnlockObject", kThrowRuntimeError, 1,
+       {Debug("Error: Failed to allocate memoryblock 48")}},
+      {"release of a small block throws, without the guard", HostSetup().sizeDelta(-1).missing(kGuard),
+       "REALUnlockObject", kThrowRuntimeError, 1, {Debug("Error: Failed to allocate memoryblock 48")}},
   };
   return cases;
 }
@@ -196,6 +205,7 @@ TEST_F(MemoryBlockTest, ThrowingHostEntryEndsInOutOfMemory) {
       EXPECT_FALSE(Build(data.data(), 48));
       ExpectRaised(TakeRaised(), "OutOfMemoryException", Message(48));
       EXPECT_EQ(host().logLines(), debugging ? c.lines : Lines{});
+      EXPECT_TRUE(host().ledger().clean()) << host().ledger().describe();
     }
   }
 }
