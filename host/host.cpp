@@ -1,5 +1,7 @@
 // The Host's life: loading, the one live instance, what the plug-in
 // registered and the lookups over it.
+#include <utility>
+
 #include "crash_report.h"
 #include "host_internal.h"
 
@@ -234,6 +236,7 @@ std::vector<std::string> Host::logLines() const { return impl_->log.lines(); }
 void Host::clearLog() { impl_->log.clear(); }
 
 LedgerReport Host::ledger() const { return impl_->report(); }
+std::vector<std::string> Host::takeMisuses() { return std::exchange(impl_->misuses, {}); }
 long Host::newInstanceRequests() const { return impl_->newInstanceRequests; }
 
 }  // namespace xhost

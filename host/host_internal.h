@@ -143,6 +143,7 @@ struct xhost::Host::Impl {
   std::vector<std::string> doubleReleases;
   std::vector<std::string> unknownReleases;
   std::vector<std::string> corruptions;
+  std::vector<std::string> misuses;
 
   // Objects (objects.cpp).
   REALobject newInstance(std::string_view className, bool fromHostApi);

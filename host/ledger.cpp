@@ -252,11 +252,13 @@ LedgerReport Host::Impl::report() {
   result.doubleReleases = doubleReleases;
   result.unknownReleases = unknownReleases;
   result.corruptions = corruptions;
+  result.misuses = misuses;
   return result;
 }
 
 bool LedgerReport::clean() const {
-  return leaks.empty() && doubleReleases.empty() && unknownReleases.empty() && corruptions.empty();
+  return leaks.empty() && doubleReleases.empty() && unknownReleases.empty() && corruptions.empty() &&
+         misuses.empty();
 }
 
 std::string LedgerReport::describe() const {
@@ -268,6 +270,7 @@ std::string LedgerReport::describe() const {
   add("double release", doubleReleases);
   add("unknown release", unknownReleases);
   add("corruption", corruptions);
+  add("misuse", misuses);
   return text;
 }
 

@@ -97,7 +97,15 @@ struct FailureCase {
   const char* name;
   Settings settings;
   int64_t length;
+  // The misuse the plug-in is documented to make on this path, if any.
+  const char* misuse = nullptr;
 };
+
+// Without the guard the host's own exception is still pending when the
+// plug-in raises its OutOfMemoryException: the plug-in raises over it, as
+// documented, and the host reports that.
+constexpr const char kRaisedOverTheHosts[] =
+    "OutOfMemoryException raised while object #2 OutOfMemoryException was pending";
 
 const std::vector<FailureCase>& FailureCases() {
   static const std::vector<FailureCase> cases = {
@@ -106,7 +114,8 @@ const std::vector<FailureCase>& FailureCases() {
       {"no method lookup", HostSetup().missing("REALLoadObjectMethod"), 48},
       {"smaller block", HostSetup().sizeDelta(-1), 48},
       {"constructor raises, under the guard", HostSetup().constructorRaises(), 48},
-      {"constructor raises, without the guard", HostSetup().missing(kGuard).constructorRaises(), 48},
+      {"constructor raises, without the guard", HostSetup().missing(kGuard).constructorRaises(), 48,
+       kRaisedOverTheHosts},
       {"no size entry", HostSetup().missing("memoryBlockGetSize"), 16},
       {"no byte address", HostSetup().noPointer(), 32},
       {"no byte address entry", HostSetup().missing("memoryBlockGetPtr"), 48},
@@ -128,6 +137,9 @@ TEST_F(MemoryBlockTest, FailureRaisesOutOfMemory) {
       ExpectRaised(TakeRaised(), "OutOfMemoryException", Message(c.length));
       const Lines expected = {Debug("Error: Failed to allocate memoryblock " + std::to_string(c.length))};
       EXPECT_EQ(host().logLines(), debugging ? expected : Lines{});
+      if (c.misuse) {
+        EXPECT_THAT(host().takeMisuses(), ElementsAre(::testing::HasSubstr(c.misuse)));
+      }
     }
   }
 }
