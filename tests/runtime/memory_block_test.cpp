@@ -223,3 +223,28 @@ TEST_F(MemoryBlockTest, ThrowingHostEntryEndsInOutOfMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// Entries are resolved on first use and kept: many blocks, strings and
+// raises later, the host has been asked for each name once.
+TEST_F(MemoryBlockTest, HostEntriesAreAskedForOnceEach) {
+  Start(HostSetup().version(2011.9));  // the oldest paths use the most entries
+  const std::array<uint8_t, 48> data = Bytes48();
+  const char16_t text[] = u"abc";
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_TRUE(Build(data.data(), 48));
+    EXPECT_FALSE(Build(data.data(), -1));  // the failure path raises
+    ExpectRaised(TakeRaised(), "OutOfMemoryException", Message(-1));
+    xhost::StringRef string = xhost::StringRef::adopt(
+        Probe<ProbeBuildUnicodeStringUTF16Proc>("ProbeBuildUnicodeStringUTF16")(text, 6));
+    EXPECT_EQ(string.bytes(), "abc");
+  }
+  std::vector<std::string> names = host().resolvedNames();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "an entry was asked for twice";
+  EXPECT_TRUE(Asked("REALConvertString"));
+  EXPECT_TRUE(Asked("memoryBlockGetPtr"));
+}
+
+}  // namespace
