@@ -117,13 +117,13 @@ void ReportFatal(const char* what, bool withStack) {
     reporting = 0;
   }
   char event[96];
-  Line(event, sizeof event) << "crashed: " << what;
+  (Line(event, sizeof event) << "crashed: " << what).finish();
   Report(event, crashCode);
 }
 
 void ReportTimeout(unsigned seconds) {
   char event[64];
-  Line(event, sizeof event) << "timed out after " << static_cast<long>(seconds) << " s";
+  (Line(event, sizeof event) << "timed out after " << static_cast<long>(seconds) << " s").finish();
   Report(event, timeoutCode);
 }
 

@@ -3,6 +3,7 @@
 // runaway recursion, an endless loop, a heap overrun (seen under
 // AddressSanitizer), and, with FAULTY_CRASH_AT_LOAD set, a crash inside
 // REALPluginMain.
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 
@@ -10,9 +11,11 @@
 
 namespace {
 
-volatile int* volatile nowhere = nullptr;
+// Not nil, which UndefinedBehaviorSanitizer would report before the fault:
+// an address in the never-mapped first page.
+volatile int* volatile badPointer = reinterpret_cast<volatile int*>(uintptr_t{64});
 
-void WriteThroughNil() { *nowhere = 1; }
+void WriteThroughBadPointer() { *badPointer = 1; }
 
 // Never returns: the host's watchdog has to stop it.
 void Spin() {
@@ -49,7 +52,7 @@ REALmethodDefinition Row(Function function, const char* declaration) {
 }
 
 REALmethodDefinition sharedMethods[] = {
-    Row(WriteThroughNil, "WriteThroughNil"),
+    Row(WriteThroughBadPointer, "WriteThroughBadPointer"),
     Row(Spin, "Spin"),
     Row(Recurse, "Recurse(depth as integer) as integer"),
     Row(ReadPastTheEnd, "ReadPastTheEnd(size as integer) as integer"),
@@ -68,7 +71,7 @@ REALclassDefinition faultyClass = {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALResolver resolve) {
-  if (std::getenv("FAULTY_CRASH_AT_LOAD")) WriteThroughNil();
+  if (std::getenv("FAULTY_CRASH_AT_LOAD")) WriteThroughBadPointer();
   if (auto version = reinterpret_cast<RegisterPluginVersionProc>(resolve("RegisterPluginVersion")))
     version(kCurrentREALControlVersion);
   if (auto registerClass = reinterpret_cast<PluginRegisterClassProc>(resolve("PluginRegisterClass")))
