@@ -128,7 +128,7 @@ struct MethodTable {
 
 struct Candidate {
   const REALmethodDefinition* record;
-  Declaration declaration;
+  const Declaration* declaration;  // parsed once, kept by the host
 };
 
 struct Methods {
@@ -164,6 +164,7 @@ bool IsName(std::string_view declOrName, const Declaration& parsed) {
 // signature of one already found is overridden and left out.
 std::vector<Candidate> Collect(const Methods& methods, std::string_view name,
                                std::vector<std::string>& malformed) {
+  Host::Impl& impl = *detail::CurrentImpl();
   std::vector<Candidate> candidates;
   for (size_t t = 0; t < methods.tables.size(); ++t) {
     const size_t fromSubclasses = candidates.size();
@@ -171,18 +172,16 @@ std::vector<Candidate> Collect(const Methods& methods, std::string_view name,
     for (uint64_t i = 0; i < table.count && table.methods; ++i) {
       const REALmethodDefinition& record = table.methods[i];
       if (!record.declaration) continue;
-      Declaration declaration;
-      try {
-        declaration = ParseDeclaration(record.declaration);
-      } catch (const HostError&) {
+      const Declaration* declaration = impl.parsedRecord(record);
+      if (!declaration) {
         malformed.push_back(record.declaration);
         continue;
       }
-      if (!EqualsNoCase(declaration.name, name)) continue;
+      if (!EqualsNoCase(declaration->name, name)) continue;
       bool overridden = false;
       for (size_t c = 0; c < fromSubclasses; ++c)
-        overridden = overridden || calls::SameSignature(candidates[c].declaration, declaration);
-      if (!overridden) candidates.push_back({&record, std::move(declaration)});
+        overridden = overridden || calls::SameSignature(*candidates[c].declaration, *declaration);
+      if (!overridden) candidates.push_back({&record, declaration});
     }
   }
   return candidates;
@@ -213,7 +212,7 @@ int Conversions(const Host& host, const Declaration& declaration, const std::vec
 
 Candidate Resolve(const Host& host, const Methods& methods, std::string_view declOrName,
                   const std::vector<Value>& args) {
-  const Declaration wanted = ParseDeclaration(declOrName);
+  const Declaration& wanted = detail::CurrentImpl()->parsedCall(declOrName);
   std::vector<std::string> malformed;
   std::vector<Candidate> candidates = Collect(methods, wanted.name, malformed);
   std::vector<const Candidate*> all;
@@ -225,8 +224,8 @@ Candidate Resolve(const Host& host, const Methods& methods, std::string_view dec
     for (const Candidate& c : candidates)
       if (c.record->declaration == declOrName) return c;
     for (const Candidate& c : candidates)
-      if (calls::SameSignature(c.declaration, wanted) &&
-          EqualsNoCase(c.declaration.returnType, wanted.returnType))
+      if (calls::SameSignature(*c.declaration, wanted) &&
+          EqualsNoCase(c.declaration->returnType, wanted.returnType))
         return c;
     throw HostError(methods.owner + " has no method \"" + std::string(declOrName) + "\"" +
                     (all.empty() && malformed.empty()
@@ -241,7 +240,7 @@ Candidate Resolve(const Host& host, const Methods& methods, std::string_view dec
   int best = kNoFit;
   std::vector<const Candidate*> chosen;
   for (const Candidate& c : candidates) {
-    const int conversions = Conversions(host, c.declaration, args);
+    const int conversions = Conversions(host, *c.declaration, args);
     if (conversions == kNoFit || (best != kNoFit && conversions > best)) continue;
     if (conversions != best) chosen.clear();
     best = conversions;
@@ -259,7 +258,7 @@ Value Dispatch(Host& host, const Methods& methods, REALobject* self, std::string
   const Candidate chosen = Resolve(host, methods, declOrName, args);
   if (!chosen.record->function)
     throw HostError(methods.owner + " \"" + chosen.record->declaration + "\" has no function");
-  return host.invoke(chosen.record->function, chosen.declaration, self, std::move(args));
+  return host.invoke(chosen.record->function, *chosen.declaration, self, std::move(args));
 }
 
 // ---------------------------------------------------------------------------
@@ -454,6 +453,26 @@ constexpr size_t kInlineWords = 16;
 
 // ---------------------------------------------------------------------------
 
+const Declaration* Host::Impl::parsedRecord(const REALmethodDefinition& record) {
+  ParsedRecord& parsed = parsedRecords[&record];
+  if (!parsed.parsed || parsed.text != record.declaration) {
+    parsed.parsed = true;
+    parsed.text = record.declaration;
+    try {
+      parsed.declaration = ParseDeclaration(record.declaration);
+    } catch (const HostError&) {
+      parsed.declaration.reset();
+    }
+  }
+  return parsed.declaration ? &*parsed.declaration : nullptr;
+}
+
+const Declaration& Host::Impl::parsedCall(std::string_view declOrName) {
+  auto found = parsedCalls.find(declOrName);
+  if (found == parsedCalls.end()) found = parsedCalls.emplace(std::string(declOrName), ParseDeclaration(declOrName)).first;
+  return found->second;
+}
+
 Value Host::invoke(REALproc function, const Declaration& declaration, REALobject* self,
                    std::vector<Value> args) {
   if (!function) throw HostError("no function to call for " + calls::Format(declaration));
@@ -615,7 +634,7 @@ ObjectRef Host::construct(std::string_view className, std::vector<Value> args) {
     const std::vector<Candidate> constructors = Collect(methods, "Constructor", malformed);
     bool needed = !args.empty();
     for (const Candidate& c : constructors)
-      needed = needed || Conversions(*this, c.declaration, args) != kNoFit;
+      needed = needed || Conversions(*this, *c.declaration, args) != kNoFit;
     if (needed) constructor = Resolve(*this, methods, "Constructor", args);
   } else if (!args.empty()) {
     throw HostError("no class named " + std::string(className) +
@@ -627,7 +646,7 @@ ObjectRef Host::construct(std::string_view className, std::vector<Value> args) {
   if (!constructor->record->function)
     throw HostError(std::string(className) + " \"" + constructor->record->declaration + "\" has no function");
   REALobject self = object.get();
-  invoke(constructor->record->function, constructor->declaration, &self, std::move(args));
+  invoke(constructor->record->function, *constructor->declaration, &self, std::move(args));
   return object;
 }
 

@@ -135,9 +135,26 @@ struct xhost::Host::Impl {
   std::unordered_map<uintptr_t, detail::Object>::node_type spareObjectNode;
   std::unordered_map<uintptr_t, detail::String> strings;
   std::deque<detail::Freed> quarantine;  // oldest first
+  size_t freedSinceCheck = 0;            // the newest entries of the quarantine that no report has checked
   uint64_t serial = 0;
   long newInstanceRequests = 0;
   REALobject pending = nullptr;
+
+  // Declarations parsed once: each registered record by its address (nullopt
+  // when its text does not parse), each text a caller names by the text.
+  struct ParsedRecord {
+    std::string text;  // parsed from this text; parsed again if the record's changes
+    std::optional<Declaration> declaration;
+    bool parsed = false;
+  };
+  std::unordered_map<const REALmethodDefinition*, ParsedRecord> parsedRecords;
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, Declaration, TextHash, std::equal_to<>> parsedCalls;
+  const Declaration* parsedRecord(const REALmethodDefinition& record);  // nil when malformed
+  const Declaration& parsedCall(std::string_view declOrName);          // throws HostError when malformed
 
   // Faults.
   std::vector<std::string> doubleReleases;
@@ -183,6 +200,7 @@ struct xhost::Host::Impl {
   // Fills, poisons and keeps the region of freed (base, size and what it was).
   void quarantineRegion(detail::Freed freed);
   void checkFreed(detail::Freed& freed);  // poison intact?
+  void checkQuarantine();                 // what the ledger reads of the quarantine
   // The quarantined handle, or nil when it is not (or no longer) there.
   const detail::Freed* findReleased(uintptr_t handle) const;
   std::string describe(const detail::Freed& freed) const;
