@@ -132,8 +132,11 @@ struct Candidate {
 };
 
 struct Methods {
-  std::string owner;                // for messages: "CGRectVOK", "shared CGRectVOK", "global"
+  const char* kind;                 // for messages: "" for instance methods, "shared ", or "global"
+  std::string_view cls;             // the class named, if any
   std::vector<MethodTable> tables;  // searched in order: a class before its superclasses
+  // "CGRectVOK", "shared CGRectVOK", "global": made only for a message.
+  std::string owner() const { return kind + std::string(cls); }
 };
 
 std::vector<const REALclassDefinition*> ClassChain(const Host& host, std::string_view cls) {
@@ -150,7 +153,7 @@ std::vector<const REALclassDefinition*> ClassChain(const Host& host, std::string
 }
 
 Methods InstanceMethods(const Host& host, std::string_view cls) {
-  Methods methods{std::string(cls), {}};
+  Methods methods{"", cls, {}};
   for (const REALclassDefinition* definition : ClassChain(host, cls))
     methods.tables.push_back({definition->methods, definition->methodCount});
   return methods;
@@ -227,14 +230,14 @@ Candidate Resolve(const Host& host, const Methods& methods, std::string_view dec
       if (calls::SameSignature(*c.declaration, wanted) &&
           EqualsNoCase(c.declaration->returnType, wanted.returnType))
         return c;
-    throw HostError(methods.owner + " has no method \"" + std::string(declOrName) + "\"" +
+    throw HostError(methods.owner() + " has no method \"" + std::string(declOrName) + "\"" +
                     (all.empty() && malformed.empty()
                          ? std::string()
                          : "; declarations by that name:" + ListDeclarations(all, malformed)));
   }
 
   if (candidates.empty())
-    throw HostError(methods.owner + " has no method named " + wanted.name +
+    throw HostError(methods.owner() + " has no method named " + wanted.name +
                     (malformed.empty() ? std::string() : ListDeclarations({}, malformed)));
 
   int best = kNoFit;
@@ -246,10 +249,10 @@ Candidate Resolve(const Host& host, const Methods& methods, std::string_view dec
     best = conversions;
     chosen.push_back(&c);
   }
-  const std::string call = methods.owner + "." + wanted.name + DescribeArguments(args);
+  const auto call = [&] { return methods.owner() + "." + wanted.name + DescribeArguments(args); };
   if (chosen.empty())
-    throw HostError("no declaration of " + call + " fits; candidates:" + ListDeclarations(all, malformed));
-  if (chosen.size() > 1) throw HostError(call + " is ambiguous between:" + ListDeclarations(chosen, {}));
+    throw HostError("no declaration of " + call() + " fits; candidates:" + ListDeclarations(all, malformed));
+  if (chosen.size() > 1) throw HostError(call() + " is ambiguous between:" + ListDeclarations(chosen, {}));
   return *chosen.front();
 }
 
@@ -257,7 +260,7 @@ Value Dispatch(Host& host, const Methods& methods, REALobject* self, std::string
                std::vector<Value> args) {
   const Candidate chosen = Resolve(host, methods, declOrName, args);
   if (!chosen.record->function)
-    throw HostError(methods.owner + " \"" + chosen.record->declaration + "\" has no function");
+    throw HostError(methods.owner() + " \"" + chosen.record->declaration + "\" has no function");
   return host.invoke(chosen.record->function, *chosen.declaration, self, std::move(args));
 }
 
@@ -610,14 +613,14 @@ Value Host::callMethod(std::string_view cls, REALobject self, std::string_view d
 }
 
 Value Host::callShared(std::string_view cls, std::string_view declOrName, std::vector<Value> args) {
-  Methods methods{"shared " + std::string(cls), {}};
+  Methods methods{"shared ", cls, {}};
   for (const REALclassDefinition* definition : ClassChain(*this, cls))
     methods.tables.push_back({definition->sharedMethods, definition->sharedMethodCount});
   return Dispatch(*this, methods, nullptr, declOrName, std::move(args));
 }
 
 Value Host::callGlobal(std::string_view declOrName, std::vector<Value> args) {
-  Methods methods{"global", {}};
+  Methods methods{"global", {}, {}};
   for (const REALmethodDefinition* method : globalMethods()) methods.tables.push_back({method, 1});
   for (const REALmoduleDefinition* module : modules())
     methods.tables.push_back({module->methods, module->methodCount});
