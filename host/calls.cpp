@@ -165,26 +165,32 @@ bool IsName(std::string_view declOrName, const Declaration& parsed) {
 
 // The records named like the call, each parsed. A superclass record with the
 // signature of one already found is overridden and left out.
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
 std::vector<Candidate> Collect(const Methods& methods, std::string_view name,
                                std::vector<std::string>& malformed) {
   Host::Impl& impl = *detail::CurrentImpl();
+  const std::string key = Lower(name);
   std::vector<Candidate> candidates;
   for (size_t t = 0; t < methods.tables.size(); ++t) {
     const size_t fromSubclasses = candidates.size();
     const MethodTable& table = methods.tables[t];
-    for (uint64_t i = 0; i < table.count && table.methods; ++i) {
-      const REALmethodDefinition& record = table.methods[i];
-      if (!record.declaration) continue;
-      const Declaration* declaration = impl.parsedRecord(record);
-      if (!declaration) {
-        malformed.push_back(record.declaration);
-        continue;
-      }
-      if (!EqualsNoCase(declaration->name, name)) continue;
+    if (!table.methods || table.count == 0) continue;
+    const Host::Impl::ParsedTable& parsed = impl.parsedTable(table.methods, table.count);
+    for (uint32_t i : parsed.malformed) malformed.push_back(table.methods[i].declaration);
+    auto named = parsed.byName.find(key);
+    if (named == parsed.byName.end()) continue;
+    for (uint32_t i : named->second) {
+      const Declaration* declaration = &*parsed.declarations[i];
       bool overridden = false;
       for (size_t c = 0; c < fromSubclasses; ++c)
         overridden = overridden || calls::SameSignature(*candidates[c].declaration, *declaration);
-      if (!overridden) candidates.push_back({&record, declaration});
+      if (!overridden) candidates.push_back({&table.methods[i], declaration});
     }
   }
   return candidates;
@@ -456,18 +462,27 @@ constexpr size_t kInlineWords = 16;
 
 // ---------------------------------------------------------------------------
 
-const Declaration* Host::Impl::parsedRecord(const REALmethodDefinition& record) {
-  ParsedRecord& parsed = parsedRecords[&record];
-  if (!parsed.parsed || parsed.text != record.declaration) {
-    parsed.parsed = true;
-    parsed.text = record.declaration;
+const Host::Impl::ParsedTable& Host::Impl::parsedTable(const REALmethodDefinition* methods, uint64_t count) {
+  ParsedTable& table = parsedTables[methods];
+  bool current = table.count == count;
+  for (uint64_t i = 0; current && i < count; ++i) current = table.texts[i] == methods[i].declaration;
+  if (current) return table;
+  table = ParsedTable{};
+  table.count = count;
+  for (uint64_t i = 0; i < count; ++i) {
+    const char* text = methods[i].declaration;
+    table.texts.push_back(text);
+    table.declarations.emplace_back();
+    if (!text) continue;
     try {
-      parsed.declaration = ParseDeclaration(record.declaration);
+      table.declarations.back() = ParseDeclaration(text);
     } catch (const HostError&) {
-      parsed.declaration.reset();
+      table.malformed.push_back(static_cast<uint32_t>(i));
+      continue;
     }
+    table.byName[Lower(table.declarations.back()->name)].push_back(static_cast<uint32_t>(i));
   }
-  return parsed.declaration ? &*parsed.declaration : nullptr;
+  return table;
 }
 
 const Declaration& Host::Impl::parsedCall(std::string_view declOrName) {

@@ -140,21 +140,25 @@ struct xhost::Host::Impl {
   long newInstanceRequests = 0;
   REALobject pending = nullptr;
 
-  // Declarations parsed once: each registered record by its address (nullopt
-  // when its text does not parse), each text a caller names by the text.
-  struct ParsedRecord {
-    std::string text;  // parsed from this text; parsed again if the record's changes
-    std::optional<Declaration> declaration;
-    bool parsed = false;
+  // Declarations parsed once: each registered method table by its address,
+  // its records parsed (nullopt when a text does not parse) and indexed by
+  // name in lower case; each text a caller names, by the text. A table is
+  // parsed again when its count or one of its declaration pointers changes.
+  struct ParsedTable {
+    uint64_t count = 0;
+    std::vector<const char*> texts;
+    std::vector<std::optional<Declaration>> declarations;
+    std::unordered_map<std::string, std::vector<uint32_t>> byName;  // lower-case name -> records
+    std::vector<uint32_t> malformed;
   };
-  std::unordered_map<const REALmethodDefinition*, ParsedRecord> parsedRecords;
+  std::unordered_map<const REALmethodDefinition*, ParsedTable> parsedTables;
   struct TextHash {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
   std::unordered_map<std::string, Declaration, TextHash, std::equal_to<>> parsedCalls;
-  const Declaration* parsedRecord(const REALmethodDefinition& record);  // nil when malformed
-  const Declaration& parsedCall(std::string_view declOrName);          // throws HostError when malformed
+  const ParsedTable& parsedTable(const REALmethodDefinition* methods, uint64_t count);
+  const Declaration& parsedCall(std::string_view declOrName);  // throws HostError when malformed
 
   // Faults.
   std::vector<std::string> doubleReleases;
