@@ -28,6 +28,21 @@ namespace {
 // Where reports go: the original standard error, also while it is captured.
 std::atomic<int> reportFd{2};
 
+using SetReportFdProc = void (*)(void*);
+
+// GCC links AddressSanitizer and UndefinedBehaviorSanitizer as two runtimes,
+// each with a report file of its own: the weak reference reaches the first,
+// the loader finds the other. Each needs a descriptor of its own.
+SetReportFdProc UbsanSetReportFd() {
+  void* ubsan = ::dlopen("libubsan.so.1", RTLD_LAZY | RTLD_NOLOAD);
+  if (!ubsan) return nullptr;
+  auto set = reinterpret_cast<SetReportFdProc>(::dlsym(ubsan, "__sanitizer_set_report_fd"));
+  ::dlclose(ubsan);  // still loaded: the process links it
+  return set == &__sanitizer_set_report_fd ? nullptr : set;
+}
+
+void* AsReportFd(intptr_t fd) { return reinterpret_cast<void*>(static_cast<uintptr_t>(fd)); }
+
 std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -173,9 +188,12 @@ void ErrorCapture::start() {
   reportFd.store(saved);
   // Sanitizer reports still reach the terminal, not the captured log.
   if (&__sanitizer_set_report_fd) {
-    int fd = ::fcntl(saved, F_DUPFD_CLOEXEC, 3);
-    sanitizer_ = fd;
-    if (fd >= 0) __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<uintptr_t>(fd)));
+    sanitizer_ = ::fcntl(saved, F_DUPFD_CLOEXEC, 3);
+    if (sanitizer_ >= 0) __sanitizer_set_report_fd(AsReportFd(sanitizer_));
+  }
+  if (SetReportFdProc ubsan = UbsanSetReportFd()) {
+    ubsan_ = ::fcntl(saved, F_DUPFD_CLOEXEC, 3);
+    if (ubsan_ >= 0) ubsan(AsReportFd(ubsan_));
   }
   from_ = 0;
 }
@@ -189,9 +207,14 @@ void ErrorCapture::stop() {
   ::close(static_cast<int>(file_));
   saved_ = file_ = -1;
   if (sanitizer_ >= 0) {
-    __sanitizer_set_report_fd(reinterpret_cast<void*>(uintptr_t{2}));
+    __sanitizer_set_report_fd(AsReportFd(2));
     ::close(static_cast<int>(sanitizer_));
     sanitizer_ = -1;
+  }
+  if (ubsan_ >= 0) {
+    if (SetReportFdProc ubsan = UbsanSetReportFd()) ubsan(AsReportFd(2));
+    ::close(static_cast<int>(ubsan_));
+    ubsan_ = -1;
   }
 }
 

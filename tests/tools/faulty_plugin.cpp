@@ -17,6 +17,10 @@ volatile int* volatile badPointer = reinterpret_cast<volatile int*>(uintptr_t{64
 
 void WriteThroughBadPointer() { *badPointer = 1; }
 
+// Under UndefinedBehaviorSanitizer a report of its own; a SIGSEGV otherwise.
+volatile int* volatile nilPointer = nullptr;
+void WriteThroughNil() { *nilPointer = 1; }
+
 // Never returns: the host's watchdog has to stop it.
 void Spin() {
   volatile unsigned long turns = 0;
@@ -53,6 +57,7 @@ REALmethodDefinition Row(Function function, const char* declaration) {
 
 REALmethodDefinition sharedMethods[] = {
     Row(WriteThroughBadPointer, "WriteThroughBadPointer"),
+    Row(WriteThroughNil, "WriteThroughNil"),
     Row(Spin, "Spin"),
     Row(Recurse, "Recurse(depth as integer) as integer"),
     Row(ReadPastTheEnd, "ReadPastTheEnd(size as integer) as integer"),
