@@ -2,7 +2,7 @@
 // a write through a bad pointer, an entry that is data rather than code, a
 // runaway recursion, an endless loop, a heap overrun (seen under
 // AddressSanitizer), and, with FAULTY_CRASH_AT_LOAD set, a crash inside
-// REALPluginMain.
+// REALPluginMain (FAULTY_CRASH_AT_DLOPEN: in an initialiser, while loading).
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -72,6 +72,12 @@ REALclassDefinition faultyClass = {
     .sharedMethods = sharedMethods,
     .sharedMethodCount = std::size(sharedMethods),
 };
+
+// With FAULTY_CRASH_AT_DLOPEN set, the library crashes while the system's
+// loader runs its initialisers, before the host sees REALPluginMain.
+__attribute__((constructor)) void CrashWhileLoaded() {
+  if (std::getenv("FAULTY_CRASH_AT_DLOPEN")) WriteThroughBadPointer();
+}
 
 }  // namespace
 
