@@ -26,7 +26,8 @@ class Line {
   Line& operator<<(long value) {
     char digits[24];
     int n = 0;
-    unsigned long rest = value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    unsigned long rest =
+        value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
     do {
       digits[n++] = static_cast<char>('0' + rest % 10);
       rest /= 10;

@@ -13,7 +13,7 @@ enum class Step { Idle, Loading, PluginMain, Call, Unloading };
 
 struct Context {
   Step step = Step::Idle;
-  const char* library = nullptr;  // the user's path, while a library is loaded
+  const char* library = nullptr;   // the user's path, while a library is loaded
   const void* function = nullptr;  // the registered function being called
   long scriptLine = 0;             // 0: not in a script
 };

@@ -1,7 +1,7 @@
 // The host's system seam on Linux and other POSIX systems: libraries loaded
 // from memory files (on Linux; elsewhere from a private file removed once it
-// is loaded), standard error captured into one, environment by setenv, fatal signals caught on an
-// alternate stack, the watchdog by SIGALRM.
+// is loaded), standard error captured into one, environment by setenv, fatal
+// signals caught on an alternate stack, the watchdog by SIGALRM.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -71,8 +71,8 @@ int OpenLibraryFile(const std::string& path) {
   else if (!S_ISREG(info.st_mode))
     problem = "cannot load " + path + ": not a regular file";
   else if (info.st_size > kLargestLibrary)
-    problem = "cannot load " + path + ": " + std::to_string(info.st_size) + " bytes, larger than any plug-in (" +
-              std::to_string(kLargestLibrary) + " at most)";
+    problem = "cannot load " + path + ": " + std::to_string(info.st_size) +
+              " bytes, larger than any plug-in (" + std::to_string(kLargestLibrary) + " at most)";
   if (!problem.empty()) {
     ::close(in);
     throw HostError(problem);
@@ -152,7 +152,8 @@ int CopyToPrivateFile(const std::string& path, std::string& name) {
 
 // The loader's messages name the private copy; the user knows the path.
 std::string InUserTerms(std::string text, const std::string& privateName, const std::string& path) {
-  for (size_t at = text.find(privateName); at != std::string::npos; at = text.find(privateName, at + path.size()))
+  for (size_t at = text.find(privateName); at != std::string::npos;
+       at = text.find(privateName, at + path.size()))
     text.replace(at, privateName.size(), path);
   return text;
 }
@@ -300,9 +301,12 @@ struct SignalName {
   const char* text;
 };
 constexpr SignalName kFatalSignals[] = {
-    {SIGSEGV, "SIGSEGV (invalid memory access)"}, {SIGBUS, "SIGBUS (bus error)"},
-    {SIGILL, "SIGILL (illegal instruction)"},     {SIGFPE, "SIGFPE (arithmetic fault)"},
-    {SIGABRT, "SIGABRT (abort)"},                 {SIGTRAP, "SIGTRAP (trap)"},
+    {SIGSEGV, "SIGSEGV (invalid memory access)"},
+    {SIGBUS, "SIGBUS (bus error)"},
+    {SIGILL, "SIGILL (illegal instruction)"},
+    {SIGFPE, "SIGFPE (arithmetic fault)"},
+    {SIGABRT, "SIGABRT (abort)"},
+    {SIGTRAP, "SIGTRAP (trap)"},
     {SIGSYS, "SIGSYS (bad system call)"},
 };
 

@@ -48,18 +48,22 @@ struct DeepScript {
 };
 
 const DeepScript kScripts[] = {
-    {"parentheses", [](int n) { return "Var x As Integer = " + Repeat("(", n) + "1" + Repeat(")", n) + "\n"; }},
+    {"parentheses",
+     [](int n) { return "Var x As Integer = " + Repeat("(", n) + "1" + Repeat(")", n) + "\n"; }},
     {"unary minus", [](int n) { return "Var x As Integer = " + Repeat("-", n) + "1\n"; }},
     {"a long sum", [](int n) { return "Var x As Integer = 1" + Repeat(" + 1", n) + "\n"; }},
     {"a long power chain", [](int n) { return "Var x As Double = 1" + Repeat(" ^ 1", n) + "\n"; }},
     {"nested calls", [](int n) { return "Print(" + Repeat("Str(", n) + "1" + Repeat(")", n) + ")\n"; }},
-    {"nested If blocks", [](int n) { return Repeat("If True Then\n", n) + "Print(1)\n" + Repeat("End If\n", n); }},
+    {"nested If blocks",
+     [](int n) { return Repeat("If True Then\n", n) + "Print(1)\n" + Repeat("End If\n", n); }},
     {"nested While blocks",
      [](int n) { return Repeat("While False\n", n) + "Print(1)\n" + Repeat("Wend\n", n); }},
     {"nested For blocks",
      [](int n) { return Repeat("For i As Integer = 1 To 1\n", n) + "Print(1)\n" + Repeat("Next\n", n); }},
     {"nested Try blocks",
-     [](int n) { return Repeat("Try\n", n) + "Print(1)\n" + Repeat("Catch e As RuntimeException\nEnd Try\n", n); }},
+     [](int n) {
+       return Repeat("Try\n", n) + "Print(1)\n" + Repeat("Catch e As RuntimeException\nEnd Try\n", n);
+     }},
 };
 
 class DepthLimits : public PluginTest {};

@@ -61,7 +61,8 @@ REALmethodDefinition sharedMethods[] = {
     Row(Spin, "Spin"),
     Row(Recurse, "Recurse(depth as integer) as integer"),
     Row(ReadPastTheEnd, "ReadPastTheEnd(size as integer) as integer"),
-    {.function = reinterpret_cast<REALproc>(const_cast<unsigned char*>(notCode)), .declaration = "NotCode",
+    {.function = reinterpret_cast<REALproc>(const_cast<unsigned char*>(notCode)),
+     .declaration = "NotCode",
      .mFlags = 4},
 };
 
