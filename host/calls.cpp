@@ -487,7 +487,8 @@ const Host::Impl::ParsedTable& Host::Impl::parsedTable(const REALmethodDefinitio
 
 const Declaration& Host::Impl::parsedCall(std::string_view declOrName) {
   auto found = parsedCalls.find(declOrName);
-  if (found == parsedCalls.end()) found = parsedCalls.emplace(std::string(declOrName), ParseDeclaration(declOrName)).first;
+  if (found == parsedCalls.end())
+    found = parsedCalls.emplace(std::string(declOrName), ParseDeclaration(declOrName)).first;
   return found->second;
 }
 
