@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #endif
 
+#include "crash_report.h"
 #include "text.h"
 
 namespace plughost {
@@ -91,6 +92,7 @@ std::string Folded(const std::string& text) { return Lower(text); }
 // that Xojo code could not catch either.
 template <class F>
 auto Guarded(int line, F&& f) -> decltype(f()) {
+  xhost::crash::Current().scriptLine = line;  // for a crash or time-out report
   try {
     return f();
   } catch (const xhost::HostError& error) {
@@ -133,7 +135,8 @@ Interpreter::Interpreter(xhost::Host& host, const Registry& registry, const Prog
       out_(out),
       beforePrint_(std::move(beforePrint)),
       globals_(static_cast<size_t>(program.slotCount)),
-      stackBudget_(StackBudget()) {
+      stackBudget_(StackBudget()),
+      crash_(xhost::crash::Current()) {
   // Globals hold their type's default from the start: a method may read one
   // before the top level has reached its declaration.
   for (size_t i = 0; i < globals_.size() && i < program.slotTypes.size(); ++i) globals_[i] = Default(program.slotTypes[i]);
@@ -207,6 +210,7 @@ Interpreter::Flow Interpreter::ExecBlock(const Block& block) {
     for (const StmtPtr& statement : block.statements) {
       // Assignments, the commonest statement of a loop, skip Exec's switch.
       if (statement->kind == StmtKind::Assign) {
+        crash_.scriptLine = statement->pos.line;
         ExecAssign(*statement);
         continue;
       }
@@ -236,6 +240,7 @@ bool Interpreter::Ends(Flow& flow, LoopKind kind) {
 }
 
 Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
+  crash_.scriptLine = statement.pos.line;  // for a crash or time-out report
   switch (statement.kind) {
     case StmtKind::Var:
     case StmtKind::Raise:

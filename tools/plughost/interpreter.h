@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ast.h"
+#include "crash_report.h"
 #include "emulated_host.h"
 #include "registry.h"
 
@@ -153,6 +154,7 @@ class Interpreter {
   int callDepth_ = 0;
   const char* stackBase_ = nullptr;
   size_t stackBudget_ = 0;
+  xhost::crash::Context& crash_;  // where a crash or time-out report finds the script's line
   std::vector<AssertFailure> failures_;
 };
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "binder.h"
+#include "crash_report.h"
 #include "describe.h"
 #include "diagnostics.h"
 #include "exit_codes.h"
@@ -218,6 +219,9 @@ int Main(int argc, char** argv) {
     default:
       break;
   }
+  // A crash or a time-out ends the run with one line saying where it was.
+  xhost::crash::Enable("plughost", kCrashed, kTimedOut);
+  if (options.timeout) xhost::crash::Watch(options.timeout);
   // The plug-in reads VOKDEBUG while it loads; the emulated host sets it from
   // its settings, so pass on the tool's own environment.
   if (const char* debug = std::getenv("VOKDEBUG")) options.settings.vokdebug = debug;

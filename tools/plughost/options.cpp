@@ -23,6 +23,7 @@ constexpr const char* kHostOptions =
     "  --missing NAME     the resolver answers nil for this entry (repeatable)\n"
     "  --refuse CLASS     the host refuses to make instances of this class (repeatable)\n"
     "  --ledger           report references the plug-in leaked or released twice; exit 3 if any\n"
+    "  --timeout SECONDS  stop with a report and exit 8 when the run takes longer\n"
     "  --                 what follows is a plug-in or script, even if it starts with -\n"
     "PLUGIN defaults to the Quarvelind library built (or installed) beside plughost.\n";
 
@@ -142,6 +143,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--ledger") {
       flag();
       options.ledger = true;
+    } else if (arg == "--timeout") {
+      const std::string text = operand();
+      unsigned seconds = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+      if (text.empty() || ec != std::errc() || end != text.data() + text.size() || seconds == 0)
+        throw UsageError("--timeout needs a whole number of seconds above 0, not " + text);
+      options.timeout = seconds;
     } else if (arg == "--json" && options.command == Command::Describe) {
       flag();
       options.json = true;

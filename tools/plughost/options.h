@@ -25,6 +25,7 @@ struct Options {
   xhost::Settings settings;
   bool ledger = false;
   bool json = false;
+  unsigned timeout = 0;             // --timeout SECONDS; 0: none
   std::string plugin;               // empty: the library built beside the tool
   std::string script;               // a path, or "-" for standard input
   std::optional<std::string> code;  // -e
