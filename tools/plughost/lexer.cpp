@@ -1,7 +1,6 @@
 #include "lexer.h"
 
 #include <charconv>
-#include <deque>
 #include <memory>
 #include <cmath>
 #include <cstdlib>
@@ -70,10 +69,45 @@ constexpr KeywordName kKeywords[] = {
     {"Xor", Keyword::Xor},
 };
 
+// Keywords by a hash of their lowered letters into a table where no two
+// collide (the seed is searched at compile time), so a word costs one hash
+// and at most one comparison: the lexer meets a word in most tokens.
+constexpr size_t kKeywordSlots = 256;
+constexpr size_t kLongestKeyword = 10;  // ParamArray
+
+constexpr uint32_t KeywordHash(std::string_view word, uint32_t seed) {
+  uint32_t h = seed;
+  for (char c : word) h = (h ^ static_cast<uint8_t>(c | 0x20)) * 16777619u;
+  return h ^ (h >> 15);
+}
+
+struct KeywordTable {
+  uint32_t seed = 0;
+  uint8_t slots[kKeywordSlots] = {};  // 1 + index into kKeywords; 0 for none
+};
+
+constexpr KeywordTable MakeKeywordTable() {
+  for (uint32_t seed = 2166136261u;; ++seed) {
+    KeywordTable table;
+    table.seed = seed;
+    bool clash = false;
+    for (size_t i = 0; i < std::size(kKeywords) && !clash; ++i) {
+      uint8_t& slot = table.slots[KeywordHash(kKeywords[i].text, seed) % kKeywordSlots];
+      clash = slot != 0;
+      slot = static_cast<uint8_t>(i + 1);
+    }
+    if (!clash) return table;
+  }
+}
+
+constexpr KeywordTable kKeywordTable = MakeKeywordTable();
+
 Keyword KeywordOf(std::string_view word) {
-  for (const KeywordName& k : kKeywords)
-    if (word.size() == k.text.size() && EqualsNoCase(word, k.text)) return k.keyword;
-  return Keyword::None;
+  if (word.size() < 2 || word.size() > kLongestKeyword) return Keyword::None;
+  const uint8_t slot = kKeywordTable.slots[KeywordHash(word, kKeywordTable.seed) % kKeywordSlots];
+  if (slot == 0) return Keyword::None;
+  const KeywordName& k = kKeywords[slot - 1];
+  return EqualsNoCase(word, k.text) ? k.keyword : Keyword::None;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -82,12 +116,33 @@ bool IsIdentChar(char c) { return IsIdentStart(c) || IsDigit(c); }
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view source) : src_(source) {}
+  // The window never outgrows its first allocation (Drop keeps it short),
+  // so a token peeked at stays where it is until a token is taken.
+  explicit Lexer(std::string_view source) : src_(source) { tokens_.reserve(64); }
 
-  // Reads on until count tokens wait, or the end of the source.
-  std::deque<Token>& Fill(size_t count) {
-    while (tokens_.size() < count && !done_) Step();
-    return tokens_;
+  // The token ahead tokens on, reading on as far as it needs; the end of
+  // file past the end.
+  const Token& Ahead(size_t ahead) {
+    while (head_ + ahead >= tokens_.size() && !done_) Step();
+    return head_ + ahead < tokens_.size() ? tokens_[head_ + ahead] : tokens_.back();
+  }
+
+  // The next token, taken; the end of file stays.
+  Token* Front() {
+    Ahead(0);
+    return tokens_[head_].kind == TokenKind::EndOfFile ? nullptr : &tokens_[head_];
+  }
+
+  // Drops the next token. Only the few tokens the parser looks ahead at are
+  // kept: the taken ones go once the window is used up.
+  void Drop() {
+    if (++head_ == tokens_.size()) {
+      tokens_.clear();
+      head_ = 0;
+    } else if (head_ >= 32) {
+      tokens_.erase(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(head_));
+      head_ = 0;
+    }
   }
 
  private:
@@ -265,7 +320,8 @@ class Lexer {
   size_t at_ = 0;
   int line_ = 1;
   int column_ = 1;
-  std::deque<Token> tokens_;
+  std::vector<Token> tokens_;  // from head_ on: read and not yet taken
+  size_t head_ = 0;
   bool done_ = false;
 };
 
@@ -279,22 +335,18 @@ struct TokenStream::Impl {
 TokenStream::TokenStream(std::string_view source) : impl_(std::make_unique<Impl>(source)) {}
 TokenStream::~TokenStream() = default;
 
-const Token& TokenStream::Peek(size_t ahead) {
-  std::deque<Token>& tokens = impl_->lexer.Fill(ahead + 1);
-  return ahead < tokens.size() ? tokens[ahead] : tokens.back();
-}
+const Token& TokenStream::Peek(size_t ahead) { return impl_->lexer.Ahead(ahead); }
 
 Token TokenStream::Take() {
-  std::deque<Token>& tokens = impl_->lexer.Fill(1);
-  if (tokens.front().kind == TokenKind::EndOfFile) return tokens.front();
-  Token token = std::move(tokens.front());
-  tokens.pop_front();
+  Token* front = impl_->lexer.Front();
+  if (!front) return impl_->lexer.Ahead(0);
+  Token token = std::move(*front);
+  impl_->lexer.Drop();
   return token;
 }
 
 void TokenStream::Skip() {
-  std::deque<Token>& tokens = impl_->lexer.Fill(1);
-  if (tokens.front().kind != TokenKind::EndOfFile) tokens.pop_front();
+  if (impl_->lexer.Front()) impl_->lexer.Drop();
 }
 
 std::vector<Token> Tokenize(std::string_view source) {

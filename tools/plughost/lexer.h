@@ -86,7 +86,7 @@ class TokenStream {
   TokenStream(const TokenStream&) = delete;
   TokenStream& operator=(const TokenStream&) = delete;
   // The token ahead tokens on (0: the next); the end of file past the end.
-  // The reference holds until that token is taken.
+  // The reference holds until the next token is taken.
   const Token& Peek(size_t ahead);
   Token Take();  // the end of file stays
   void Skip();   // Take without the copy

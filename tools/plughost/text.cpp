@@ -14,21 +14,43 @@ char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A'
 
 // Optimal string alignment distance, letter case ignored: a swapped pair of
 // letters is one edit, the commonest typo of all.
-size_t Distance(std::string_view a, std::string_view b) {
+// The distance when it is at most limit, else limit + 1. Only the cells
+// within limit of the diagonal can stay within limit, so each row fills
+// that band alone, and the work stops once a whole band is past the limit.
+// Three rows are all it needs: the one it fills and the two before it (for
+// the swap); for the names people write they fit on the stack.
+size_t Distance(std::string_view a, std::string_view b, size_t limit) {
   const size_t n = a.size(), m = b.size();
-  std::vector<std::vector<size_t>> d(n + 1, std::vector<size_t>(m + 1));
-  for (size_t i = 0; i <= n; ++i) d[i][0] = i;
-  for (size_t j = 0; j <= m; ++j) d[0][j] = j;
+  const size_t over = limit + 1;
+  if ((n > m ? n - m : m - n) > limit) return over;
+  size_t local[3 * 64];
+  std::vector<size_t> heap;
+  if (m >= 64) heap.resize(3 * (m + 1));
+  size_t* older = m >= 64 ? heap.data() : local;
+  size_t* prev = older + (m + 1);
+  size_t* row = prev + (m + 1);
+  for (size_t j = 0; j <= m; ++j) prev[j] = std::min(j, over);
   for (size_t i = 1; i <= n; ++i) {
-    for (size_t j = 1; j <= m; ++j) {
+    const size_t from = i > limit ? i - limit : 1;
+    const size_t to = std::min(m, i + limit);
+    row[0] = std::min(i, over);
+    if (from > 1) row[from - 1] = over;
+    size_t best = row[0];
+    for (size_t j = from; j <= to; ++j) {
       const size_t cost = LowerChar(a[i - 1]) == LowerChar(b[j - 1]) ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      size_t d = std::min({prev[j] + 1, row[j - 1] + 1, prev[j - 1] + cost});
       if (i > 1 && j > 1 && LowerChar(a[i - 1]) == LowerChar(b[j - 2]) &&
           LowerChar(a[i - 2]) == LowerChar(b[j - 1]))
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        d = std::min(d, older[j - 2] + 1);
+      row[j] = std::min(d, over);
+      best = std::min(best, row[j]);
     }
+    if (to < m) row[to + 1] = over;
+    if (best > limit) return over;
+    std::swap(older, prev);
+    std::swap(prev, row);
   }
-  return d[n][m];
+  return prev[m];
 }
 
 }  // namespace
@@ -50,8 +72,11 @@ std::string Suggest(std::string_view name, const std::vector<std::string>& candi
   size_t best = limit + 1;
   std::string choice;
   for (const std::string& candidate : candidates) {
-    if (EqualsNoCase(candidate, name)) continue;
-    const size_t distance = Distance(name, candidate);
+    // The distance is at least the difference in length: most names are
+    // too long or too short to need the table.
+    const size_t gap = candidate.size() > name.size() ? candidate.size() - name.size() : name.size() - candidate.size();
+    if (gap >= best || EqualsNoCase(candidate, name)) continue;
+    const size_t distance = Distance(name, candidate, best - 1);
     if (distance < best) {
       best = distance;
       choice = candidate;
