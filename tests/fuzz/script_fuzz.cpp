@@ -52,12 +52,12 @@ bool Assigns(const Block& block, const std::string& name);
 bool Assigns(const Stmt& s, const std::string& name) {
   if (s.kind == StmtKind::Assign && s.target && s.target->kind == ExprKind::Name && s.target->text == name)
     return true;
-  for (const plughost::Branch& b : s.branches)
+  for (const plughost::Branch& b : s.blocks().branches)
     if (Assigns(b.body, name)) return true;
-  if (s.otherwise && Assigns(*s.otherwise, name)) return true;
-  for (const plughost::CatchClause& c : s.catches)
+  if (s.blocks().otherwise && Assigns(*s.blocks().otherwise, name)) return true;
+  for (const plughost::CatchClause& c : s.blocks().catches)
     if (Assigns(c.body, name)) return true;
-  return Assigns(s.body, name);
+  return Assigns(s.blocks().body, name);
 }
 
 bool Assigns(const Block& block, const std::string& name) {
@@ -81,23 +81,23 @@ bool CallsScript(const Block& block) {
     if (!s) continue;
     for (const plughost::VarItem& v : s->vars)
       if (CallsScript(v.init.get()) || CallsScript(v.bound.get())) return true;
-    if (CallsScript(s->target.get()) || CallsScript(s->value.get()) || CallsScript(s->topCondition.get()) ||
-        CallsScript(s->bottomCondition.get()))
+    if (CallsScript(s->target.get()) || CallsScript(s->value.get()) || CallsScript(s->blocks().topCondition.get()) ||
+        CallsScript(s->blocks().bottomCondition.get()))
       return true;
     if (s->head && (CallsScript(s->head->from.get()) || CallsScript(s->head->to.get()) ||
                     CallsScript(s->head->step.get())))
       return true;
-    for (const plughost::Branch& b : s->branches)
+    for (const plughost::Branch& b : s->blocks().branches)
       if (CallsScript(b.condition.get()) || CallsScript(b.body)) return true;
-    for (const plughost::CaseClause& c : s->cases) {
+    for (const plughost::CaseClause& c : s->blocks().cases) {
       for (const plughost::CaseTest& t : c.tests)
         if (CallsScript(t.low.get()) || CallsScript(t.high.get())) return true;
       if (CallsScript(c.body)) return true;
     }
-    if (s->otherwise && CallsScript(*s->otherwise)) return true;
-    for (const plughost::CatchClause& c : s->catches)
+    if (s->blocks().otherwise && CallsScript(*s->blocks().otherwise)) return true;
+    for (const plughost::CatchClause& c : s->blocks().catches)
       if (CallsScript(c.body)) return true;
-    if (CallsScript(s->body)) return true;
+    if (CallsScript(s->blocks().body)) return true;
   }
   return false;
 }
@@ -116,17 +116,17 @@ bool Ends(const Block& block, long budget) {
       if (s->head->step && (!Literal(s->head->step.get(), step) || step == 0)) return false;
       if (from < -kMaxSteps || from > kMaxSteps || to < -kMaxSteps || to > kMaxSteps) return false;
       const long trips = (to > from ? to - from : from - to) + 1;
-      if (trips > budget || Assigns(s->body, s->head->loopName)) return false;
+      if (trips > budget || Assigns(s->blocks().body, s->head->loopName)) return false;
       inner = budget / trips;
     }
-    for (const plughost::CaseClause& c : s->cases)
+    for (const plughost::CaseClause& c : s->blocks().cases)
       if (!Ends(c.body, inner)) return false;
-    for (const plughost::Branch& b : s->branches)
+    for (const plughost::Branch& b : s->blocks().branches)
       if (!Ends(b.body, inner)) return false;
-    if (s->otherwise && !Ends(*s->otherwise, inner)) return false;
-    for (const plughost::CatchClause& c : s->catches)
+    if (s->blocks().otherwise && !Ends(*s->blocks().otherwise, inner)) return false;
+    for (const plughost::CatchClause& c : s->blocks().catches)
       if (!Ends(c.body, inner)) return false;
-    if (!Ends(s->body, inner)) return false;
+    if (!Ends(s->blocks().body, inner)) return false;
   }
   return true;
 }

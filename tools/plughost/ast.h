@@ -189,7 +189,7 @@ struct Expr {
   Type type;
   const Method* method = nullptr;
   const PropertyInfo* property = nullptr;
-  std::string owner;
+  const std::string* owner = nullptr;  // a class's or module's name, held by the registry
   Expr* receiver = nullptr;                  // the object a member belongs to
   const ClassInfo* receiverClass = nullptr;  // its declared class
   Expr* other = nullptr;                     // the operand passed to an operator method
@@ -281,7 +281,20 @@ struct LoopHead {
   ExprPtr loopVar;  // the loop variable, bound
 };
 
-// Fields are ordered to pack; what only a loop needs is in head.
+// The blocks and clauses of a compound statement, apart from the statement
+// itself: most statements of a script are simple and carry none of them.
+struct StmtParts {
+  std::vector<Branch> branches;    // If, While (one)
+  std::optional<Block> otherwise;  // If's Else, Try's Finally, Select's Else
+  Block body;                      // For, For Each, Do, Try
+  std::vector<CatchClause> catches;
+  // Do: the conditions at the top and at the bottom, either may be missing.
+  ExprPtr topCondition, bottomCondition;
+  std::vector<CaseClause> cases;  // Select
+};
+
+// Fields are ordered to pack; what only a loop needs is in head, what only
+// a compound statement needs in parts.
 struct Stmt {
   StmtKind kind;
   LoopKind loop = LoopKind::Any;  // Exit, Continue
@@ -290,17 +303,22 @@ struct Stmt {
 
   std::vector<VarItem> vars;       // Var
   ExprPtr target, value;           // Assign; Call uses value; Return, Raise, Select
-  std::vector<Branch> branches;    // If, While (one)
-  std::optional<Block> otherwise;  // If's Else, Try's Finally, Select's Else
-  Block body;                      // For, For Each, Do, Try
   std::unique_ptr<LoopHead> head;  // For, For Each
-  std::vector<CatchClause> catches;
-  // Do: the conditions at the top and at the bottom, either may be missing.
-  ExprPtr topCondition, bottomCondition;
-  std::vector<CaseClause> cases;  // Select
-  const Type* result = nullptr;   // Return in a Function: its result type
+  std::unique_ptr<StmtParts> parts;
+  const Type* result = nullptr;  // Return in a Function: its result type
 
   Stmt(StmtKind k, Pos p) : kind(k), pos(p) {}
+
+  // The parts, made when first asked for; a simple statement reads as one
+  // with no blocks.
+  StmtParts& blocks() {
+    if (!parts) parts = std::make_unique<StmtParts>();
+    return *parts;
+  }
+  const StmtParts& blocks() const {
+    static const StmtParts kNone;
+    return parts ? *parts : kNone;
+  }
 };
 
 struct Parameter {

@@ -436,20 +436,20 @@ class Binder {
         BindCallStatement(*statement.value);
         return;
       case StmtKind::If:
-        for (Branch& branch : statement.branches) {
+        for (Branch& branch : statement.blocks().branches) {
           BindCondition(*branch.condition);
           BindBlock(branch.body);
         }
-        if (statement.otherwise) BindBlock(*statement.otherwise);
+        if (statement.blocks().otherwise) BindBlock(*statement.blocks().otherwise);
         return;
       case StmtKind::While:
-        BindCondition(*statement.branches.front().condition);
-        BindLoopBody(LoopKind::While, statement.branches.front().body);
+        BindCondition(*statement.blocks().branches.front().condition);
+        BindLoopBody(LoopKind::While, statement.blocks().branches.front().body);
         return;
       case StmtKind::Do:
-        if (statement.topCondition) BindCondition(*statement.topCondition);
-        BindLoopBody(LoopKind::Do, statement.body);
-        if (statement.bottomCondition) BindCondition(*statement.bottomCondition);
+        if (statement.blocks().topCondition) BindCondition(*statement.blocks().topCondition);
+        BindLoopBody(LoopKind::Do, statement.blocks().body);
+        if (statement.blocks().bottomCondition) BindCondition(*statement.blocks().bottomCondition);
         return;
       case StmtKind::For:
         return BindFor(statement);
@@ -591,7 +591,7 @@ class Binder {
     const Variable& v = LoopVariableOf(statement, true);
     statement.head->loopSlot = v.slot;
     statement.head->loopVar = LoopVariable(v, statement.head->loopPos);
-    BindLoopBody(LoopKind::For, statement.body);
+    BindLoopBody(LoopKind::For, statement.blocks().body);
     CloseScope(nullptr);
   }
 
@@ -606,13 +606,13 @@ class Binder {
                                   statement.head->from->type.element->name() + " values");
     statement.head->loopSlot = v.slot;
     statement.head->loopVar = LoopVariable(v, statement.head->loopPos);
-    BindLoopBody(LoopKind::For, statement.body);
+    BindLoopBody(LoopKind::For, statement.blocks().body);
     CloseScope(nullptr);
   }
 
   void BindSelect(Stmt& statement) {
     const Type subject = BindValue(*statement.value);
-    for (CaseClause& clause : statement.cases) {
+    for (CaseClause& clause : statement.blocks().cases) {
       for (CaseTest& test : clause.tests) {
         if (test.kind == CaseTest::IsA) {
           const Type of = BindType(test.className, test.pos);
@@ -635,12 +635,12 @@ class Binder {
       }
       BindBlock(clause.body);
     }
-    if (statement.otherwise) BindBlock(*statement.otherwise);
+    if (statement.blocks().otherwise) BindBlock(*statement.blocks().otherwise);
   }
 
   void BindTry(Stmt& statement) {
-    BindBlock(statement.body);
-    for (CatchClause& clause : statement.catches) {
+    BindBlock(statement.blocks().body);
+    for (CatchClause& clause : statement.blocks().catches) {
       Type type = Type::Class("RuntimeException");
       if (!clause.className.empty()) {
         type = BindType(clause.className, clause.classPos);
@@ -657,7 +657,7 @@ class Binder {
       BindBlock(clause.body);
       CloseScope(nullptr);
     }
-    if (statement.otherwise) BindBlock(*statement.otherwise);
+    if (statement.blocks().otherwise) BindBlock(*statement.blocks().otherwise);
   }
 
   void BindCallStatement(Expr& expr) {
@@ -890,7 +890,7 @@ class Binder {
       const Type& from = expr.args.front()->type;
       if (!from.object() && !from.is(TypeKind::Nil)) Fail(expr.pos, "a cast to " + cls->name + " takes an object");
       expr.target = Target::Cast;
-      expr.owner = cls->name;
+      expr.owner = &cls->name;
       return expr.type = Type::Class(cls->name);
     }
     const std::vector<const Method*> globals = registry_.globals(callee.text);
@@ -1044,7 +1044,7 @@ class Binder {
     if (expr.type.numeric() && from.numeric()) return expr.type;
     if (expr.type.object() && (from.object() || from.is(TypeKind::Nil))) {
       expr.target = Target::Cast;
-      expr.owner = expr.type.cls;
+      expr.owner = &expr.type.cls;  // the node's own type, which stays
       return expr.type;
     }
     Fail(expr.pos, "CType cannot convert " + A(from) + " to " + A(expr.type));
@@ -1069,11 +1069,11 @@ class Binder {
           (args.size() == 2 && !args[1].type.is(TypeKind::Integer)))
         Fail(expr.pos, "New " + cls.name + " takes a message (a String) and an error number (an Integer)");
       expr.target = Target::NewException;
-      expr.owner = cls.name;
+      expr.owner = &cls.name;
       return type;
     }
     expr.target = Target::Construct;
-    expr.owner = type.cls;
+    expr.owner = &cls.name;
     const std::vector<const Method*> constructors = registry_.methods(cls, "Constructor");
     bool needed = !args.empty();
     for (const Method* c : constructors) needed = needed || c->decl.requiredCount() == 0;
@@ -1145,7 +1145,7 @@ class Binder {
                        ", which plughost cannot pass to a plug-in yet");
         node.target = Target::Property;
         node.property = p;
-        node.owner = cls->name;
+        node.owner = &cls->name;
         node.type = p->type;
         return;
       }
@@ -1206,7 +1206,7 @@ class Binder {
         if (!assigning && !p->readable) Fail(at, name + " is write-only");
         node.target = Target::SharedProperty;
         node.property = p;
-        node.owner = cls.name;
+        node.owner = &cls.name;
         node.type = p->type;
         return;
       }
@@ -1232,7 +1232,7 @@ class Binder {
         if (!assigning && !p->readable) Fail(at, name + " is write-only");
         node.target = Target::ModuleProperty;
         node.property = p;
-        node.owner = module.name;
+        node.owner = &module.name;
         node.type = p->type;
         return;
       }

@@ -253,13 +253,13 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       Eval(*statement.value);
       return Flow::Normal;
     case StmtKind::If:
-      for (const Branch& branch : statement.branches) {
+      for (const Branch& branch : statement.blocks().branches) {
         if (std::get<bool>(Eval(*branch.condition))) return ExecBlock(branch.body);
       }
-      if (statement.otherwise) return ExecBlock(*statement.otherwise);
+      if (statement.blocks().otherwise) return ExecBlock(*statement.blocks().otherwise);
       return Flow::Normal;
     case StmtKind::While: {
-      const Branch& loop = statement.branches.front();
+      const Branch& loop = statement.blocks().branches.front();
       while (std::get<bool>(Eval(*loop.condition))) {
         Flow flow = ExecBlock(loop.body);
         if (Ends(flow, LoopKind::While)) return flow;
@@ -328,10 +328,10 @@ Interpreter::Flow Interpreter::ExecRare(const Stmt& statement) {
 
 Interpreter::Flow Interpreter::ExecDo(const Stmt& statement) {
   for (;;) {
-    if (statement.topCondition && std::get<bool>(Eval(*statement.topCondition)) == statement.topUntil) break;
-    Flow flow = ExecBlock(statement.body);
+    if (statement.blocks().topCondition && std::get<bool>(Eval(*statement.blocks().topCondition)) == statement.topUntil) break;
+    Flow flow = ExecBlock(statement.blocks().body);
     if (Ends(flow, LoopKind::Do)) return flow;
-    if (statement.bottomCondition && std::get<bool>(Eval(*statement.bottomCondition)) == statement.bottomUntil)
+    if (statement.blocks().bottomCondition && std::get<bool>(Eval(*statement.blocks().bottomCondition)) == statement.bottomUntil)
       break;
   }
   return Flow::Normal;
@@ -340,7 +340,7 @@ Interpreter::Flow Interpreter::ExecDo(const Stmt& statement) {
 Interpreter::Flow Interpreter::ExecSelect(const Stmt& statement) {
   const int line = statement.pos.line;
   const Value subject = Eval(*statement.value);
-  for (const CaseClause& clause : statement.cases) {
+  for (const CaseClause& clause : statement.blocks().cases) {
     for (const CaseTest& test : clause.tests) {
       bool match = false;
       switch (test.kind) {
@@ -363,7 +363,7 @@ Interpreter::Flow Interpreter::ExecSelect(const Stmt& statement) {
       if (match) return ExecBlock(clause.body);
     }
   }
-  if (statement.otherwise) return ExecBlock(*statement.otherwise);
+  if (statement.blocks().otherwise) return ExecBlock(*statement.blocks().otherwise);
   return Flow::Normal;
 }
 
@@ -391,7 +391,7 @@ void Interpreter::ExecAssign(const Stmt& statement) {
       if (!object) RaiseNew("NilObjectException", "the object is Nil: cannot set " + property.name, line);
       Guarded(line, [&] {
         if (property.direct)
-          return host_.setPropertyOf(target.owner, object, property.name, ToHost(std::move(value)));
+          return host_.setPropertyOf(*target.owner, object, property.name, ToHost(std::move(value)));
         host_.invoke(property.record->setter, property.setter, &object,
                      {property.record->param, ToHost(std::move(value))});
       });
@@ -407,7 +407,7 @@ void Interpreter::ExecAssign(const Stmt& statement) {
     case Target::ModuleProperty: {
       Value value = Convert(Eval(*statement.value), target.type, line);
       Guarded(line, [&] {
-        host_.setModuleProperty(target.owner, target.property->name, ToHost(std::move(value)));
+        host_.setModuleProperty(*target.owner, target.property->name, ToHost(std::move(value)));
       });
       return CheckRaised(target);
     }
@@ -470,7 +470,7 @@ Interpreter::Flow Interpreter::ExecFor(const Stmt& statement) {
       const int64_t* counter = std::get_if<int64_t>(&variable);
       const int64_t i = counter ? *counter : 0;
       if (s > 0 ? i > e : i < e) break;
-      Flow flow = ExecBlock(statement.body);
+      Flow flow = ExecBlock(statement.blocks().body);
       if (flow != Flow::Normal && Ends(flow, LoopKind::For)) return flow;
       // A counter that would pass the largest (or smallest) Integer has
       // passed the end too: the loop ends instead of wrapping round.
@@ -485,7 +485,7 @@ Interpreter::Flow Interpreter::ExecFor(const Stmt& statement) {
   for (;;) {
     const double d = std::get<double>(variable);
     if (!(s > 0 ? d <= e : d >= e)) break;
-    Flow flow = ExecBlock(statement.body);
+    Flow flow = ExecBlock(statement.blocks().body);
     if (flow != Flow::Normal && Ends(flow, LoopKind::For)) return flow;
     variable = std::get<double>(variable) + s;
   }
@@ -502,7 +502,7 @@ Interpreter::Flow Interpreter::ExecForEach(const Stmt& statement) {
   if (!array) RaiseNew("NilObjectException", "For Each was given a Nil array", line);
   for (size_t i = 0; i < array->items.size(); ++i) {
     Storage(*statement.head->loopVar) = Convert(array->items[i], statement.head->loopType, line);
-    Flow flow = ExecBlock(statement.body);
+    Flow flow = ExecBlock(statement.blocks().body);
     if (Ends(flow, LoopKind::For)) return flow;
   }
   return Flow::Normal;
@@ -513,10 +513,10 @@ Interpreter::Flow Interpreter::ExecTry(const Stmt& statement) {
   Flow flow = Flow::Normal;
   try {
     try {
-      flow = ExecBlock(statement.body);
+      flow = ExecBlock(statement.blocks().body);
     } catch (Raised& raised) {
       const CatchClause* clause = nullptr;
-      for (const CatchClause& c : statement.catches) {
+      for (const CatchClause& c : statement.blocks().catches) {
         if (host_.isA(raised.exception.get(), c.className)) {
           clause = &c;
           break;
@@ -531,11 +531,11 @@ Interpreter::Flow Interpreter::ExecTry(const Stmt& statement) {
       flow = ExecBlock(clause->body);
     }
   } catch (Raised&) {
-    if (!statement.otherwise) throw;
+    if (!statement.blocks().otherwise) throw;
     pending = std::current_exception();
   }
-  if (statement.otherwise) {
-    const Flow after = ExecBlock(*statement.otherwise);
+  if (statement.blocks().otherwise) {
+    const Flow after = ExecBlock(*statement.blocks().otherwise);
     if (after != Flow::Normal && !pending) flow = after;
   }
   if (pending) std::rethrow_exception(pending);
@@ -680,8 +680,8 @@ Value Interpreter::EvalRare(const Expr& expr) {
       return block;
     }
     case Target::NewException: {
-      xhost::ObjectRef exception = Guarded(line, [&] { return host_.newInstance(expr.owner); });
-      if (!exception) throw RunError(line, "the host made no " + expr.owner);
+      xhost::ObjectRef exception = Guarded(line, [&] { return host_.newInstance(*expr.owner); });
+      if (!exception) throw RunError(line, "the host made no " + *expr.owner);
       if (!expr.args.empty()) {
         const std::string message = std::get<std::string>(Eval(*expr.args[0]));
         Guarded(line, [&] { host_.setExceptionMessage(exception.get(), message); });
@@ -695,9 +695,9 @@ Value Interpreter::EvalRare(const Expr& expr) {
     case Target::Cast: {
       Value value = Eval(*expr.args.front());
       const REALobject object = ObjectOf(value);
-      if (object && !Guarded(line, [&] { return host_.isA(object, expr.owner); }))
+      if (object && !Guarded(line, [&] { return host_.isA(object, *expr.owner); }))
         RaiseNew("IllegalCastException",
-                 Guarded(line, [&] { return host_.className(object); }) + " is not " + expr.owner, line);
+                 Guarded(line, [&] { return host_.className(object); }) + " is not " + *expr.owner, line);
       return value;
     }
     case Target::BlockSize: {
@@ -1423,7 +1423,7 @@ Value Interpreter::Construct(const Expr& expr) {
     for (const ExprPtr& arg : expr.args) given.push_back(arg.get());
     args = HostArguments(*expr.method, given);
   }
-  xhost::ObjectRef object = Guarded(line, [&] { return host_.newInstance(expr.owner); });
+  xhost::ObjectRef object = Guarded(line, [&] { return host_.newInstance(*expr.owner); });
   if (!object || !expr.method) return object;
   REALobject self = object.get();
   Invoke(expr, *expr.method, &self, std::move(args));
@@ -1440,11 +1440,11 @@ Value Interpreter::GetProperty(const Expr& expr) {
     REALobject object = ObjectOf(self);
     if (!object) RaiseNew("NilObjectException", "the object is Nil: cannot read " + property.name, line);
     result = Guarded(line, [&] {
-      if (property.direct) return host_.getPropertyOf(expr.owner, object, property.name);
+      if (property.direct) return host_.getPropertyOf(*expr.owner, object, property.name);
       return host_.invoke(property.record->getter, property.getter, &object, {property.record->param});
     });
   } else if (expr.target == Target::ModuleProperty) {
-    result = Guarded(line, [&] { return host_.getModuleProperty(expr.owner, expr.property->name); });
+    result = Guarded(line, [&] { return host_.getModuleProperty(*expr.owner, expr.property->name); });
   } else {
     const REALproperty& record = *expr.property->record;
     const xhost::Declaration getter{record.name, {}, record.type};

@@ -189,9 +189,9 @@ class Parser {
       // A method's Exception handlers at its end: the body runs as a Try
       // with them as its Catch clauses.
       auto handled = std::make_unique<Stmt>(StmtKind::Try, Current().pos);
-      handled->body = std::move(function->body);
+      handled->blocks().body = std::move(function->body);
       function->body = Block();
-      while (IsExceptionHandler()) handled->catches.push_back(CatchClauseOf("Exception"));
+      while (IsExceptionHandler()) handled->blocks().catches.push_back(CatchClauseOf("Exception"));
       function->body.statements.push_back(std::move(handled));
     }
     inMethod_ = false;
@@ -402,10 +402,10 @@ class Parser {
       // The single-line form: If c Then statement [Else statement]
       Branch branch{std::move(condition), {}};
       branch.body.statements.push_back(Simple());
-      statement->branches.push_back(std::move(branch));
+      statement->blocks().branches.push_back(std::move(branch));
       if (Accept(Keyword::Else)) {
-        statement->otherwise.emplace();
-        statement->otherwise->statements.push_back(Simple());
+        statement->blocks().otherwise.emplace();
+        statement->blocks().otherwise->statements.push_back(Simple());
       }
       ExpectLineEnd();
       return statement;
@@ -414,7 +414,7 @@ class Parser {
     for (;;) {
       Branch branch{std::move(condition), {}};
       ParseBlock(branch.body);
-      statement->branches.push_back(std::move(branch));
+      statement->blocks().branches.push_back(std::move(branch));
       if (!Accept(Keyword::ElseIf)) break;
       condition = Expression();
       Accept(Keyword::Then);
@@ -422,8 +422,8 @@ class Parser {
     }
     if (Accept(Keyword::Else)) {
       ExpectLineEnd();
-      statement->otherwise.emplace();
-      ParseBlock(*statement->otherwise);
+      statement->blocks().otherwise.emplace();
+      ParseBlock(*statement->blocks().otherwise);
     }
     CloseWith(Keyword::If, *statement, "If");
     return statement;
@@ -479,7 +479,7 @@ class Parser {
     statement->head->to = Expression();
     if (Accept(Keyword::Step)) statement->head->step = Expression();
     ExpectLineEnd();
-    ParseBlock(statement->body);
+    ParseBlock(statement->blocks().body);
     CloseFor(*statement);
     return statement;
   }
@@ -500,7 +500,7 @@ class Parser {
     Expect(Keyword::In);
     statement->head->from = Expression();
     ExpectLineEnd();
-    ParseBlock(statement->body);
+    ParseBlock(statement->blocks().body);
     CloseFor(*statement);
     return statement;
   }
@@ -518,7 +518,7 @@ class Parser {
     Branch branch{Expression(), {}};
     ExpectLineEnd();
     ParseBlock(branch.body);
-    statement->branches.push_back(std::move(branch));
+    statement->blocks().branches.push_back(std::move(branch));
     if (!Is(Keyword::Wend))
       throw ScriptError(AtEnd() ? statement->pos : Current().pos,
                         AtEnd() ? "this While has no Wend"
@@ -534,10 +534,10 @@ class Parser {
     Skip();
     if (Is(Keyword::Until) || Is(Keyword::While)) {
       statement->topUntil = TakeKeyword() == Keyword::Until;
-      statement->topCondition = Expression();
+      statement->blocks().topCondition = Expression();
     }
     ExpectLineEnd();
-    ParseBlock(statement->body);
+    ParseBlock(statement->blocks().body);
     if (!Is(Keyword::Loop))
       throw ScriptError(AtEnd() ? statement->pos : Current().pos,
                         AtEnd() ? "this Do has no Loop"
@@ -546,7 +546,7 @@ class Parser {
     Skip();
     if (Is(Keyword::Until) || Is(Keyword::While)) {
       statement->bottomUntil = TakeKeyword() == Keyword::Until;
-      statement->bottomCondition = Expression();
+      statement->blocks().bottomCondition = Expression();
     }
     ExpectLineEnd();
     return statement;
@@ -564,8 +564,8 @@ class Parser {
         if (Is(Keyword::Case)) Skip();
         Skip();
         ExpectLineEnd();
-        statement->otherwise.emplace();
-        ParseBlock(*statement->otherwise);
+        statement->blocks().otherwise.emplace();
+        ParseBlock(*statement->blocks().otherwise);
         break;
       }
       if (!Accept(Keyword::Case)) break;
@@ -574,7 +574,7 @@ class Parser {
       while (AcceptSymbol(","));
       ExpectLineEnd();
       ParseBlock(clause.body);
-      statement->cases.push_back(std::move(clause));
+      statement->blocks().cases.push_back(std::move(clause));
     }
     CloseWith(Keyword::Select, *statement, "Select");
     return statement;
@@ -643,12 +643,12 @@ class Parser {
     auto statement = std::make_unique<Stmt>(StmtKind::Try, Current().pos);
     Skip();
     ExpectLineEnd();
-    ParseBlock(statement->body);
-    while (Is(Keyword::Catch)) statement->catches.push_back(CatchClauseOf("Catch"));
+    ParseBlock(statement->blocks().body);
+    while (Is(Keyword::Catch)) statement->blocks().catches.push_back(CatchClauseOf("Catch"));
     if (Accept(Keyword::Finally)) {
       ExpectLineEnd();
-      statement->otherwise.emplace();
-      ParseBlock(*statement->otherwise);
+      statement->blocks().otherwise.emplace();
+      ParseBlock(*statement->blocks().otherwise);
     }
     CloseWith(Keyword::Try, *statement, "Try");
     return statement;
