@@ -71,7 +71,7 @@ bool CallsScript(const plughost::Expr* e) {
   if (!e) return false;
   if (e->target == plughost::Target::ScriptCall) return true;
   if (CallsScript(e->left.get()) || CallsScript(e->right.get())) return true;
-  for (const plughost::ExprPtr& arg : e->args)
+  for (const plughost::ExprPtr& arg : e->call().args)
     if (CallsScript(arg.get())) return true;
   return false;
 }

@@ -160,6 +160,7 @@ enum class Target : uint8_t {
 };
 
 struct Expr;
+struct CallParts;
 using ExprPtr = std::unique_ptr<Expr>;
 
 // Fields are ordered to pack: a script holds one of these per operand.
@@ -184,18 +185,36 @@ struct Expr {
   };
   std::string text;  // a name, a member name, a string's value, the class of New or IsA
   ExprPtr left, right;  // receiver or callee; operands
-  std::vector<ExprPtr> args;
-
   Type type;
-  const Method* method = nullptr;
-  const PropertyInfo* property = nullptr;
-  const std::string* owner = nullptr;  // a class's or module's name, held by the registry
-  Expr* receiver = nullptr;                  // the object a member belongs to
-  const ClassInfo* receiverClass = nullptr;  // its declared class
-  Expr* other = nullptr;                     // the operand passed to an operator method
+  Expr* receiver = nullptr;  // the object a member belongs to
+  std::unique_ptr<CallParts> parts;
 
   Expr(ExprKind k, Pos p) : kind(k), pos(p) {}
+
+  // The parts, made when first asked for; any other node reads as one with
+  // no arguments and nothing chosen.
+  CallParts& call() {
+    if (!parts) parts = std::make_unique<CallParts>();
+    return *parts;
+  }
+  const CallParts& call() const;
 };
+
+// What only calls, members, New and operator methods carry, apart from the
+// node: most nodes of a script are names, literals and operators.
+struct CallParts {
+  std::vector<ExprPtr> args;
+  const Method* method = nullptr;
+  const PropertyInfo* property = nullptr;
+  const std::string* owner = nullptr;        // a class's or module's name, held by the registry
+  const ClassInfo* receiverClass = nullptr;  // the declared class of the receiver
+  Expr* other = nullptr;                     // the operand passed to an operator method
+};
+
+inline const CallParts& Expr::call() const {
+  static const CallParts kNone;
+  return parts ? *parts : kNone;
+}
 
 struct Stmt;
 using StmtPtr = std::unique_ptr<Stmt>;

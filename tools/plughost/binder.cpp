@@ -700,7 +700,7 @@ class Binder {
         if (target.target != Target::Property && target.target != Target::SharedProperty &&
             target.target != Target::ModuleProperty)
           Fail(target.pos, "cannot assign to " + target.text + ": it is not a property");
-        if (!target.property->writable) Fail(target.pos, target.text + " is read-only");
+        if (!target.call().property->writable) Fail(target.pos, target.text + " is read-only");
         return target.type;
       case ExprKind::Call:
         BindExpr(target);
@@ -740,7 +740,7 @@ class Binder {
   void Choose(Expr& expr, const std::vector<const Method*>& candidates, const std::vector<Argument>& args,
               const std::string& what, Pos pos) {
     try {
-      expr.method = &Resolve(registry_, candidates, args, what);
+      expr.call().method = &Resolve(registry_, candidates, args, what);
     } catch (const ResolveError& error) {
       // When the call would fit with variables in place of values, say so.
       std::vector<Argument> asVariables = args;
@@ -752,7 +752,7 @@ class Binder {
       }
       for (size_t i = 0; fits && i < args.size(); ++i)
         if (fits->decl.parameters[i].byRef && !args[i].variable)
-          Fail(Start(*expr.args[i]), "argument " + std::to_string(i + 1) + " of " +
+          Fail(Start(*expr.call().args[i]), "argument " + std::to_string(i + 1) + " of " +
                                          fits->record->declaration + " is ByRef: pass a variable");
       // A declaration that might have fitted but uses a type plughost
       // cannot pass is what the script writer needs to hear about.
@@ -762,10 +762,10 @@ class Binder {
                         ", which plughost cannot pass to a plug-in yet");
       Fail(pos, error.what());
     }
-    if (!expr.method->unpassable.empty())
-      Fail(pos, std::string(expr.method->record->declaration) + " uses the type " + expr.method->unpassable +
+    if (!expr.call().method->unpassable.empty())
+      Fail(pos, std::string(expr.call().method->record->declaration) + " uses the type " + expr.call().method->unpassable +
                     ", which plughost cannot pass to a plug-in yet");
-    expr.type = expr.method->result;
+    expr.type = expr.call().method->result;
   }
 
   Type BindExpr(Expr& expr) {
@@ -829,24 +829,24 @@ class Binder {
     expr.target = Target::ScriptCall;
     expr.func = FunctionIndex(&f);
     const bool rest = !f.params.empty() && f.params.back().paramArray;
-    if (!rest && expr.args.size() > f.params.size())
+    if (!rest && expr.call().args.size() > f.params.size())
       Fail(expr.pos, f.name + " takes " + std::to_string(f.params.size()) + " arguments, given " +
-                         std::to_string(expr.args.size()));
+                         std::to_string(expr.call().args.size()));
     for (size_t i = 0; i < f.params.size(); ++i) {
       const Parameter& p = f.params[i];
       if (p.paramArray) {
-        for (size_t j = i; j < expr.args.size(); ++j) {
-          BindValue(*expr.args[j]);
-          CheckAssignable(*p.type.element, *expr.args[j], p.name + "'s values");
+        for (size_t j = i; j < expr.call().args.size(); ++j) {
+          BindValue(*expr.call().args[j]);
+          CheckAssignable(*p.type.element, *expr.call().args[j], p.name + "'s values");
         }
         break;
       }
-      if (i >= expr.args.size()) {
+      if (i >= expr.call().args.size()) {
         if (!p.defaultValue && !p.optional)
           Fail(expr.pos, f.name + " needs a value for " + p.name);
         continue;
       }
-      Expr& arg = *expr.args[i];
+      Expr& arg = *expr.call().args[i];
       BindValue(arg);
       if (p.byRef) {
         if (arg.target != Target::Variable)
@@ -884,13 +884,13 @@ class Binder {
       return BindScriptCall(expr, *f);
     }
     if (IsBuiltinFunction(callee.text)) return BindBuiltin(expr, Form::Function, callee.text, nullptr);
-    if (const ClassInfo* cls = registry_.findClass(callee.text); cls && expr.args.size() == 1) {
+    if (const ClassInfo* cls = registry_.findClass(callee.text); cls && expr.call().args.size() == 1) {
       // A cast: CGPointVOK(o).
-      BindValue(*expr.args.front());
-      const Type& from = expr.args.front()->type;
+      BindValue(*expr.call().args.front());
+      const Type& from = expr.call().args.front()->type;
       if (!from.object() && !from.is(TypeKind::Nil)) Fail(expr.pos, "a cast to " + cls->name + " takes an object");
       expr.target = Target::Cast;
-      expr.owner = &cls->name;
+      expr.call().owner = &cls->name;
       return expr.type = Type::Class(cls->name);
     }
     const std::vector<const Method*> globals = registry_.globals(callee.text);
@@ -898,17 +898,17 @@ class Binder {
       BindName(callee);  // reports what the name is instead
       Fail(callee.pos, callee.text + " is not a method");
     }
-    const std::vector<Argument> args = BindArguments(expr.args);
+    const std::vector<Argument> args = BindArguments(expr.call().args);
     expr.target = Target::GlobalMethod;
     Choose(expr, globals, args, globals.front()->decl.name, expr.pos);
     return expr.type;
   }
 
   Type BindElement(Expr& expr, Expr& array) {
-    if (expr.args.size() != 1) Fail(expr.pos, "an array takes one index");
-    BindValue(*expr.args.front());
-    if (!expr.args.front()->type.is(TypeKind::Integer))
-      Fail(Start(*expr.args.front()), "type mismatch: an index is an Integer, given " + A(expr.args.front()->type));
+    if (expr.call().args.size() != 1) Fail(expr.pos, "an array takes one index");
+    BindValue(*expr.call().args.front());
+    if (!expr.call().args.front()->type.is(TypeKind::Integer))
+      Fail(Start(*expr.call().args.front()), "type mismatch: an index is an Integer, given " + A(expr.call().args.front()->type));
     expr.target = Target::ArrayElement;
     expr.receiver = &array;
     return expr.type = *array.type.element;
@@ -920,7 +920,7 @@ class Binder {
     expr.target = Target::Builtin;
     expr.receiver = self;
     std::vector<ExprPtr> none;
-    std::vector<ExprPtr>& args = expr.kind == ExprKind::Call || form != Form::Function ? expr.args : none;
+    std::vector<ExprPtr>& args = expr.kind == ExprKind::Call || form != Form::Function ? expr.call().args : none;
     const BuiltinName& first = *overloads.front();
     if (first.builtin == Builtin::Print) {
       expr.builtin = Builtin::Print;
@@ -1015,17 +1015,17 @@ class Binder {
   // Array(1, 2, 3): the lowest type that holds every value.
   Type BindArrayOf(Expr& expr) {
     expr.builtin = Builtin::ArrayOf;
-    if (expr.args.empty()) Fail(expr.pos, "Array needs at least one value");
-    Type element = BindValue(*expr.args.front());
-    for (size_t i = 1; i < expr.args.size(); ++i) {
-      const Type& t = BindValue(*expr.args[i]);
+    if (expr.call().args.empty()) Fail(expr.pos, "Array needs at least one value");
+    Type element = BindValue(*expr.call().args.front());
+    for (size_t i = 1; i < expr.call().args.size(); ++i) {
+      const Type& t = BindValue(*expr.call().args[i]);
       if (element.same(t)) continue;
       if (element.numeric() && t.numeric()) {
         element = Type::Of(TypeKind::Double);
       } else if (element.is(TypeKind::Nil) && t.object()) {
         element = t;
       } else if (!(element.object() && t.is(TypeKind::Nil))) {
-        Fail(Start(*expr.args[i]), "type mismatch: Array was given " + A(element) + " and " + A(t));
+        Fail(Start(*expr.call().args[i]), "type mismatch: Array was given " + A(element) + " and " + A(t));
       }
     }
     if (element.is(TypeKind::Nil)) Fail(expr.pos, "Array cannot tell the type of Nil");
@@ -1035,16 +1035,16 @@ class Binder {
   // CType(value, Type): a number converted to another number type.
   Type BindCType(Expr& expr) {
     expr.builtin = Builtin::CType;
-    if (expr.args.size() != 2 || expr.args[1]->kind != ExprKind::Name)
+    if (expr.call().args.size() != 2 || expr.call().args[1]->kind != ExprKind::Name)
       Fail(expr.pos, "CType takes a value and a type");
-    BindValue(*expr.args[0]);
+    BindValue(*expr.call().args[0]);
     // The type converted to is the expression's own.
-    expr.type = BindType(expr.args[1]->text, expr.args[1]->pos);
-    const Type& from = expr.args[0]->type;
+    expr.type = BindType(expr.call().args[1]->text, expr.call().args[1]->pos);
+    const Type& from = expr.call().args[0]->type;
     if (expr.type.numeric() && from.numeric()) return expr.type;
     if (expr.type.object() && (from.object() || from.is(TypeKind::Nil))) {
       expr.target = Target::Cast;
-      expr.owner = &expr.type.cls;  // the node's own type, which stays
+      expr.call().owner = &expr.type.cls;  // the node's own type, which stays
       return expr.type;
     }
     Fail(expr.pos, "CType cannot convert " + A(from) + " to " + A(expr.type));
@@ -1054,7 +1054,7 @@ class Binder {
     const Type type = BindType(expr.text, expr.pos);
     if (!type.object() || EqualsNoCase(type.cls, "Object"))
       Fail(expr.pos, "New makes objects, not " + A(type));
-    const std::vector<Argument> args = BindArguments(expr.args);
+    const std::vector<Argument> args = BindArguments(expr.call().args);
     expr.type = type;
     if (EqualsNoCase(type.cls, "MemoryBlock")) {
       if (args.size() != 1 || !args.front().type.is(TypeKind::Integer))
@@ -1069,11 +1069,11 @@ class Binder {
           (args.size() == 2 && !args[1].type.is(TypeKind::Integer)))
         Fail(expr.pos, "New " + cls.name + " takes a message (a String) and an error number (an Integer)");
       expr.target = Target::NewException;
-      expr.owner = &cls.name;
+      expr.call().owner = &cls.name;
       return type;
     }
     expr.target = Target::Construct;
-    expr.owner = &cls.name;
+    expr.call().owner = &cls.name;
     const std::vector<const Method*> constructors = registry_.methods(cls, "Constructor");
     bool needed = !args.empty();
     for (const Method* c : constructors) needed = needed || c->decl.requiredCount() == 0;
@@ -1111,8 +1111,8 @@ class Binder {
       if (EqualsNoCase(recv.text, "String") && EqualsNoCase(name, "ChrByte")) {
         node.builtin = Builtin::ChrByte;
         node.target = Target::Builtin;
-        BindArguments(node.args);
-        if (node.args.size() != 1 || !node.args.front()->type.is(TypeKind::Integer))
+        BindArguments(node.call().args);
+        if (node.call().args.size() != 1 || !node.call().args.front()->type.is(TypeKind::Integer))
           Fail(node.pos, "String.ChrByte takes an Integer");
         node.type = Type::Of(TypeKind::String);
         return;
@@ -1144,8 +1144,8 @@ class Binder {
           Fail(at, cls->name + "." + p->name + " is " + A(Type::Class(p->unpassable)) +
                        ", which plughost cannot pass to a plug-in yet");
         node.target = Target::Property;
-        node.property = p;
-        node.owner = &cls->name;
+        node.call().property = p;
+        node.call().owner = &cls->name;
         node.type = p->type;
         return;
       }
@@ -1154,9 +1154,9 @@ class Binder {
     }
     const std::vector<const Method*> methods = registry_.methods(*cls, name);
     if (!methods.empty()) {
-      const std::vector<Argument> args = BindArguments(node.args);
+      const std::vector<Argument> args = BindArguments(node.call().args);
       node.target = Target::Method;
-      node.receiverClass = cls;
+      node.call().receiverClass = cls;
       Choose(node, methods, args, cls->name + "." + methods.front()->decl.name, at);
       return;
     }
@@ -1176,8 +1176,8 @@ class Binder {
       }
       const bool isDouble = EqualsNoCase(name, "DoubleValue");
       if (isDouble || EqualsNoCase(name, "Byte")) {
-        BindArguments(node.args);
-        if (node.args.size() != 1 || !node.args.front()->type.is(TypeKind::Integer))
+        BindArguments(node.call().args);
+        if (node.call().args.size() != 1 || !node.call().args.front()->type.is(TypeKind::Integer))
           Fail(at, name + " takes the offset in bytes, an Integer");
         node.target = isDouble ? Target::BlockDouble : Target::BlockByte;
         node.type = Type::Of(isDouble ? TypeKind::Double : TypeKind::Integer);
@@ -1205,15 +1205,15 @@ class Binder {
       if (const PropertyInfo* p = registry_.sharedProperty(cls, name)) {
         if (!assigning && !p->readable) Fail(at, name + " is write-only");
         node.target = Target::SharedProperty;
-        node.property = p;
-        node.owner = &cls.name;
+        node.call().property = p;
+        node.call().owner = &cls.name;
         node.type = p->type;
         return;
       }
     }
     const std::vector<const Method*> methods = registry_.sharedMethods(cls, name);
     if (!methods.empty()) {
-      const std::vector<Argument> args = BindArguments(node.args);
+      const std::vector<Argument> args = BindArguments(node.call().args);
       node.target = Target::SharedMethod;
       Choose(node, methods, args, cls.name + "." + methods.front()->decl.name, at);
       return;
@@ -1231,15 +1231,15 @@ class Binder {
       if (const PropertyInfo* p = registry_.moduleProperty(module, name)) {
         if (!assigning && !p->readable) Fail(at, name + " is write-only");
         node.target = Target::ModuleProperty;
-        node.property = p;
-        node.owner = &module.name;
+        node.call().property = p;
+        node.call().owner = &module.name;
         node.type = p->type;
         return;
       }
     }
     const std::vector<const Method*> methods = registry_.moduleMethods(module, name);
     if (!methods.empty()) {
-      const std::vector<Argument> args = BindArguments(node.args);
+      const std::vector<Argument> args = BindArguments(node.call().args);
       node.target = Target::GlobalMethod;
       Choose(node, methods, args, module.name + "." + methods.front()->decl.name, at);
       return;
@@ -1294,15 +1294,15 @@ class Binder {
       const std::vector<const Method*> methods = registry_.methods(*cls, side.method);
       if (methods.empty()) continue;
       try {
-        expr.method =
+        expr.call().method =
             &Resolve(registry_, methods, {Argument{side.other, false}}, cls->name + "." + side.method);
       } catch (const ResolveError&) {
         continue;
       }
       expr.target = Target::OperatorMethod;
       expr.receiver = side.receiver;
-      expr.other = side.operand;
-      expr.type = expr.method->result;
+      expr.call().other = side.operand;
+      expr.type = expr.call().method->result;
       if (IsComparison(expr.op)) {
         if (!expr.type.is(TypeKind::Integer))
           Fail(expr.pos, cls->name + ".Operator_Compare does not give an Integer");

@@ -386,12 +386,12 @@ void Interpreter::ExecAssign(const Stmt& statement) {
       Value holder;
       const Value& self = Borrow(*target.receiver, holder);
       Value value = Convert(Eval(*statement.value), target.type, line);
-      const PropertyInfo& property = *target.property;
+      const PropertyInfo& property = *target.call().property;
       REALobject object = ObjectOf(self);
       if (!object) RaiseNew("NilObjectException", "the object is Nil: cannot set " + property.name, line);
       Guarded(line, [&] {
         if (property.direct)
-          return host_.setPropertyOf(*target.owner, object, property.name, ToHost(std::move(value)));
+          return host_.setPropertyOf(*target.call().owner, object, property.name, ToHost(std::move(value)));
         host_.invoke(property.record->setter, property.setter, &object,
                      {property.record->param, ToHost(std::move(value))});
       });
@@ -399,7 +399,7 @@ void Interpreter::ExecAssign(const Stmt& statement) {
     }
     case Target::SharedProperty: {
       Value value = Convert(Eval(*statement.value), target.type, line);
-      const REALproperty& record = *target.property->record;
+      const REALproperty& record = *target.call().property->record;
       const xhost::Declaration setter{record.name, {{"value", record.type, false, std::nullopt}}, ""};
       Guarded(line, [&] { return host_.invoke(record.setter, setter, nullptr, {ToHost(std::move(value))}); });
       return CheckRaised(target);
@@ -407,7 +407,7 @@ void Interpreter::ExecAssign(const Stmt& statement) {
     case Target::ModuleProperty: {
       Value value = Convert(Eval(*statement.value), target.type, line);
       Guarded(line, [&] {
-        host_.setModuleProperty(*target.owner, target.property->name, ToHost(std::move(value)));
+        host_.setModuleProperty(*target.call().owner, target.call().property->name, ToHost(std::move(value)));
       });
       return CheckRaised(target);
     }
@@ -556,7 +556,7 @@ Value& Interpreter::Element(const Expr& expr, Value& holder) {
   const ArrayRef& data = std::get<ArrayRef>(array);
   if (!data) RaiseNew("NilObjectException", "the array is Nil", line);
   if (&array != &holder) holder = data;  // keeps the array alive while its element is used
-  const int64_t index = std::get<int64_t>(Eval(*expr.args.front()));
+  const int64_t index = std::get<int64_t>(Eval(*expr.call().args.front()));
   if (index < 0 || static_cast<uint64_t>(index) >= data->items.size())
     RaiseNew("OutOfBoundsException",
              "index " + std::to_string(index) + " is outside the array's bounds 0 to " +
@@ -637,8 +637,8 @@ Value Interpreter::Eval(const Expr& expr) {
     case Target::SharedMethod:
     case Target::GlobalMethod: {
       std::vector<const Expr*> args;
-      for (const ExprPtr& arg : expr.args) args.push_back(arg.get());
-      return Invoke(expr, *expr.method, nullptr, HostArguments(*expr.method, args));
+      for (const ExprPtr& arg : expr.call().args) args.push_back(arg.get());
+      return Invoke(expr, *expr.call().method, nullptr, HostArguments(*expr.call().method, args));
     }
     case Target::ScriptCall:
       return CallScript(expr);
@@ -673,31 +673,31 @@ Value Interpreter::EvalRare(const Expr& expr) {
   const int line = expr.pos.line;
   switch (expr.target) {
     case Target::NewMemoryBlock: {
-      const int64_t size = std::get<int64_t>(Eval(*expr.args.front()));
+      const int64_t size = std::get<int64_t>(Eval(*expr.call().args.front()));
       if (size < 0) RaiseNew("InvalidArgumentException", "a MemoryBlock cannot have " + std::to_string(size) + " bytes", line);
       Value block = Guarded(line, [&] { return host_.newMemoryBlock(size); });
       CheckRaised(expr);
       return block;
     }
     case Target::NewException: {
-      xhost::ObjectRef exception = Guarded(line, [&] { return host_.newInstance(*expr.owner); });
-      if (!exception) throw RunError(line, "the host made no " + *expr.owner);
-      if (!expr.args.empty()) {
-        const std::string message = std::get<std::string>(Eval(*expr.args[0]));
+      xhost::ObjectRef exception = Guarded(line, [&] { return host_.newInstance(*expr.call().owner); });
+      if (!exception) throw RunError(line, "the host made no " + *expr.call().owner);
+      if (!expr.call().args.empty()) {
+        const std::string message = std::get<std::string>(Eval(*expr.call().args[0]));
         Guarded(line, [&] { host_.setExceptionMessage(exception.get(), message); });
       }
-      if (expr.args.size() > 1) {
-        const int64_t number = std::get<int64_t>(Eval(*expr.args[1]));
+      if (expr.call().args.size() > 1) {
+        const int64_t number = std::get<int64_t>(Eval(*expr.call().args[1]));
         Guarded(line, [&] { host_.setExceptionErrorNumber(exception.get(), number); });
       }
       return exception;
     }
     case Target::Cast: {
-      Value value = Eval(*expr.args.front());
+      Value value = Eval(*expr.call().args.front());
       const REALobject object = ObjectOf(value);
-      if (object && !Guarded(line, [&] { return host_.isA(object, *expr.owner); }))
+      if (object && !Guarded(line, [&] { return host_.isA(object, *expr.call().owner); }))
         RaiseNew("IllegalCastException",
-                 Guarded(line, [&] { return host_.className(object); }) + " is not " + *expr.owner, line);
+                 Guarded(line, [&] { return host_.className(object); }) + " is not " + *expr.call().owner, line);
       return value;
     }
     case Target::BlockSize: {
@@ -900,14 +900,14 @@ Value Interpreter::CallScript(const Expr& expr) {
     Value& slot = frame[static_cast<size_t>(p.slot)];
     if (p.paramArray) {
       auto rest = std::make_shared<ArrayData>();
-      for (size_t j = i; j < expr.args.size(); ++j)
-        rest->items.push_back(Convert(Eval(*expr.args[j]), *p.type.element, line));
+      for (size_t j = i; j < expr.call().args.size(); ++j)
+        rest->items.push_back(Convert(Eval(*expr.call().args[j]), *p.type.element, line));
       slot = std::move(rest);
-    } else if (i < expr.args.size()) {
+    } else if (i < expr.call().args.size()) {
       if (p.byRef)
-        slot = Alias{&Storage(*expr.args[i])};
+        slot = Alias{&Storage(*expr.call().args[i])};
       else
-        slot = Convert(Eval(*expr.args[i]), p.type, line);
+        slot = Convert(Eval(*expr.call().args[i]), p.type, line);
     } else if (p.defaultValue) {
       slot = Convert(Eval(*p.defaultValue), p.type, line);
     } else {
@@ -946,9 +946,9 @@ Value Interpreter::EvalBuiltin(const Expr& expr) {
   const int line = expr.pos.line;
   if (expr.builtin == Builtin::Print) {
     std::string text;
-    for (size_t i = 0; i < expr.args.size(); ++i) {
+    for (size_t i = 0; i < expr.call().args.size(); ++i) {
       if (i) text += '\t';
-      text += Text(Eval(*expr.args[i]), line, true, &expr.args[i]->type);
+      text += Text(Eval(*expr.call().args[i]), line, true, &expr.call().args[i]->type);
     }
     if (beforePrint_) beforePrint_();
     out_ << text << '\n';
@@ -956,20 +956,20 @@ Value Interpreter::EvalBuiltin(const Expr& expr) {
   }
   if (expr.builtin == Builtin::ArrayOf) {
     auto array = std::make_shared<ArrayData>();
-    for (const ExprPtr& arg : expr.args) array->items.push_back(Convert(Eval(*arg), *expr.type.element, line));
+    for (const ExprPtr& arg : expr.call().args) array->items.push_back(Convert(Eval(*arg), *expr.type.element, line));
     return array;
   }
-  if (expr.builtin == Builtin::CType) return Convert(Eval(*expr.args.front()), expr.type, line);
+  if (expr.builtin == Builtin::CType) return Convert(Eval(*expr.call().args.front()), expr.type, line);
   std::vector<Value> args;
-  args.reserve(expr.args.size() + 1);
+  args.reserve(expr.call().args.size() + 1);
   if (expr.receiver) args.push_back(Eval(*expr.receiver));
-  for (const ExprPtr& arg : expr.args) args.push_back(Eval(*arg));
+  for (const ExprPtr& arg : expr.call().args) args.push_back(Eval(*arg));
   const auto number = [&](size_t i) { return AsNumber(args[i]); };
   switch (expr.builtin) {
     case Builtin::Str:
     case Builtin::CStr: {
       if (args.size() > 1) return FormatMask(AsNumber(args[0]), std::get<std::string>(args[1]));
-      const Type* type = expr.receiver ? &expr.receiver->type : &expr.args.front()->type;
+      const Type* type = expr.receiver ? &expr.receiver->type : &expr.call().args.front()->type;
       return Text(args[0], line, false, type);
     }
     case Builtin::ToString: {
@@ -1170,7 +1170,7 @@ Value Interpreter::EvalArrayMethod(const Expr& expr, std::vector<Value>& args) {
   const ArrayRef array = std::get<ArrayRef>(args[0]);
   if (!array) RaiseNew("NilObjectException", "the array is Nil", line);
   std::vector<Value>& items = array->items;
-  const Type& element = *(expr.receiver ? expr.receiver->type : expr.args.front()->type).element;
+  const Type& element = *(expr.receiver ? expr.receiver->type : expr.call().args.front()->type).element;
   const auto index = [&](size_t i, size_t limit) {
     const int64_t at = std::get<int64_t>(args[i]);
     if (at < 0 || static_cast<uint64_t>(at) >= limit)
@@ -1268,7 +1268,7 @@ Value Interpreter::EvalAssert(const Expr& expr, std::vector<Value>& args) {
     const Value& v = args[i];
     if (std::holds_alternative<std::string>(v)) return "\"" + std::get<std::string>(v) + "\"";
     if (const double* d = std::get_if<double>(&v)) return FormatDouble(*d);
-    return Text(v, line, true, &expr.args[i]->type);
+    return Text(v, line, true, &expr.call().args[i]->type);
   };
   const auto same = [&] {
     // Strings compare exactly here, letter case included.
@@ -1362,12 +1362,12 @@ Value Interpreter::CallMethod(const Expr& expr) {
   Value holder;
   const Value& self = Borrow(*expr.receiver, holder);
   REALobject object = ObjectOf(self);
-  const Method* method = expr.method;
+  const Method* method = expr.call().method;
   // Xojo stops a call on Nil before it reaches the plug-in.
   if (!object)
     RaiseNew("NilObjectException", "the object is Nil: cannot call " + method->decl.name, expr.pos.line);
   {
-    if (expr.receiverClass && expr.receiverClass->subclassed) {
+    if (expr.call().receiverClass && expr.call().receiverClass->subclassed) {
       const std::string actual = Guarded(expr.pos.line, [&] { return host_.className(object); });
       if (const ClassInfo* cls = registry_.findClass(actual)) method = registry_.overrideOf(*cls, *method);
     }
@@ -1378,7 +1378,7 @@ Value Interpreter::CallMethod(const Expr& expr) {
   // can release: keep the receiver alive for the length of the call.
   const xhost::ObjectRef keep = byRef ? xhost::ObjectRef::retain(object) : xhost::ObjectRef();
   std::vector<const Expr*> args;
-  for (const ExprPtr& arg : expr.args) args.push_back(arg.get());
+  for (const ExprPtr& arg : expr.call().args) args.push_back(arg.get());
   return Invoke(expr, *method, &object, HostArguments(*method, args));
 }
 
@@ -1389,10 +1389,10 @@ Value Interpreter::CallOperator(const Expr& expr) {
   const bool receiverIsLeft = expr.receiver == expr.left.get();
   REALobject object = ObjectOf(receiverIsLeft ? left : right);
   if (!object)
-    RaiseNew("NilObjectException", "the object is Nil: cannot call " + expr.method->decl.name, expr.pos.line);
+    RaiseNew("NilObjectException", "the object is Nil: cannot call " + expr.call().method->decl.name, expr.pos.line);
   std::vector<xhost::Value> args;
-  if (expr.other) args.push_back(ToHost(std::move(receiverIsLeft ? right : left)));
-  Value result = Invoke(expr, *expr.method, &object, std::move(args));
+  if (expr.call().other) args.push_back(ToHost(std::move(receiverIsLeft ? right : left)));
+  Value result = Invoke(expr, *expr.call().method, &object, std::move(args));
   if (expr.kind != ExprKind::Binary) return result;
   // Operator_Compare: negative, zero or positive.
   const int64_t* order = std::get_if<int64_t>(&result);
@@ -1418,15 +1418,15 @@ Value Interpreter::CallOperator(const Expr& expr) {
 Value Interpreter::Construct(const Expr& expr) {
   const int line = expr.pos.line;
   std::vector<xhost::Value> args;
-  if (expr.method) {
+  if (expr.call().method) {
     std::vector<const Expr*> given;
-    for (const ExprPtr& arg : expr.args) given.push_back(arg.get());
-    args = HostArguments(*expr.method, given);
+    for (const ExprPtr& arg : expr.call().args) given.push_back(arg.get());
+    args = HostArguments(*expr.call().method, given);
   }
-  xhost::ObjectRef object = Guarded(line, [&] { return host_.newInstance(*expr.owner); });
-  if (!object || !expr.method) return object;
+  xhost::ObjectRef object = Guarded(line, [&] { return host_.newInstance(*expr.call().owner); });
+  if (!object || !expr.call().method) return object;
   REALobject self = object.get();
-  Invoke(expr, *expr.method, &self, std::move(args));
+  Invoke(expr, *expr.call().method, &self, std::move(args));
   return object;
 }
 
@@ -1436,17 +1436,17 @@ Value Interpreter::GetProperty(const Expr& expr) {
   if (expr.target == Target::Property) {
     Value holder;
     const Value& self = Borrow(*expr.receiver, holder);
-    const PropertyInfo& property = *expr.property;
+    const PropertyInfo& property = *expr.call().property;
     REALobject object = ObjectOf(self);
     if (!object) RaiseNew("NilObjectException", "the object is Nil: cannot read " + property.name, line);
     result = Guarded(line, [&] {
-      if (property.direct) return host_.getPropertyOf(*expr.owner, object, property.name);
+      if (property.direct) return host_.getPropertyOf(*expr.call().owner, object, property.name);
       return host_.invoke(property.record->getter, property.getter, &object, {property.record->param});
     });
   } else if (expr.target == Target::ModuleProperty) {
-    result = Guarded(line, [&] { return host_.getModuleProperty(*expr.owner, expr.property->name); });
+    result = Guarded(line, [&] { return host_.getModuleProperty(*expr.call().owner, expr.call().property->name); });
   } else {
-    const REALproperty& record = *expr.property->record;
+    const REALproperty& record = *expr.call().property->record;
     const xhost::Declaration getter{record.name, {}, record.type};
     result = Guarded(line, [&] { return host_.invoke(record.getter, getter, nullptr, {}); });
   }
@@ -1555,7 +1555,7 @@ std::span<uint8_t> Interpreter::BlockBytes(const Value& block, int line) {
 
 int64_t Interpreter::Offset(const Expr& expr, const Value& block, size_t width) {
   const int line = expr.pos.line;
-  const int64_t offset = std::get<int64_t>(Eval(*expr.args.front()));
+  const int64_t offset = std::get<int64_t>(Eval(*expr.call().args.front()));
   const size_t size = BlockBytes(block, line).size();
   if (offset < 0 || static_cast<uint64_t>(offset) + width > size)
     RaiseNew("OutOfBoundsException", "offset " + std::to_string(offset) + " is outside the MemoryBlock of " +

@@ -1,6 +1,7 @@
 #include "parser.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "lexer.h"
 
@@ -310,7 +311,7 @@ class Parser {
       // A call without parentheses: "Print a, b", "r.Divide s, t, 10, 0".
       auto call = std::make_unique<Expr>(ExprKind::Call, target->pos);
       call->left = std::move(target);
-      do call->args.push_back(Expression());
+      do call->call().args.push_back(Expression());
       while (AcceptSymbol(","));
       target = std::move(call);
     }
@@ -689,7 +690,7 @@ class Parser {
     int below = 0;
     for (const Expr* child : {node->left.get(), node->right.get()})
       if (child) below = std::max(below, child->height);
-    for (const ExprPtr& arg : node->args) below = std::max(below, arg->height);
+    for (const ExprPtr& arg : std::as_const(*node).call().args) below = std::max(below, arg->height);
     node->height = below + 1;
     if (node->height > kMaxDepth) throw ScriptError(node->pos, "nested too deeply");
     return node;
@@ -866,7 +867,7 @@ class Parser {
     ExpectSymbol("(");
     call.parenthesised = true;
     if (AcceptSymbol(")")) return;
-    do call.args.push_back(Expression());
+    do call.call().args.push_back(Expression());
     while (AcceptSymbol(","));
     ExpectSymbol(")");
   }
