@@ -1044,7 +1044,7 @@ class Binder {
     if (expr.type.numeric() && from.numeric()) return expr.type;
     if (expr.type.object() && (from.object() || from.is(TypeKind::Nil))) {
       expr.target = Target::Cast;
-      expr.call().owner = &expr.type.cls;  // the node's own type, which stays
+      expr.call().owner = &expr.type.cls.str();
       return expr.type;
     }
     Fail(expr.pos, "CType cannot convert " + A(from) + " to " + A(expr.type));

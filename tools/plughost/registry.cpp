@@ -1,5 +1,8 @@
 #include "registry.h"
 
+#include <mutex>
+#include <unordered_set>
+
 #include "text.h"
 
 namespace plughost {
@@ -18,7 +21,23 @@ constexpr SizedName kSizedIntegers[] = {
     {"UInt32", 32, true}, {"UInt64", 64, true},
 };
 
+// Every class name met so far. Never freed: a name outlives every type that
+// holds it, static ones included.
+const std::string* Interned(std::string_view name) {
+  static std::mutex* const lock = new std::mutex;
+  static auto* const names = new std::unordered_set<std::string>;
+  std::lock_guard<std::mutex> hold(*lock);
+  return &*names->emplace(name).first;
+}
+
 }  // namespace
+
+ClassName::ClassName(std::string_view name) : name_(name.empty() ? nullptr : Interned(name)) {}
+
+const std::string& ClassName::None() {
+  static const std::string* const empty = new std::string;
+  return *empty;
+}
 
 std::string Type::name() const {
   switch (kind) {

@@ -6,10 +6,36 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace plughost {
 
 enum class TypeKind : uint8_t { Void, Nil, Integer, Double, Boolean, String, Ptr, Object, Array };
+
+// A class's name, kept once for the whole process however many types and
+// nodes name it: a script's tree holds a type in every node.
+class ClassName {
+ public:
+  ClassName() = default;  // empty
+  ClassName(std::string_view name);
+  ClassName(const std::string& name) : ClassName(std::string_view(name)) {}
+  ClassName(const char* name) : ClassName(std::string_view(name)) {}
+
+  const std::string& str() const { return name_ ? *name_ : None(); }
+  operator const std::string&() const { return str(); }
+  operator std::string_view() const { return str(); }
+  bool empty() const { return !name_; }
+  const char* c_str() const { return str().c_str(); }
+  friend std::string operator+(const std::string& a, const ClassName& b) { return a + b.str(); }
+  friend std::string operator+(const char* a, const ClassName& b) { return a + b.str(); }
+  friend std::string operator+(const ClassName& a, const std::string& b) { return a.str() + b; }
+  friend std::string operator+(const ClassName& a, const char* b) { return a.str() + b; }
+  friend bool operator==(const ClassName& a, const ClassName& b) { return a.name_ == b.name_; }
+
+ private:
+  static const std::string& None();
+  const std::string* name_ = nullptr;  // nullptr: empty
+};
 
 struct Type {
   TypeKind kind = TypeKind::Void;
@@ -18,11 +44,11 @@ struct Type {
   uint8_t bits = 64;
   bool isUnsigned = false;
   bool single = false;
-  std::string cls;  // for objects: the class as registered, or "Object"
+  ClassName cls;  // for objects: the class as registered, or "Object"
   std::shared_ptr<const Type> element;  // arrays: the type of an element
 
   static Type Of(TypeKind kind) { return Type{kind, 64, false, false, {}, {}}; }
-  static Type Class(std::string name) { return Type{TypeKind::Object, 64, false, false, std::move(name), {}}; }
+  static Type Class(std::string_view name) { return Type{TypeKind::Object, 64, false, false, ClassName(name), {}}; }
   static Type Sized(int bits, bool isUnsigned) {
     return Type{TypeKind::Integer, static_cast<uint8_t>(bits), isUnsigned, false, {}, {}};
   }
