@@ -175,13 +175,13 @@ struct Expr {
   bool viaConverter = false;  // a String made from an object through its Operator_Convert
   bool global = false;        // a variable of the script's top level
   bool aliased = false;       // a ByRef parameter: the slot holds the caller's variable
+  uint8_t height = 1;  // of the tree below, which the parser keeps within kMaxDepth + 1
   Pos pos;
-  int height = 1;  // of the tree below, which the parser keeps bounded
   int slot = -1;
-  int func = -1;  // ScriptCall: index into Program::functions
   union {
     int64_t integer = 0;
     double number;
+    int func;  // ScriptCall: index into Program::functions
   };
   std::string text;  // a name, a member name, a string's value, the class of New or IsA
   ExprPtr left, right;  // receiver or callee; operands

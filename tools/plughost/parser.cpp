@@ -689,10 +689,10 @@ class Parser {
   static ExprPtr Bounded(ExprPtr node) {
     int below = 0;
     for (const Expr* child : {node->left.get(), node->right.get()})
-      if (child) below = std::max(below, child->height);
-    for (const ExprPtr& arg : std::as_const(*node).call().args) below = std::max(below, arg->height);
-    node->height = below + 1;
-    if (node->height > kMaxDepth) throw ScriptError(node->pos, "nested too deeply");
+      if (child) below = std::max<int>(below, child->height);
+    for (const ExprPtr& arg : std::as_const(*node).call().args) below = std::max<int>(below, arg->height);
+    if (below + 1 > kMaxDepth) throw ScriptError(node->pos, "nested too deeply");
+    node->height = static_cast<uint8_t>(below + 1);
     return node;
   }
 

@@ -1,5 +1,6 @@
 #include "registry.h"
 
+#include <deque>
 #include <mutex>
 #include <unordered_set>
 
@@ -30,7 +31,24 @@ const std::string* Interned(std::string_view name) {
   return &*names->emplace(name).first;
 }
 
+// Every element type an array type has named so far, the same way: there
+// are only as many as there are classes and scalar types.
+const Type* InternedElement(const Type& element) {
+  static std::mutex* const lock = new std::mutex;
+  static auto* const types = new std::deque<Type>;
+  std::lock_guard<std::mutex> hold(*lock);
+  for (const Type& t : *types)
+    if (t.kind == element.kind && t.bits == element.bits && t.isUnsigned == element.isUnsigned &&
+        t.single == element.single && t.cls == element.cls && t.element == element.element)
+      return &t;
+  return &types->emplace_back(element);
+}
+
 }  // namespace
+
+Type Type::ArrayOf(const Type& element) {
+  return Type{TypeKind::Array, 64, false, false, {}, InternedElement(element)};
+}
 
 ClassName::ClassName(std::string_view name) : name_(name.empty() ? nullptr : Interned(name)) {}
 

@@ -45,16 +45,14 @@ struct Type {
   bool isUnsigned = false;
   bool single = false;
   ClassName cls;  // for objects: the class as registered, or "Object"
-  std::shared_ptr<const Type> element;  // arrays: the type of an element
+  const Type* element = nullptr;  // arrays: the type of an element, kept once for the process
 
   static Type Of(TypeKind kind) { return Type{kind, 64, false, false, {}, {}}; }
   static Type Class(std::string_view name) { return Type{TypeKind::Object, 64, false, false, ClassName(name), {}}; }
   static Type Sized(int bits, bool isUnsigned) {
     return Type{TypeKind::Integer, static_cast<uint8_t>(bits), isUnsigned, false, {}, {}};
   }
-  static Type ArrayOf(const Type& element) {
-    return Type{TypeKind::Array, 64, false, false, {}, std::make_shared<const Type>(element)};
-  }
+  static Type ArrayOf(const Type& element);
 
   bool is(TypeKind k) const { return kind == k; }
   bool numeric() const { return kind == TypeKind::Integer || kind == TypeKind::Double; }
