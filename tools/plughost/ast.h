@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "diagnostics.h"
@@ -159,6 +161,31 @@ enum class Target : uint8_t {
   NewException,          // owner = class; optional message and error number
 };
 
+// A name or a literal's text, held once by the Program it belongs to: a
+// script's tree names the same few variables over and over.
+class Text {
+ public:
+  Text() = default;
+  explicit Text(const std::string* held) : text_(held) {}
+
+  const std::string& str() const { return text_ ? *text_ : None(); }
+  operator const std::string&() const { return str(); }
+  operator std::string_view() const { return str(); }
+  bool empty() const { return str().empty(); }
+  friend std::string operator+(const std::string& a, const Text& b) { return a + b.str(); }
+  friend std::string operator+(const char* a, const Text& b) { return a + b.str(); }
+  friend std::string operator+(const Text& a, const std::string& b) { return a.str() + b; }
+  friend std::string operator+(const Text& a, const char* b) { return a.str() + b; }
+  friend bool operator==(const Text& a, std::string_view b) { return a.str() == b; }
+
+ private:
+  static const std::string& None() {
+    static const std::string empty;
+    return empty;
+  }
+  const std::string* text_ = nullptr;  // nullptr: empty
+};
+
 struct Expr;
 struct CallParts;
 using ExprPtr = std::unique_ptr<Expr>;
@@ -183,7 +210,7 @@ struct Expr {
     double number;
     int func;  // ScriptCall: index into Program::functions
   };
-  std::string text;  // a name, a member name, a string's value, the class of New or IsA
+  Text text;  // a name, a member name, a string's value, the class of New or IsA
   ExprPtr left, right;  // receiver or callee; operands
   Type type;
   Expr* receiver = nullptr;  // the object a member belongs to
@@ -370,6 +397,10 @@ struct Function {
 };
 
 struct Program {
+  // The texts of the tree's nodes, each once; a node's Text points here.
+  std::unordered_set<std::string> texts;
+  Text Hold(std::string_view text) { return Text(&*texts.emplace(text).first); }
+
   Block main;
   int slotCount = 0;
   std::vector<Type> slotTypes;

@@ -551,7 +551,7 @@ class Binder {
   // The loop variable as an expression the interpreter can store to.
   ExprPtr LoopVariable(const Variable& v, Pos pos) {
     auto e = std::make_unique<Expr>(ExprKind::Name, pos);
-    e->text = v.name;
+    e->text = program_.Hold(v.name);
     e->target = Target::Variable;
     e->slot = v.slot;
     e->global = v.global;
@@ -570,7 +570,7 @@ class Binder {
     const Variable* v = Lookup(statement.head->loopName);
     if (!v) {
       Expr name(ExprKind::Name, statement.head->loopPos);
-      name.text = statement.head->loopName;
+      name.text = program_.Hold(statement.head->loopName);
       UnknownName(name);
     }
     if (v->constant) Fail(statement.head->loopPos, v->name + " is a constant");
@@ -880,7 +880,7 @@ class Binder {
       Fail(callee.pos, v->name + " is a variable, not a method");
     }
     if (const Function* f = FunctionNamed(callee.text)) {
-      expr.text = f->name;
+      expr.text = program_.Hold(f->name);
       return BindScriptCall(expr, *f);
     }
     if (IsBuiltinFunction(callee.text)) return BindBuiltin(expr, Form::Function, callee.text, nullptr);
@@ -1321,7 +1321,7 @@ class Binder {
       if (!of.object()) Fail(expr.right->pos, "IsA takes a class, not " + A(of));
       if (!left.object() && !left.is(TypeKind::Nil))
         Fail(expr.left->pos, "IsA tests objects, given " + A(left));
-      expr.text = of.cls;
+      expr.text = program_.Hold(of.cls.str());
       return expr.type = Type::Of(TypeKind::Boolean);
     }
     const Type right = BindValue(*expr.right);

@@ -291,7 +291,7 @@ class Parser {
       auto statement = std::make_unique<Stmt>(StmtKind::ReDim, TakePos());
       const Token& name = Name("the array to resize");
       statement->target = std::make_unique<Expr>(ExprKind::Name, name.pos);
-      statement->target->text = name.text;
+      statement->target->text = program_->Hold(name.text);
       ExpectSymbol("(");
       statement->value = Expression();
       ExpectSymbol(")");
@@ -356,7 +356,7 @@ class Parser {
         if (!single) throw ScriptError(type.pos, "As New declares one variable at a time");
         if (statement->vars.back().isArray) throw ScriptError(type.pos, "As New makes one object, not an array");
         auto make = std::make_unique<Expr>(ExprKind::New, type.pos);
-        make->text = type.text;
+        make->text = program_->Hold(type.text);
         if (IsSymbol("(")) Arguments(*make);
         statement->vars.back().init = std::move(make);
       } else if (IsSymbol("=")) {
@@ -832,9 +832,9 @@ class Parser {
       auto node = std::make_unique<Expr>(ExprKind::Binary, pos);
       node->op = Op::IsA;
       node->left = std::move(left);
-      node->text = type.text;
+      node->text = program_->Hold(type.text);
       node->right = std::make_unique<Expr>(ExprKind::Name, type.pos);
-      node->right->text = type.text;
+      node->right->text = program_->Hold(type.text);
       left = Bounded(std::move(node));
     }
     return left;
@@ -849,7 +849,7 @@ class Parser {
         if (Current().kind != TokenKind::Identifier) Unexpected(Current(), "a member name after '.'");
         const Token name = Take();
         auto member = std::make_unique<Expr>(ExprKind::Member, name.pos);
-        member->text = name.text;
+        member->text = program_->Hold(name.text);
         member->left = std::move(node);
         node = Bounded(std::move(member));
       } else if (IsSymbol("(")) {
@@ -889,7 +889,7 @@ class Parser {
       }
       case TokenKind::String: {
         auto node = std::make_unique<Expr>(ExprKind::String, token.pos);
-        node->text = Current().text;
+        node->text = program_->Hold(Current().text);
         Skip();
         return node;
       }
@@ -905,7 +905,7 @@ class Parser {
         switch (token.keyword) {
           case Keyword::None: {
             auto node = std::make_unique<Expr>(ExprKind::Name, token.pos);
-            node->text = Current().text;
+            node->text = program_->Hold(Current().text);
         Skip();
             return node;
           }
@@ -921,7 +921,7 @@ class Parser {
             const Pos pos = TakePos();
             const Token& type = TypeName();
             auto node = std::make_unique<Expr>(ExprKind::New, pos);
-            node->text = type.text;
+            node->text = program_->Hold(type.text);
             if (IsSymbol("(")) Arguments(*node);
             return Bounded(std::move(node));
           }
