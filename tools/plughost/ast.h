@@ -213,7 +213,6 @@ struct Expr {
   Text text;  // a name, a member name, a string's value, the class of New or IsA
   ExprPtr left, right;  // receiver or callee; operands
   Type type;
-  Expr* receiver = nullptr;  // the object a member belongs to
   std::unique_ptr<CallParts> parts;
 
   Expr(ExprKind k, Pos p) : kind(k), pos(p) {}
@@ -231,6 +230,7 @@ struct Expr {
 // node: most nodes of a script are names, literals and operators.
 struct CallParts {
   std::vector<ExprPtr> args;
+  Expr* receiver = nullptr;  // the object a member belongs to
   const Method* method = nullptr;
   const PropertyInfo* property = nullptr;
   const std::string* owner = nullptr;        // a class's or module's name, held by the registry
@@ -327,8 +327,9 @@ struct LoopHead {
   ExprPtr loopVar;  // the loop variable, bound
 };
 
-// The blocks and clauses of a compound statement, apart from the statement
-// itself: most statements of a script are simple and carry none of them.
+// The blocks and clauses of a compound statement, and a Return's result
+// type, apart from the statement itself: most statements of a script are
+// simple and carry none of them.
 struct StmtParts {
   std::vector<Branch> branches;    // If, While (one)
   std::optional<Block> otherwise;  // If's Else, Try's Finally, Select's Else
@@ -337,6 +338,7 @@ struct StmtParts {
   // Do: the conditions at the top and at the bottom, either may be missing.
   ExprPtr topCondition, bottomCondition;
   std::vector<CaseClause> cases;  // Select
+  const Type* result = nullptr;   // Return in a Function: its result type
 };
 
 // Fields are ordered to pack; what only a loop needs is in head, what only
@@ -351,7 +353,6 @@ struct Stmt {
   ExprPtr target, value;           // Assign; Call uses value; Return, Raise, Select
   std::unique_ptr<LoopHead> head;  // For, For Each
   std::unique_ptr<StmtParts> parts;
-  const Type* result = nullptr;  // Return in a Function: its result type
 
   Stmt(StmtKind k, Pos p) : kind(k), pos(p) {}
 

@@ -542,7 +542,7 @@ class Binder {
       if (!statement.value) Fail(statement.pos, current_->name + " is a Function: Return gives its value");
       BindValue(*statement.value);
       CheckAssignable(current_->result, *statement.value, "the result of " + current_->name);
-      statement.result = &current_->result;
+      statement.blocks().result = &current_->result;
     } else if (statement.value) {
       Fail(statement.value->pos, current_->name + " is a Sub: Return takes no value");
     }
@@ -910,7 +910,7 @@ class Binder {
     if (!expr.call().args.front()->type.is(TypeKind::Integer))
       Fail(Start(*expr.call().args.front()), "type mismatch: an index is an Integer, given " + A(expr.call().args.front()->type));
     expr.target = Target::ArrayElement;
-    expr.receiver = &array;
+    expr.call().receiver = &array;
     return expr.type = *array.type.element;
   }
 
@@ -918,7 +918,7 @@ class Binder {
   Type BindBuiltin(Expr& expr, Form form, const std::string& name, Expr* self) {
     const std::vector<const BuiltinName*> overloads = BuiltinsNamed(name, form);
     expr.target = Target::Builtin;
-    expr.receiver = self;
+    expr.call().receiver = self;
     std::vector<ExprPtr> none;
     std::vector<ExprPtr>& args = expr.kind == ExprKind::Call || form != Form::Function ? expr.call().args : none;
     const BuiltinName& first = *overloads.front();
@@ -1119,7 +1119,7 @@ class Binder {
       }
     }
     const Type type = BindValue(recv);
-    node.receiver = &recv;
+    node.call().receiver = &recv;
     const Pos at = call ? node.left->pos : node.pos;
     const Form form = type.is(TypeKind::String)  ? Form::StringMethod
                       : type.is(TypeKind::Array) ? Form::ArrayMethod
@@ -1264,7 +1264,7 @@ class Binder {
         const std::vector<const Method*> methods = registry_.methods(*cls, "Operator_Negate");
         if (!methods.empty()) {
           expr.target = Target::OperatorMethod;
-          expr.receiver = expr.left.get();
+          expr.call().receiver = expr.left.get();
           Choose(expr, methods, {}, cls->name + ".Operator_Negate", expr.pos);
           return expr.type;
         }
@@ -1300,7 +1300,7 @@ class Binder {
         continue;
       }
       expr.target = Target::OperatorMethod;
-      expr.receiver = side.receiver;
+      expr.call().receiver = side.receiver;
       expr.call().other = side.operand;
       expr.type = expr.call().method->result;
       if (IsComparison(expr.op)) {

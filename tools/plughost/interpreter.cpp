@@ -283,7 +283,7 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       jump_ = statement.loop;
       return Flow::Continue;
     case StmtKind::Return:
-      if (statement.value) returnValue_ = Convert(Eval(*statement.value), *statement.result, statement.pos.line);
+      if (statement.value) returnValue_ = Convert(Eval(*statement.value), *statement.blocks().result, statement.pos.line);
       return Flow::Return;
   }
   return Flow::Normal;
@@ -384,7 +384,7 @@ void Interpreter::ExecAssign(const Stmt& statement) {
     }
     case Target::Property: {
       Value holder;
-      const Value& self = Borrow(*target.receiver, holder);
+      const Value& self = Borrow(*target.call().receiver, holder);
       Value value = Convert(Eval(*statement.value), target.type, line);
       const PropertyInfo& property = *target.call().property;
       REALobject object = ObjectOf(self);
@@ -414,7 +414,7 @@ void Interpreter::ExecAssign(const Stmt& statement) {
     case Target::ExceptionMessage:
     case Target::ExceptionErrorNumber: {
       Value holder;
-      const REALobject exception = ObjectOf(Borrow(*target.receiver, holder));
+      const REALobject exception = ObjectOf(Borrow(*target.call().receiver, holder));
       Value value = Convert(Eval(*statement.value), target.type, line);
       if (!exception) RaiseNew("NilObjectException", "the exception is Nil", line);
       Guarded(line, [&] {
@@ -428,7 +428,7 @@ void Interpreter::ExecAssign(const Stmt& statement) {
     case Target::BlockDouble:
     case Target::BlockByte: {
       Value holder;
-      const Value& block = Borrow(*target.receiver, holder);
+      const Value& block = Borrow(*target.call().receiver, holder);
       const bool isDouble = target.target == Target::BlockDouble;
       const int64_t offset = Offset(target, block, isDouble ? 8 : 1);
       Value value = Convert(Eval(*statement.value), target.type, line);
@@ -552,7 +552,7 @@ const Value& Interpreter::Borrow(const Expr& expr, Value& holder) {
 
 Value& Interpreter::Element(const Expr& expr, Value& holder) {
   const int line = expr.pos.line;
-  const Value& array = Borrow(*expr.receiver, holder);
+  const Value& array = Borrow(*expr.call().receiver, holder);
   const ArrayRef& data = std::get<ArrayRef>(array);
   if (!data) RaiseNew("NilObjectException", "the array is Nil", line);
   if (&array != &holder) holder = data;  // keeps the array alive while its element is used
@@ -702,12 +702,12 @@ Value Interpreter::EvalRare(const Expr& expr) {
     }
     case Target::BlockSize: {
       Value holder;
-      return static_cast<int64_t>(BlockBytes(Borrow(*expr.receiver, holder), line).size());
+      return static_cast<int64_t>(BlockBytes(Borrow(*expr.call().receiver, holder), line).size());
     }
     case Target::BlockDouble:
     case Target::BlockByte: {
       Value holder;
-      const Value& block = Borrow(*expr.receiver, holder);
+      const Value& block = Borrow(*expr.call().receiver, holder);
       const bool isDouble = expr.target == Target::BlockDouble;
       const uint8_t* at = BlockBytes(block, line).data() + Offset(expr, block, isDouble ? 8 : 1);
       if (!isDouble) return static_cast<int64_t>(*at);
@@ -718,7 +718,7 @@ Value Interpreter::EvalRare(const Expr& expr) {
     case Target::ExceptionMessage:
     case Target::ExceptionErrorNumber: {
       Value holder;
-      const REALobject exception = ObjectOf(Borrow(*expr.receiver, holder));
+      const REALobject exception = ObjectOf(Borrow(*expr.call().receiver, holder));
       if (!exception) RaiseNew("NilObjectException", "the exception is Nil", line);
       const xhost::ExceptionInfo info = Guarded(line, [&] { return host_.exceptionInfo(exception); });
       if (expr.target == Target::ExceptionErrorNumber) return info.errorNumber;
@@ -962,19 +962,19 @@ Value Interpreter::EvalBuiltin(const Expr& expr) {
   if (expr.builtin == Builtin::CType) return Convert(Eval(*expr.call().args.front()), expr.type, line);
   std::vector<Value> args;
   args.reserve(expr.call().args.size() + 1);
-  if (expr.receiver) args.push_back(Eval(*expr.receiver));
+  if (expr.call().receiver) args.push_back(Eval(*expr.call().receiver));
   for (const ExprPtr& arg : expr.call().args) args.push_back(Eval(*arg));
   const auto number = [&](size_t i) { return AsNumber(args[i]); };
   switch (expr.builtin) {
     case Builtin::Str:
     case Builtin::CStr: {
       if (args.size() > 1) return FormatMask(AsNumber(args[0]), std::get<std::string>(args[1]));
-      const Type* type = expr.receiver ? &expr.receiver->type : &expr.call().args.front()->type;
+      const Type* type = expr.call().receiver ? &expr.call().receiver->type : &expr.call().args.front()->type;
       return Text(args[0], line, false, type);
     }
     case Builtin::ToString: {
       if (const double* d = std::get_if<double>(&args[0])) return FormatDouble(*d);
-      return Text(args[0], line, false, &expr.receiver->type);
+      return Text(args[0], line, false, &expr.call().receiver->type);
     }
     case Builtin::Format:
       return FormatMask(number(0), std::get<std::string>(args[1]));
@@ -1170,7 +1170,7 @@ Value Interpreter::EvalArrayMethod(const Expr& expr, std::vector<Value>& args) {
   const ArrayRef array = std::get<ArrayRef>(args[0]);
   if (!array) RaiseNew("NilObjectException", "the array is Nil", line);
   std::vector<Value>& items = array->items;
-  const Type& element = *(expr.receiver ? expr.receiver->type : expr.call().args.front()->type).element;
+  const Type& element = *(expr.call().receiver ? expr.call().receiver->type : expr.call().args.front()->type).element;
   const auto index = [&](size_t i, size_t limit) {
     const int64_t at = std::get<int64_t>(args[i]);
     if (at < 0 || static_cast<uint64_t>(at) >= limit)
@@ -1360,7 +1360,7 @@ void Interpreter::CheckRaised(const Expr& expr) {
 
 Value Interpreter::CallMethod(const Expr& expr) {
   Value holder;
-  const Value& self = Borrow(*expr.receiver, holder);
+  const Value& self = Borrow(*expr.call().receiver, holder);
   REALobject object = ObjectOf(self);
   const Method* method = expr.call().method;
   // Xojo stops a call on Nil before it reaches the plug-in.
@@ -1386,7 +1386,7 @@ Value Interpreter::CallOperator(const Expr& expr) {
   // Operands are worked out left to right, whichever of them receives the call.
   Value left = Eval(*expr.left);
   Value right = expr.right ? Eval(*expr.right) : Value{};
-  const bool receiverIsLeft = expr.receiver == expr.left.get();
+  const bool receiverIsLeft = expr.call().receiver == expr.left.get();
   REALobject object = ObjectOf(receiverIsLeft ? left : right);
   if (!object)
     RaiseNew("NilObjectException", "the object is Nil: cannot call " + expr.call().method->decl.name, expr.pos.line);
@@ -1435,7 +1435,7 @@ Value Interpreter::GetProperty(const Expr& expr) {
   xhost::Value result;
   if (expr.target == Target::Property) {
     Value holder;
-    const Value& self = Borrow(*expr.receiver, holder);
+    const Value& self = Borrow(*expr.call().receiver, holder);
     const PropertyInfo& property = *expr.call().property;
     REALobject object = ObjectOf(self);
     if (!object) RaiseNew("NilObjectException", "the object is Nil: cannot read " + property.name, line);
