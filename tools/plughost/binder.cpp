@@ -242,7 +242,7 @@ class Binder {
 
  private:
   struct Variable {
-    std::string name;
+    Text name;  // the declaration's own, in the tree
     int slot;
     Type type;
     Pos pos;
@@ -260,7 +260,7 @@ class Binder {
   void OpenScope() { scopes_.emplace_back(); }
 
   void CloseScope(Block* block) {
-    for (const std::string& key : scopes_.back()) {
+    for (std::string_view key : scopes_.back()) {
       auto found = names_.find(key);
       if (block) block->slots.push_back(found->second.back().slot);
       found->second.pop_back();
@@ -281,19 +281,20 @@ class Binder {
 
   const Variable& Declare(const std::string& name, Pos pos, const Type& type, bool aliased = false,
                           bool constant = false) {
-    std::string key = Lower(name);
-    std::vector<Variable>& stack = names_[key];
+    // The key views the first declaration's name in the tree, which
+    // outlives the binder.
+    std::vector<Variable>& stack = names_.try_emplace(std::string_view(name)).first->second;
     if (!stack.empty() && stack.back().depth == scopes_.size())
       Fail(pos, name + " is already declared at line " + std::to_string(stack.back().pos.line));
     const int slot = static_cast<int>(slotTypes_->size());
     slotTypes_->push_back(type);
-    stack.push_back(Variable{name, slot, type, pos, scopes_.size(), inMain_, aliased, constant});
-    scopes_.back().push_back(std::move(key));
+    stack.push_back(Variable{Text(&name), slot, type, pos, scopes_.size(), inMain_, aliased, constant});
+    scopes_.back().push_back(name);
     return stack.back();
   }
 
   const Variable* Lookup(std::string_view name) const {
-    auto found = names_.find(Lower(name));
+    auto found = names_.find(name);
     return found == names_.end() ? nullptr : &found->second.back();
   }
 
@@ -1393,8 +1394,20 @@ class Binder {
 
   Program& program_;
   const Registry& registry_;
-  std::vector<std::vector<std::string>> scopes_;  // the names each open scope declared
-  std::unordered_map<std::string, std::vector<Variable>> names_;
+  // Names as Xojo compares them: letter case aside.
+  struct NoCaseHash {
+    size_t operator()(std::string_view name) const {
+      size_t h = 14695981039346656037u;
+      for (char c : name) h = (h ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c)) * 1099511628211u;
+      return h;
+    }
+  };
+  struct NoCaseEqual {
+    bool operator()(std::string_view a, std::string_view b) const { return EqualsNoCase(a, b); }
+  };
+
+  std::vector<std::vector<std::string_view>> scopes_;  // the names each open scope declared
+  std::unordered_map<std::string_view, std::vector<Variable>, NoCaseHash, NoCaseEqual> names_;
   std::vector<Type>* slotTypes_ = nullptr;
   bool inMain_ = true;
   const Function* current_ = nullptr;
