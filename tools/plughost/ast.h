@@ -400,7 +400,10 @@ struct Function {
 struct Program {
   // The texts of the tree's nodes, each once; a node's Text points here.
   std::unordered_set<std::string> texts;
-  Text Hold(std::string_view text) { return Text(&*texts.emplace(text).first); }
+  Text Hold(const std::string& text) {
+    auto found = texts.find(text);
+    return Text(&*(found != texts.end() ? found : texts.insert(text).first));
+  }
 
   Block main;
   int slotCount = 0;

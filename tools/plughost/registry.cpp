@@ -28,7 +28,9 @@ const std::string* Interned(std::string_view name) {
   static std::mutex* const lock = new std::mutex;
   static auto* const names = new std::unordered_set<std::string>;
   std::lock_guard<std::mutex> hold(*lock);
-  return &*names->emplace(name).first;
+  const std::string key(name);
+  auto found = names->find(key);
+  return &*(found != names->end() ? found : names->insert(key).first);
 }
 
 // Every element type an array type has named so far, the same way: there
