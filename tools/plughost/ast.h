@@ -238,10 +238,8 @@ struct CallParts {
   Expr* other = nullptr;                     // the operand passed to an operator method
 };
 
-inline const CallParts& Expr::call() const {
-  static const CallParts kNone;
-  return parts ? *parts : kNone;
-}
+extern const CallParts kNoCallParts;  // what a node that is not a call reads
+inline const CallParts& Expr::call() const { return parts ? *parts : kNoCallParts; }
 
 struct Stmt;
 using StmtPtr = std::unique_ptr<Stmt>;
@@ -341,6 +339,8 @@ struct StmtParts {
   const Type* result = nullptr;   // Return in a Function: its result type
 };
 
+extern const StmtParts kNoStmtParts;  // what a simple statement reads
+
 // Fields are ordered to pack; what only a loop needs is in head, what only
 // a compound statement needs in parts.
 struct Stmt {
@@ -362,10 +362,7 @@ struct Stmt {
     if (!parts) parts = std::make_unique<StmtParts>();
     return *parts;
   }
-  const StmtParts& blocks() const {
-    static const StmtParts kNone;
-    return parts ? *parts : kNone;
-  }
+  const StmtParts& blocks() const { return parts ? *parts : kNoStmtParts; }
 };
 
 struct Parameter {

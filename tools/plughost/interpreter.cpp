@@ -463,6 +463,7 @@ Interpreter::Flow Interpreter::ExecFor(const Stmt& statement) {
                    : Value{-std::get<double>(step)};
   Value& variable = Storage(*statement.head->loopVar);
   variable = std::move(start);
+  const Block& body = statement.blocks().body;
   if (integer) {
     const int64_t e = std::get<int64_t>(end), s = std::get<int64_t>(step);
     for (;;) {
@@ -470,7 +471,7 @@ Interpreter::Flow Interpreter::ExecFor(const Stmt& statement) {
       const int64_t* counter = std::get_if<int64_t>(&variable);
       const int64_t i = counter ? *counter : 0;
       if (s > 0 ? i > e : i < e) break;
-      Flow flow = ExecBlock(statement.blocks().body);
+      Flow flow = ExecBlock(body);
       if (flow != Flow::Normal && Ends(flow, LoopKind::For)) return flow;
       // A counter that would pass the largest (or smallest) Integer has
       // passed the end too: the loop ends instead of wrapping round.
@@ -485,7 +486,7 @@ Interpreter::Flow Interpreter::ExecFor(const Stmt& statement) {
   for (;;) {
     const double d = std::get<double>(variable);
     if (!(s > 0 ? d <= e : d >= e)) break;
-    Flow flow = ExecBlock(statement.blocks().body);
+    Flow flow = ExecBlock(body);
     if (flow != Flow::Normal && Ends(flow, LoopKind::For)) return flow;
     variable = std::get<double>(variable) + s;
   }

@@ -7,6 +7,9 @@
 
 namespace plughost {
 
+constinit const CallParts kNoCallParts{};
+constinit const StmtParts kNoStmtParts{};
+
 const char* OpText(Op op) {
   switch (op) {
     case Op::Add:
