@@ -2,12 +2,15 @@
 // JSON quoting, and where the parser puts its errors.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "diagnostics.h"
 #include "exit_codes.h"
 #include "json.h"
+#include "lexer.h"
 #include "options.h"
 #include "parser.h"
 #include "test_runner.h"
@@ -137,6 +140,46 @@ TEST(PlughostText, SuggestsOnlyNearMisses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(Suggest(c.typed, names), c.suggestion);
+  }
+  // The nearer name wins wherever it stands, and names longer than any
+  // person writes are measured too.
+  EXPECT_EQ(Suggest("Insert", {"Insets", "Inset"}), "Inset");
+  EXPECT_EQ(Suggest("Insert", {"Inset", "Insets"}), "Inset");
+  const std::string longName(80, 'a');
+  EXPECT_EQ(Suggest(longName + "b", {longName + "cd", longName + "c"}), longName + "c");
+}
+
+// Every reserved word in any letter case, and words next to them that are
+// plain names: a keyword is found by a hash, so a near miss must not pass.
+TEST(PlughostLexer, KnowsEveryKeywordAndNothingElse) {
+  const auto lowered = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  std::set<std::string> reserved;
+  for (int k = static_cast<int>(Keyword::And); k <= static_cast<int>(Keyword::Xor); ++k)
+    reserved.insert(lowered(KeywordText(static_cast<Keyword>(k))));
+  for (int k = static_cast<int>(Keyword::And); k <= static_cast<int>(Keyword::Xor); ++k) {
+    const Keyword keyword = static_cast<Keyword>(k);
+    const std::string text = KeywordText(keyword);
+    ASSERT_FALSE(text.empty()) << k;
+    if (keyword == Keyword::Rem) continue;  // a comment, not a token
+    std::string upper = text, lower = text;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& word : {text, upper, lower}) {
+      const std::vector<Token> tokens = Tokenize(word);
+      ASSERT_EQ(tokens.size(), 2u) << word;
+      EXPECT_EQ(tokens[0].keyword, keyword) << word;
+    }
+    for (const std::string& near : {text + "s", text.substr(1), text.substr(0, text.size() - 1) + "q", "_" + text,
+                                    text + "1"}) {
+      if (near.empty() || reserved.count(lowered(near))) continue;  // Xor less its X is Or
+      const std::vector<Token> tokens = Tokenize(near);
+      ASSERT_EQ(tokens.size(), 2u) << near;
+      EXPECT_EQ(tokens[0].kind, TokenKind::Identifier) << near;
+      EXPECT_EQ(tokens[0].keyword, Keyword::None) << near;
+    }
   }
 }
 
