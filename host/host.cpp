@@ -1,7 +1,6 @@
 // The Host's life: loading, the one live instance, what the plug-in
 // registered and the lookups over it.
-#include <cstdlib>
-
+#include "crash_report.h"
 #include "host_internal.h"
 
 namespace xhost {
@@ -16,19 +15,11 @@ Host::Impl* liveImpl = nullptr;
 // Sets VOKDEBUG for the plug-in's start-up and puts back what was there.
 class ScopedVariable {
  public:
-  ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) previous_ = old;
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
+  ScopedVariable(const char* name, const std::optional<std::string>& value)
+      : name_(name), previous_(platform::GetEnvironment(name)) {
+    platform::SetEnvironment(name, value);
   }
-  ~ScopedVariable() {
-    if (previous_)
-      ::setenv(name_, previous_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
+  ~ScopedVariable() { platform::SetEnvironment(name_, previous_); }
   ScopedVariable(const ScopedVariable&) = delete;
   ScopedVariable& operator=(const ScopedVariable&) = delete;
 
@@ -88,6 +79,7 @@ Host::Impl::~Impl() {
     dropHeldObject(exception);
   }
   library.unload();
+  if (detail::liveImpl == this) crash::Current().library = nullptr;
   releaseEverything();
   log.stop();
   detail::liveHost = nullptr;
@@ -106,10 +98,16 @@ Host::Host(const std::string& libraryPath, Settings settings) {
   detail::liveHost = this;
   detail::liveImpl = impl_.get();
   impl_->log.start();
-  impl_->library.load(libraryPath);
+  impl_->libraryPath = libraryPath;
+  crash::Current().library = impl_->libraryPath.c_str();
+  {
+    crash::StepScope step(crash::Step::Loading, nullptr, nullptr);
+    impl_->library.load(libraryPath);
+  }
   auto main = reinterpret_cast<REALPluginMainProc>(impl_->library.symbol("REALPluginMain"));
-  if (!main) throw HostError(libraryPath + " has no REALPluginMain");
+  if (!main) throw HostError("cannot load " + libraryPath + ": it has no REALPluginMain");
   detail::ScopedVariable vokdebug("VOKDEBUG", impl_->settings.vokdebug);
+  crash::StepScope step(crash::Step::PluginMain, nullptr, nullptr);
   main(impl_->settings.nilResolver ? nullptr : &detail::Resolve);
 }
 

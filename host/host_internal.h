@@ -1,5 +1,4 @@
-// The host's inner working, shared by its own units only: the loader and log
-// capture, the debug heap of objects and strings, and the fault records.
+// The host's inner working, shared by its own units only: the debug heap of objects and strings, and the fault records.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "emulated_host.h"
+#include "platform.h"
 
 namespace xhost::detail {
 
@@ -91,35 +91,6 @@ struct Freed {
 };
 inline constexpr size_t kQuotedBytes = 48;
 
-// Standard error redirected to a private file while a Host lives.
-class LogCapture {
- public:
-  void start();
-  void stop();
-  std::vector<std::string> lines() const;
-  void clear();
-  ~LogCapture() { stop(); }
-
- private:
-  int saved_ = -1;
-  int file_ = -1;
-  int sanitizer_ = -1;
-  long long from_ = 0;
-};
-
-// A private copy of a library, loaded on its own.
-class LoadedLibrary {
- public:
-  void load(const std::string& path);  // throws HostError
-  void* symbol(const char* name) const;
-  void unload();
-  ~LoadedLibrary() { unload(); }
-
- private:
-  std::string copy_;
-  void* handle_ = nullptr;
-};
-
 // Text of the host's encodings as UTF-8, by ICU; nullopt when the code is not
 // one the host converts or the bytes are not text in it.
 std::optional<std::string> ToUtf8(std::string_view bytes, uint32_t encoding);
@@ -145,8 +116,9 @@ struct xhost::Host::Impl {
   ~Impl();
 
   Settings settings;
-  detail::LogCapture log;
-  detail::LoadedLibrary library;
+  std::string libraryPath;  // as the user gave it
+  platform::ErrorCapture log;
+  platform::LibraryInstance library;
 
   // Registration.
   std::optional<uint32_t> pluginVersion;
