@@ -4,8 +4,6 @@
 // fail while the shipped library calls the system's. And the probe can stand
 // between the plug-in and some host entries, to make them throw as a C++
 // host may, or to watch and trim what the plug-in hands them.
-#include <dlfcn.h>
-
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -16,6 +14,7 @@
 #include "runtime/memory_block.h"
 #include "probe_runtime.h"
 #include "runtime/host_strings.h"
+#include "system_allocation.h"
 
 #define PROBE extern "C" __attribute__((visibility("default")))
 
@@ -58,16 +57,6 @@ bool FailThisNew() {
   gFailNewAt = 0;
   return true;
 }
-
-// RTLD_DEFAULT never sees the definitions below: it finds the process's, the
-// sanitizer's under AddressSanitizer.
-template <class Proc>
-Proc SystemFunction(const char* name) {
-  return reinterpret_cast<Proc>(dlsym(RTLD_DEFAULT, name));
-}
-
-using NewProc = void* (*)(size_t);
-using NothrowNewProc = void* (*)(size_t, const std::nothrow_t&) noexcept;
 
 // ---------------------------------------------------------------------------
 // Host entries.
@@ -164,26 +153,22 @@ EntryFault* FaultOf(const char* entry) {
 
 void* operator new(size_t size) {
   if (FailThisNew()) throw std::bad_alloc();
-  static const auto system = SystemFunction<NewProc>("_Znwm");
-  return system(size);
+  return probe_system::New(size);
 }
 
 void* operator new[](size_t size) {
   if (FailThisNew()) throw std::bad_alloc();
-  static const auto system = SystemFunction<NewProc>("_Znam");
-  return system(size);
+  return probe_system::NewArray(size);
 }
 
-void* operator new(size_t size, const std::nothrow_t& tag) noexcept {
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
   if (FailThisNew()) return nullptr;
-  static const auto system = SystemFunction<NothrowNewProc>("_ZnwmRKSt9nothrow_t");
-  return system(size, tag);
+  return probe_system::NothrowNew(size);
 }
 
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
   if (FailThisNew()) return nullptr;
-  static const auto system = SystemFunction<NothrowNewProc>("_ZnamRKSt9nothrow_t");
-  return system(size, tag);
+  return probe_system::NothrowNewArray(size);
 }
 
 PROBE void ProbeFailNewAt(long n) {
