@@ -18,10 +18,13 @@ namespace probe_system {
 #ifdef _WIN32
 // The library carries its own C++ runtime, linked statically, so there is no
 // other operator new to reach: the C runtime's allocator is what it uses.
+// Looked up without a guarded static: the guard's lock allocates with calloc
+// on first use, which would come back here and wait on itself.
 inline void* Calloc(size_t count, size_t size) {
   using Proc = void* (*)(size_t, size_t);
-  static const auto system =
-      reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("msvcrt.dll"), "calloc")));
+  static Proc system = nullptr;
+  if (!system)
+    system = reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("msvcrt.dll"), "calloc")));
   return system(count, size);
 }
 inline void* NothrowNew(size_t size) noexcept { return std::malloc(size ? size : 1); }
