@@ -5,8 +5,10 @@
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -76,14 +78,14 @@ void RemoveStaleCopies(const std::string& folder) {
   FindClose(search);
 }
 
+// Through the C runtime, so that a missing file is told in the same words as
+// on POSIX ("No such file or directory").
 void CheckLibraryFile(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA info;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info))
-    throw HostError(LastErrorText("cannot load " + path));
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-    throw HostError("cannot load " + path + ": a directory, not a library");
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) throw HostError("cannot load " + path + ": not a regular file");
-  const long long size = (static_cast<long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  struct _stat64 info {};
+  if (_stat64(path.c_str(), &info) != 0) throw HostError("cannot load " + path + ": " + std::strerror(errno));
+  if ((info.st_mode & _S_IFMT) == _S_IFDIR) throw HostError("cannot load " + path + ": a directory, not a library");
+  if ((info.st_mode & _S_IFMT) != _S_IFREG) throw HostError("cannot load " + path + ": not a regular file");
+  const long long size = info.st_size;
   if (size > kLargestLibrary)
     throw HostError("cannot load " + path + ": " + std::to_string(size) + " bytes, larger than any plug-in (" +
                     std::to_string(kLargestLibrary) + " at most)");

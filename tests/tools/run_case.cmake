@@ -1,6 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs one golden case of plughost: cmake -DPLUGHOST=... -DPLUGIN=...
-# -DSAMPLE=... -DSOURCE=... -DCASE=FILE [-DEXPECTED=FILE] -P run_case.cmake
+# -DSAMPLE=... -DSOURCE=... -DCASE=FILE [-DEXPECTED=FILE] [-DEMULATOR=A|B|...] -P run_case.cmake
+# EMULATOR is the command line that runs a program of the target (Wine for a
+# Windows build), its words separated by "|".
 get_filename_component(dir ${CASE} DIRECTORY)
 get_filename_component(name ${CASE} NAME_WE)
 get_filename_component(file ${CASE} NAME)
@@ -50,8 +52,23 @@ set(input)
 if(stdin)
   set(input INPUT_FILE ${dir}/${stdin})
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=VOKDEBUG ${env} ${PLUGHOST} ${args} WORKING_DIRECTORY ${dir} ${input}
+set(emulator "")
+if(EMULATOR)
+  string(REPLACE "|" ";" emulator "${EMULATOR}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=VOKDEBUG ${env} ${emulator} ${PLUGHOST} ${args} WORKING_DIRECTORY ${dir} ${input}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+
+# The expected files name libraries as on Linux; a library of another system
+# is named by its own suffix (.dll, .dylib) in what the tool prints.
+foreach(library ${PLUGIN} ${SAMPLE})
+  get_filename_component(built ${library} NAME)
+  get_filename_component(stem ${library} NAME_WE)
+  if(NOT built STREQUAL "${stem}.so")
+    string(REPLACE "${built}" "${stem}.so" out "${out}")
+    string(REPLACE "${built}" "${stem}.so" err "${err}")
+  endif()
+endforeach()
 
 if(DEFINED ENV{PLUGHOST_UPDATE})
   if(out STREQUAL "")
