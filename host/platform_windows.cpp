@@ -62,9 +62,19 @@ std::string TempFolder() {
 
 constexpr char kCopyStem[] = "xhost-plugin-";
 
+bool ProcessIsAlive(unsigned long id) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;  // there, but not ours to look at
+  DWORD code = 0;
+  const bool alive = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  CloseHandle(process);
+  return alive;
+}
+
 // A loaded DLL's file cannot be removed, so a copy outlives a process that
-// dies with the library loaded. Every start removes such copies: a copy still
-// in use by a live process refuses to go and is left alone.
+// dies with the library loaded. The first load of a process removes the
+// copies of processes that are gone; a live one's copy may be between its
+// copying and its loading, and is left alone.
 void RemoveStaleCopies(const std::string& folder) {
   static bool swept = false;
   if (swept) return;
@@ -73,7 +83,8 @@ void RemoveStaleCopies(const std::string& folder) {
   HANDLE search = FindFirstFileA((folder + kCopyStem + "*.dll").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    DeleteFileA((folder + found.cFileName).c_str());
+    const unsigned long owner = std::strtoul(found.cFileName + sizeof kCopyStem - 1, nullptr, 10);
+    if (owner != GetCurrentProcessId() && !ProcessIsAlive(owner)) DeleteFileA((folder + found.cFileName).c_str());
   } while (FindNextFileA(search, &found));
   FindClose(search);
 }
@@ -143,8 +154,10 @@ void LibraryInstance::unload() {
 }
 
 // The plug-in writes its log to the standard error handle and the host's own
-// C runtime to descriptor 2; both are pointed at the file. sanitizer_ keeps the
-// original standard error handle (Windows builds have no sanitizer).
+// C runtime to descriptor 2; both are pointed at the file. _dup2 onto
+// descriptor 2 closes the handle it held and sets the standard handle to its
+// own copy, so the original is kept as a copy of ours: sanitizer_ holds it
+// (Windows builds have no sanitizer), for the reports written while captured.
 void ErrorCapture::start() {
   std::fflush(stderr);
   char folder[MAX_PATH + 1];
@@ -158,8 +171,14 @@ void ErrorCapture::start() {
     DeleteFileA(name);
     throw HostError(LastErrorText("cannot make a log file"));
   }
+  const HANDLE self = GetCurrentProcess();
   HANDLE crtHandle = nullptr;
-  if (!DuplicateHandle(GetCurrentProcess(), file, GetCurrentProcess(), &crtHandle, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+  HANDLE original = nullptr;
+  const HANDLE standard = GetStdHandle(STD_ERROR_HANDLE);
+  if (standard && standard != INVALID_HANDLE_VALUE)
+    DuplicateHandle(self, standard, self, &original, 0, FALSE, DUPLICATE_SAME_ACCESS);
+  if (!DuplicateHandle(self, file, self, &crtHandle, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    if (original) CloseHandle(original);
     CloseHandle(file);
     throw HostError(LastErrorText("cannot capture standard error"));
   }
@@ -171,13 +190,13 @@ void ErrorCapture::start() {
       _close(crtFile);
     else
       CloseHandle(crtHandle);
+    if (original) CloseHandle(original);
     CloseHandle(file);
     throw HostError("cannot capture standard error");
   }
   _close(crtFile);
-  HANDLE original = GetStdHandle(STD_ERROR_HANDLE);
   SetStdHandle(STD_ERROR_HANDLE, file);
-  reportHandle.store(original && original != INVALID_HANDLE_VALUE ? original : nullptr);
+  reportHandle.store(original);
   file_ = reinterpret_cast<intptr_t>(file);
   saved_ = saved;
   sanitizer_ = reinterpret_cast<intptr_t>(original);
@@ -187,10 +206,12 @@ void ErrorCapture::start() {
 void ErrorCapture::stop() {
   if (saved_ < 0) return;
   std::fflush(stderr);
-  SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(sanitizer_));
+  // Descriptor 2 and the standard handle both back on the original's copy.
   _dup2(static_cast<int>(saved_), 2);
   _close(static_cast<int>(saved_));
+  SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(2)));
   reportHandle.store(nullptr);
+  if (sanitizer_ != 0 && sanitizer_ != -1) CloseHandle(reinterpret_cast<HANDLE>(sanitizer_));
   CloseHandle(reinterpret_cast<HANDLE>(file_));
   saved_ = file_ = sanitizer_ = -1;
 }

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "geometry/sine_cosine.h"
+
 using CGFloat = double;
 
 struct CGPoint {
@@ -384,8 +386,8 @@ constexpr CGAffineTransform CGAffineTransformMakeScale(CGFloat sx, CGFloat sy) n
 // Plain cos and sin with no snapping at multiples of pi/2, so MakeRotation(pi) keeps
 // its 1.2e-16 and MakeRotation(0) has c == -0.0, as on the Mac.
 inline CGAffineTransform CGAffineTransformMakeRotation(CGFloat angle) noexcept {
-  const CGFloat s = std::sin(angle);
-  const CGFloat co = std::cos(angle);
+  const CGFloat s = cg_detail::Sin(angle);
+  const CGFloat co = cg_detail::Cos(angle);
   return {co, s, -s, co, 0, 0};
 }
 

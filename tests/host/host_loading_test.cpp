@@ -271,6 +271,8 @@ TEST_F(LoadingTest, VokdebugIsSetOnlyDuringTheLoad) {
   };
   for (const VokdebugCase& c : cases) {
     SCOPED_TRACE(c.name);
+    // Windows's C runtime cannot hold an empty variable: "" removes it.
+    if (!host_system::kEmptyVariables && c.during && c.during->empty()) continue;
     if (c.outside)
       SetEnvironment("VOKDEBUG", std::string(c.outside));
     else

@@ -28,14 +28,34 @@ inline std::string LibraryFileOf(void* symbol) {
   return n > 0 && n < sizeof name ? std::string(name, n) : "";
 }
 
-// The standard error handle and the C runtime's descriptor 2: both move while
-// a host captures, the plug-in writing to the first and stdio to the second.
-struct ErrorIdentity {
-  HANDLE handle;
-  intptr_t descriptor;
-  bool operator==(const ErrorIdentity&) const = default;
+// What the standard error handle, which the plug-in's log writes to, refers
+// to. Redirecting descriptor 2 gives the handle a new value even for the same
+// pipe or file, so two are compared by the kernel object behind them.
+class ErrorIdentity {
+ public:
+  ErrorIdentity() {
+    const HANDLE self = GetCurrentProcess();
+    DuplicateHandle(self, GetStdHandle(STD_ERROR_HANDLE), self, &copy_, 0, FALSE, DUPLICATE_SAME_ACCESS);
+  }
+  ~ErrorIdentity() {
+    if (copy_) CloseHandle(copy_);
+  }
+  ErrorIdentity(const ErrorIdentity&) = delete;
+  ErrorIdentity& operator=(const ErrorIdentity&) = delete;
+  bool operator==(const ErrorIdentity& other) const {
+    using Compare = BOOL(WINAPI*)(HANDLE, HANDLE);
+    static const auto compare = reinterpret_cast<Compare>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernelbase.dll"), "CompareObjectHandles")));
+    return compare ? compare(copy_, other.copy_) != FALSE : false;
+  }
+
+ private:
+  HANDLE copy_ = nullptr;
 };
-inline ErrorIdentity StandardError() { return {GetStdHandle(STD_ERROR_HANDLE), _get_osfhandle(2)}; }
+inline ErrorIdentity StandardError() { return ErrorIdentity(); }
+
+// The C runtime holds no empty variable: setting one to "" removes it.
+inline constexpr bool kEmptyVariables = false;
 
 // As the plug-in's log writes: straight to the handle.
 inline bool WriteRaw(const char* text, size_t size) {
@@ -69,6 +89,8 @@ inline ErrorIdentity StandardError() {
 inline bool WriteRaw(const char* text, size_t size) {
   return write(2, text, size) == static_cast<ssize_t>(size);
 }
+
+inline constexpr bool kEmptyVariables = true;
 
 inline bool MakeFifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
 inline constexpr bool kHasFifosAndDevices = true;

@@ -51,7 +51,13 @@ struct NoDescription : std::exception {
 long gNewCalls = 0;
 long gFailNewAt = 0;
 
+// While the probe builds an exception to throw, its allocations are not the
+// plug-in's: with the C++ runtime linked into the library (Windows) the
+// exception's message is allocated through this operator new too.
+bool gProbeAllocating = false;
+
 bool FailThisNew() {
+  if (gProbeAllocating) return false;
   ++gNewCalls;
   if (gFailNewAt == 0 || gNewCalls != gFailNewAt) return false;
   gFailNewAt = 0;
@@ -200,6 +206,11 @@ PROBE void ProbeRaiseException(const char* className, const char* message) { Rai
 
 PROBE void ProbeRaise(int kind, const char* what) {
   try {
+    // Ends with the try block, before any handler runs.
+    struct Building {
+      Building() { gProbeAllocating = true; }
+      ~Building() { gProbeAllocating = false; }
+    } building;
     Throw(kind, what);
   } catch (const std::exception& exception) {
     RaiseRuntimeException(exception);
