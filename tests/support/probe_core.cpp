@@ -56,6 +56,16 @@ PROBE void ProbeSetPartName(const char* name) {
 
 PROBE void ProbeLogMessage(const char* text) { LogMessageX("%s", text); }
 
+PROBE void ProbeLogString(const char* format, const char* value) { LogMessageX(format, value); }
+
+PROBE void ProbeLogInt(const char* format, int value) { LogMessageX(format, value); }
+
+PROBE void ProbeLogUnsigned(const char* format, unsigned value) { LogMessageX(format, value); }
+
+PROBE void ProbeLogLongLong(const char* format, long long value) { LogMessageX(format, value); }
+
+PROBE void ProbeLogDouble(const char* format, double value) { LogMessageX(format, value); }
+
 PROBE void ProbeRegisterClass(REALclassDefinition* record) { MyREALRegisterClass(record); }
 
 PROBE void ProbeRegisterGlobalFunctions() { RegisterGlobalFunctions(); }
