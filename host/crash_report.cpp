@@ -12,6 +12,7 @@ Context context;
 const char* programName = "host";
 int crashCode = 1;
 int timeoutCode = 1;
+FunctionNamer namer = nullptr;
 volatile int reporting = 0;
 
 class Line {
@@ -25,7 +26,8 @@ class Line {
   Line& operator<<(long value) {
     char digits[24];
     int n = 0;
-    unsigned long rest = value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    unsigned long rest =
+        value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
     do {
       digits[n++] = static_cast<char>('0' + rest % 10);
       rest /= 10;
@@ -63,12 +65,14 @@ class Line {
 
 Context& Current() { return context; }
 
+void SetFunctionNamer(FunctionNamer function) { namer = function; }
+
 unsigned long FormatReport(char* buffer, unsigned long size, const char* event) {
   Line line(buffer, size);
   line << programName << ": " << event;
   switch (context.step) {
     case Step::Idle:
-      line << " in the host";
+      if (context.scriptLine <= 0) line << " in the host";
       break;
     case Step::Loading:
       line << " while loading " << context.library;
@@ -76,13 +80,22 @@ unsigned long FormatReport(char* buffer, unsigned long size, const char* event) 
     case Step::PluginMain:
       line << " in REALPluginMain of " << context.library;
       break;
-    case Step::Call:
-      line << " in a call of " << context.declaration;
-      if (context.className) line << " of class " << context.className;
+    case Step::Call: {
+      FunctionName name;
+      if (!namer || !namer(context.function, name)) {
+        line << " in a call of an unregistered function";
+      } else if (name.role) {
+        line << " in the " << name.role << " of property " << name.declaration;
+        if (name.className) line << " of class " << name.className;
+      } else {
+        line << " in a call of " << name.declaration;
+        line << (name.className ? " of class " : " (a global method)");
+        if (name.className) line << name.className;
+      }
       break;
-    case Step::Property:
-      line << " in property " << context.declaration;
-      if (context.className) line << " of " << context.className;
+    }
+    case Step::Unloading:
+      line << " while unloading " << context.library;
       break;
   }
   if (context.scriptLine > 0) line << ", at script line " << context.scriptLine;
@@ -98,20 +111,20 @@ void Enable(const char* program, int crashExit, int timeoutExit) {
 
 void Watch(unsigned seconds) { platform::StartWatchdog(seconds); }
 
-void ReportFatal(const char* what) {
-  if (!reporting) {  // a fault inside the sanitizer's stack walk ends in Report's brief line
+void ReportFatal(const char* what, bool withStack) {
+  if (withStack && !reporting) {  // a fault inside the sanitizer's stack walk ends in Report's brief line
     reporting = 2;
     platform::PrintSanitizerStack();
     reporting = 0;
   }
   char event[96];
-  Line(event, sizeof event) << "crashed: " << what;
+  (Line(event, sizeof event) << "crashed: " << what).finish();
   Report(event, crashCode);
 }
 
 void ReportTimeout(unsigned seconds) {
   char event[64];
-  Line(event, sizeof event) << "timed out after " << static_cast<long>(seconds) << " s";
+  (Line(event, sizeof event) << "timed out after " << static_cast<long>(seconds) << " s").finish();
   Report(event, timeoutCode);
 }
 

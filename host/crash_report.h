@@ -9,14 +9,13 @@
 
 namespace xhost::crash {
 
-enum class Step { Idle, Loading, PluginMain, Call, Property };
+enum class Step { Idle, Loading, PluginMain, Call, Unloading };
 
 struct Context {
   Step step = Step::Idle;
-  const char* library = nullptr;      // while loading
-  const char* className = nullptr;    // of the call or property; nil for a global method
-  const char* declaration = nullptr;  // the declaration called, or the property's name
-  long scriptLine = 0;                // 0: not in a script
+  const char* library = nullptr;   // the user's path, while a library is loaded
+  const void* function = nullptr;  // the registered function being called
+  long scriptLine = 0;             // 0: not in a script
 };
 
 Context& Current();
@@ -24,24 +23,32 @@ Context& Current();
 // Marks a step for its scope and puts back the one before.
 class StepScope {
  public:
-  StepScope(Step step, const char* className, const char* declaration) : saved_(Current()) {
-    Context& now = Current();
-    now.step = step;
-    now.className = className;
-    now.declaration = declaration;
+  explicit StepScope(Step step, const void* function = nullptr)
+      : step_(Current().step), function_(Current().function) {
+    Current().step = step;
+    Current().function = function;
   }
   ~StepScope() {
-    Context& now = Current();
-    now.step = saved_.step;
-    now.className = saved_.className;
-    now.declaration = saved_.declaration;
+    Current().step = step_;
+    Current().function = function_;
   }
   StepScope(const StepScope&) = delete;
   StepScope& operator=(const StepScope&) = delete;
 
  private:
-  Context saved_;
+  Step step_;
+  const void* function_;
 };
+
+// What a registered function is, for the report: the host answers from what
+// the plug-in registered. Called in the signal handler: reads, never allocates.
+struct FunctionName {
+  const char* className = nullptr;    // nil for a global or module method
+  const char* declaration = nullptr;  // the method's declaration, or the property's name
+  const char* role = nullptr;         // nil for a method; "getter" or "setter" of a property
+};
+using FunctionNamer = bool (*)(const void* function, FunctionName& name);
+void SetFunctionNamer(FunctionNamer namer);
 
 // Turns fatal signals into a report line starting with "program: " and an
 // exit with crashExit; a time-out (see Watch) exits with timeoutExit.
@@ -50,7 +57,9 @@ void Enable(const char* program, int crashExit, int timeoutExit);
 void Watch(unsigned seconds);
 
 // Called by the system seam, from a signal handler: format, write, exit.
-[[noreturn]] void ReportFatal(const char* what);
+// withStack: print the sanitizer's stack trace first, when running under one
+// (not after an abort, which follows a report of its own).
+[[noreturn]] void ReportFatal(const char* what, bool withStack);
 [[noreturn]] void ReportTimeout(unsigned seconds);
 
 // The report line for the current context (without the newline); exposed for tests.

@@ -135,14 +135,36 @@ struct xhost::Host::Impl {
   std::unordered_map<uintptr_t, detail::Object>::node_type spareObjectNode;
   std::unordered_map<uintptr_t, detail::String> strings;
   std::deque<detail::Freed> quarantine;  // oldest first
+  size_t freedSinceCheck = 0;            // the newest entries of the quarantine that no report has checked
   uint64_t serial = 0;
   long newInstanceRequests = 0;
   REALobject pending = nullptr;
+
+  // Declarations parsed once: each registered method table by its address,
+  // its records parsed (nullopt when a text does not parse) and indexed by
+  // name in lower case; each text a caller names, by the text. A table is
+  // parsed again when its count or one of its declaration pointers changes.
+  struct ParsedTable {
+    uint64_t count = 0;
+    std::vector<const char*> texts;
+    std::vector<std::optional<Declaration>> declarations;
+    std::unordered_map<std::string, std::vector<uint32_t>> byName;  // lower-case name -> records
+    std::vector<uint32_t> malformed;
+  };
+  std::unordered_map<const REALmethodDefinition*, ParsedTable> parsedTables;
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, Declaration, TextHash, std::equal_to<>> parsedCalls;
+  const ParsedTable& parsedTable(const REALmethodDefinition* methods, uint64_t count);
+  const Declaration& parsedCall(std::string_view declOrName);  // throws HostError when malformed
 
   // Faults.
   std::vector<std::string> doubleReleases;
   std::vector<std::string> unknownReleases;
   std::vector<std::string> corruptions;
+  std::vector<std::string> misuses;
 
   // Objects (objects.cpp).
   REALobject newInstance(std::string_view className, bool fromHostApi);
@@ -182,6 +204,7 @@ struct xhost::Host::Impl {
   // Fills, poisons and keeps the region of freed (base, size and what it was).
   void quarantineRegion(detail::Freed freed);
   void checkFreed(detail::Freed& freed);  // poison intact?
+  void checkQuarantine();                 // what the ledger reads of the quarantine
   // The quarantined handle, or nil when it is not (or no longer) there.
   const detail::Freed* findReleased(uintptr_t handle) const;
   std::string describe(const detail::Freed& freed) const;

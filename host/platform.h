@@ -50,7 +50,8 @@ class ErrorCapture {
  private:
   intptr_t saved_ = -1;
   intptr_t file_ = -1;
-  intptr_t sanitizer_ = -1;
+  intptr_t sanitizer_ = -1;  // where sanitizer reports go meanwhile
+  intptr_t ubsan_ = -1;      // the same for a second sanitizer runtime, where there is one
   long long from_ = 0;
 };
 

@@ -1,6 +1,7 @@
-// The host's system seam on Linux: libraries loaded from memory files, standard
-// error captured into one, environment by setenv, fatal signals caught on an
-// alternate stack, the watchdog by SIGALRM.
+// The host's system seam on Linux and other POSIX systems: libraries loaded
+// from memory files (on Linux; elsewhere from a private file removed once it
+// is loaded), standard error captured into one, environment by setenv, fatal
+// signals caught on an alternate stack, the watchdog by SIGALRM.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -27,6 +28,21 @@ namespace {
 
 // Where reports go: the original standard error, also while it is captured.
 std::atomic<int> reportFd{2};
+
+using SetReportFdProc = void (*)(void*);
+
+// GCC links AddressSanitizer and UndefinedBehaviorSanitizer as two runtimes,
+// each with a report file of its own: the weak reference reaches the first,
+// the loader finds the other. Each needs a descriptor of its own.
+SetReportFdProc UbsanSetReportFd() {
+  void* ubsan = ::dlopen("libubsan.so.1", RTLD_LAZY | RTLD_NOLOAD);
+  if (!ubsan) return nullptr;
+  auto set = reinterpret_cast<SetReportFdProc>(::dlsym(ubsan, "__sanitizer_set_report_fd"));
+  ::dlclose(ubsan);  // still loaded: the process links it
+  return set == &__sanitizer_set_report_fd ? nullptr : set;
+}
+
+void* AsReportFd(intptr_t fd) { return reinterpret_cast<void*>(static_cast<uintptr_t>(fd)); }
 
 std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -55,8 +71,8 @@ int OpenLibraryFile(const std::string& path) {
   else if (!S_ISREG(info.st_mode))
     problem = "cannot load " + path + ": not a regular file";
   else if (info.st_size > kLargestLibrary)
-    problem = "cannot load " + path + ": " + std::to_string(info.st_size) + " bytes, larger than any plug-in (" +
-              std::to_string(kLargestLibrary) + " at most)";
+    problem = "cannot load " + path + ": " + std::to_string(info.st_size) +
+              " bytes, larger than any plug-in (" + std::to_string(kLargestLibrary) + " at most)";
   if (!problem.empty()) {
     ::close(in);
     throw HostError(problem);
@@ -66,14 +82,43 @@ int OpenLibraryFile(const std::string& path) {
   return in;
 }
 
-// The library's bytes in a memory file: a new inode per load, so the dynamic
-// loader maps a fresh instance, and nothing is ever written to a disk.
-int CopyToMemory(const std::string& path) {
+// The name the dynamic loader gets. /proc/<pid>/fd/N rather than
+// /proc/self/fd/N: a sanitizer's symbolizer runs as a child process and reads
+// the library by the name the loader recorded, and to it "self" is itself.
+std::string ProcName(int fd) { return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd); }
+
+#if defined(__linux__)
+// A memory file: a new inode each time, never on a disk, gone with its last
+// descriptor, also when the process dies.
+constexpr bool kMemoryFiles = true;
+int NewPrivateFile(const char* stem, std::string& name) {
+  int fd = ::memfd_create(stem, MFD_CLOEXEC);
+  if (fd >= 0) name = ProcName(fd);
+  return fd;
+}
+#else
+// Without memory files: a file of a name of its own in TMPDIR, which the
+// caller removes as soon as it is open (or, for a library, loaded).
+constexpr bool kMemoryFiles = false;
+int NewPrivateFile(const char* stem, std::string& name) {
+  const char* dir = std::getenv("TMPDIR");
+  name = dir && *dir ? dir : "/tmp";
+  if (name.back() != '/') name += '/';
+  name += std::string(stem) + "-XXXXXX";
+  int fd = ::mkstemp(name.data());
+  if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
+}
+#endif
+
+// The library's bytes in a private file: a new inode per load, so the dynamic
+// loader maps a fresh instance; name is what to hand the loader.
+int CopyToPrivateFile(const std::string& path, std::string& name) {
   int in = OpenLibraryFile(path);
-  int out = ::memfd_create("xhost-plugin", MFD_CLOEXEC);
+  int out = NewPrivateFile("xhost-plugin", name);
   if (out < 0) {
     ::close(in);
-    throw HostError(ErrnoText("cannot load " + path + ": no memory file for a private copy"));
+    throw HostError(ErrnoText("cannot load " + path + ": no file for a private copy"));
   }
   char buffer[1 << 16];
   long long total = 0;
@@ -99,19 +144,16 @@ int CopyToMemory(const std::string& path) {
   ::close(in);
   if (!problem.empty()) {
     ::close(out);
+    if (!kMemoryFiles) ::unlink(name.c_str());
     throw HostError(problem);
   }
   return out;
 }
 
-// The name the dynamic loader gets. /proc/<pid>/fd/N rather than
-// /proc/self/fd/N: a sanitizer's symbolizer runs as a child process and reads
-// the library by the name the loader recorded, and to it "self" is itself.
-std::string ProcName(int fd) { return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd); }
-
 // The loader's messages name the private copy; the user knows the path.
 std::string InUserTerms(std::string text, const std::string& privateName, const std::string& path) {
-  for (size_t at = text.find(privateName); at != std::string::npos; at = text.find(privateName, at + path.size()))
+  for (size_t at = text.find(privateName); at != std::string::npos;
+       at = text.find(privateName, at + path.size()))
     text.replace(at, privateName.size(), path);
   return text;
 }
@@ -120,9 +162,10 @@ std::string InUserTerms(std::string text, const std::string& privateName, const 
 
 void LibraryInstance::load(const std::string& path) {
   unload();
-  int fd = CopyToMemory(path);
-  std::string name = ProcName(fd);
+  std::string name;
+  int fd = CopyToPrivateFile(path, name);
   handle_ = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!kMemoryFiles) ::unlink(name.c_str());
   if (!handle_) {
     const char* reason = ::dlerror();
     ::close(fd);
@@ -147,8 +190,10 @@ void LibraryInstance::unload() {
   // The loader knows a library by its name first. Should this instance stay
   // mapped (a library marked not to unload), its memory file stays open, so
   // that the next load cannot get the same descriptor, the same name, and so
-  // this old instance instead of a fresh one.
-  if (void* still = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
+  // this old instance instead of a fresh one. (A file in TMPDIR has a name of
+  // its own each time.)
+  void* still = kMemoryFiles ? ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD) : nullptr;
+  if (still) {
     ::dlclose(still);
   } else {
     ::close(static_cast<int>(image_));
@@ -158,8 +203,10 @@ void LibraryInstance::unload() {
 
 void ErrorCapture::start() {
   std::fflush(stderr);
-  int file = ::memfd_create("xhost-log", MFD_CLOEXEC);
+  std::string name;
+  int file = NewPrivateFile("xhost-log", name);
   if (file < 0) throw HostError(ErrnoText("cannot make a log file"));
+  if (!kMemoryFiles) ::unlink(name.c_str());
   int saved = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
   if (saved < 0 || ::dup2(file, 2) < 0) {
     int error = errno;
@@ -173,9 +220,12 @@ void ErrorCapture::start() {
   reportFd.store(saved);
   // Sanitizer reports still reach the terminal, not the captured log.
   if (&__sanitizer_set_report_fd) {
-    int fd = ::fcntl(saved, F_DUPFD_CLOEXEC, 3);
-    sanitizer_ = fd;
-    if (fd >= 0) __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<uintptr_t>(fd)));
+    sanitizer_ = ::fcntl(saved, F_DUPFD_CLOEXEC, 3);
+    if (sanitizer_ >= 0) __sanitizer_set_report_fd(AsReportFd(sanitizer_));
+  }
+  if (SetReportFdProc ubsan = UbsanSetReportFd()) {
+    ubsan_ = ::fcntl(saved, F_DUPFD_CLOEXEC, 3);
+    if (ubsan_ >= 0) ubsan(AsReportFd(ubsan_));
   }
   from_ = 0;
 }
@@ -189,9 +239,14 @@ void ErrorCapture::stop() {
   ::close(static_cast<int>(file_));
   saved_ = file_ = -1;
   if (sanitizer_ >= 0) {
-    __sanitizer_set_report_fd(reinterpret_cast<void*>(uintptr_t{2}));
+    __sanitizer_set_report_fd(AsReportFd(2));
     ::close(static_cast<int>(sanitizer_));
     sanitizer_ = -1;
+  }
+  if (ubsan_ >= 0) {
+    if (SetReportFdProc ubsan = UbsanSetReportFd()) ubsan(AsReportFd(2));
+    ::close(static_cast<int>(ubsan_));
+    ubsan_ = -1;
   }
 }
 
@@ -246,9 +301,12 @@ struct SignalName {
   const char* text;
 };
 constexpr SignalName kFatalSignals[] = {
-    {SIGSEGV, "SIGSEGV (invalid memory access)"}, {SIGBUS, "SIGBUS (bus error)"},
-    {SIGILL, "SIGILL (illegal instruction)"},     {SIGFPE, "SIGFPE (arithmetic fault)"},
-    {SIGABRT, "SIGABRT (abort)"},                 {SIGTRAP, "SIGTRAP (trap)"},
+    {SIGSEGV, "SIGSEGV (invalid memory access)"},
+    {SIGBUS, "SIGBUS (bus error)"},
+    {SIGILL, "SIGILL (illegal instruction)"},
+    {SIGFPE, "SIGFPE (arithmetic fault)"},
+    {SIGABRT, "SIGABRT (abort)"},
+    {SIGTRAP, "SIGTRAP (trap)"},
     {SIGSYS, "SIGSYS (bad system call)"},
 };
 
@@ -256,7 +314,7 @@ void OnFatalSignal(int number) {
   const char* text = "a fatal signal";
   for (const SignalName& entry : kFatalSignals)
     if (entry.number == number) text = entry.text;
-  crash::ReportFatal(text);
+  crash::ReportFatal(text, number != SIGABRT);
 }
 
 unsigned watchdogSeconds = 0;

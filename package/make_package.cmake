@@ -7,7 +7,6 @@
 cmake_minimum_required(VERSION 3.25)
 
 include("${INPUTS}")
-include("${CMAKE_CURRENT_LIST_DIR}/help_page.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
 
 set(ENV{TZ} UTC)
@@ -33,11 +32,17 @@ else()
   file(COPY_FILE "${LIBRARY}" "${stage}/${platform}/${library_name}")
 endif()
 
-# The listing comes from what the staged library registers when loaded.
+# The listing comes from what the staged library registers when loaded;
+# help_page.py lays it out with its words, one --platform per folder held.
 run("${PLUGHOST}" describe --json "${stage}/${platform}/${library_name}")
-file(READ "${HELP_TEMPLATE}" template)
-quarvelind_help_page(page "${template}" "${run_output}" "${VERSION}")
-file(WRITE "${stage}/${help}/index.html" "${page}")
+file(WRITE "${OUTPUT}.describe.json" "${run_output}")
+set(platform_options "")
+foreach(folder IN LISTS PLATFORM_FOLDER)
+  list(APPEND platform_options --platform "${folder}")
+endforeach()
+run("${PYTHON}" "${HELP_PAGE}" --describe "${OUTPUT}.describe.json" --version "${VERSION}" ${platform_options}
+    --output "${stage}/${help}/index.html")
+file(REMOVE "${OUTPUT}.describe.json")
 
 # Directories first, each before its contents, as unzip lists them.
 set(entries

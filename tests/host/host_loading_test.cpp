@@ -80,6 +80,17 @@ TEST_F(LoadingTest, EachLoadIsAFreshInstanceThatLeavesNoFile) {
   EXPECT_TRUE(tmp.empty()) << "an unload left a file in TMPDIR";
 }
 
+// A library the system will not unload stays mapped after its host goes; the
+// next load must still get an instance of its own, not that one again.
+TEST_F(LoadingTest, ALibraryThatCannotBeUnloadedStillLoadsFresh) {
+  for (int load = 0; load < 3; ++load) {
+    SCOPED_TRACE(load);
+    host_.reset();
+    host_ = std::make_unique<Host>(HOST_NODELETE_PLUGIN_PATH);
+    EXPECT_EQ(Exported<LoadsProc>("SampleLoads")(), 1) << "an earlier instance was loaded again";
+  }
+}
+
 // Only a regular file of a plausible size is read: a device would be copied
 // without end, a FIFO would block the open, a directory is no library.
 TEST_F(LoadingTest, OnlyRegularFilesOfAPlausibleSizeAreLoaded) {

@@ -5,6 +5,7 @@
 #include <exception>
 #include <limits>
 
+#include "crash_report.h"
 #include "text.h"
 
 namespace plughost {
@@ -52,6 +53,7 @@ std::string Folded(const std::string& text) { return Lower(text); }
 // that Xojo code could not catch either.
 template <class F>
 auto Guarded(int line, F&& f) -> decltype(f()) {
+  xhost::crash::Current().scriptLine = line;  // for a crash or time-out report
   try {
     return f();
   } catch (const xhost::HostError& error) {
@@ -98,6 +100,7 @@ void Interpreter::ExecBlock(const Block& block) {
 }
 
 void Interpreter::Exec(const Stmt& statement) {
+  xhost::crash::Current().scriptLine = statement.pos.line;  // for a crash or time-out report
   switch (statement.kind) {
     case StmtKind::Var:
       for (const VarItem& item : statement.vars)

@@ -8,7 +8,9 @@
 #include <sstream>
 
 #include "binder.h"
+#include "crash_report.h"
 #include "describe.h"
+#include "diagnostics.h"
 #include "exit_codes.h"
 #include "interpreter.h"
 #include "options.h"
@@ -20,6 +22,9 @@
 #endif
 #ifndef PLUGHOST_DEFAULT_PLUGIN
 #define PLUGHOST_DEFAULT_PLUGIN ""
+#endif
+#ifndef PLUGHOST_INSTALLED_LIBDIR
+#define PLUGHOST_INSTALLED_LIBDIR "lib"
 #endif
 #ifndef PLUGHOST_PLUGIN_NAME
 #define PLUGHOST_PLUGIN_NAME "Quarvelind.so"
@@ -55,14 +60,18 @@ std::string FileName(const std::string& path) {
 }
 
 // The Quarvelind library beside the tool: build/<preset>/plugin from
-// build/<preset>/tools, or lib/ beside bin/ once installed; the path the
-// build knew is the last resort.
+// build/<preset>/tools, or the library folder beside bin/ once installed
+// (an absolute library folder as it is); the path the build knew is the
+// last resort.
 std::string DefaultPlugin() {
   const std::string exe = system::ExecutablePath();
   if (!exe.empty()) {
     const std::string dir = exe.substr(0, exe.find_last_of(system::kPathSeparators));
-    for (const char* relative : {"/../plugin/", "/../lib/", "/"}) {
-      const std::string candidate = dir + relative + PLUGHOST_PLUGIN_NAME;
+    const std::string libdir = PLUGHOST_INSTALLED_LIBDIR;
+    const bool absolute = libdir.rfind('/', 0) == 0 || (libdir.size() > 2 && libdir[1] == ':');
+    const std::string installed = absolute ? libdir + "/" : dir + "/../" + libdir + "/";
+    for (const std::string& folder : {dir + "/../plugin/", installed, dir + "/"}) {
+      const std::string candidate = folder + PLUGHOST_PLUGIN_NAME;
       if (system::Readable(candidate)) return candidate;
     }
   }
@@ -97,8 +106,8 @@ std::unique_ptr<xhost::Host> Load(const Options& options, const std::string& plu
 
 int Describe(const Options& options, const std::string& plugin, ErrorStream& err) {
   std::unique_ptr<xhost::Host> host = Load(options, plugin, err);
-  if (!host) return kUsage;
-  LoadReport report{FileName(plugin), host->logLines()};
+  if (!host) return kLoadFailed;
+  LoadReport report{FileName(plugin), host->logLines(), PLUGHOST_VERSION};
   host->clearLog();
   std::cout << (options.json ? DescribeJson(*host, report) : DescribeText(*host, report));
   std::cout.flush();
@@ -107,7 +116,7 @@ int Describe(const Options& options, const std::string& plugin, ErrorStream& err
 
 bool ReadScript(const Options& options, std::string& name, std::string& source, ErrorStream& err) {
   if (options.code) {
-    name = "-e";
+    name = "<command line>";
     source = *options.code + "\n";
     return true;
   }
@@ -131,38 +140,41 @@ bool ReadScript(const Options& options, std::string& name, std::string& source, 
 int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
   std::string name, source;
   if (!ReadScript(options, name, source, err)) return kUsage;
+  const auto report = [&](Pos pos, const std::string& message) {
+    err.write(FormatDiagnostic(name, source, pos, message));
+  };
   Program program;
   try {
     program = Parse(source);
   } catch (const ScriptError& error) {
-    err.line(name + ":" + std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " +
-             error.what());
-    return kUncaught;
+    report(error.pos, error.what());
+    return kCompileError;
   }
 
   std::unique_ptr<xhost::Host> host = Load(options, plugin, err);
-  if (!host) return kUsage;
+  if (!host) return kLoadFailed;
   int result = kSuccess;
   {
     Registry registry(*host);
     for (const std::string& declaration : registry.malformed())
-      err.line("plughost: a declaration that does not parse is left out: " + declaration);
+      err.line("plughost: a declaration that does not parse is left out: " + EscapeUnprintable(declaration));
+    bool bound = false;
     try {
       Bind(program, registry);
+      bound = true;
       Interpreter interpreter(*host, registry, program, std::cout, [&] { ForwardLog(*host, err); });
       interpreter.Run();
     } catch (const ScriptError& error) {
       ForwardLog(*host, err);
-      err.line(name + ":" + std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " +
-               error.what());
-      result = kUncaught;
+      report(error.pos, error.what());
+      result = bound ? kUncaught : kCompileError;
     } catch (const RunError& error) {
       ForwardLog(*host, err);
-      err.line(name + ":" + std::to_string(error.line) + ": " + error.what());
+      report(Pos{error.line, 0}, error.what());
       result = kUncaught;
     } catch (const std::exception& error) {
       ForwardLog(*host, err);
-      err.line(name + ": plughost failed: " + error.what());
+      err.line(name + ": error: plughost failed: " + EscapeUnprintable(error.what()));
       result = kUncaught;
     }
     ForwardLog(*host, err);
@@ -178,12 +190,12 @@ int Main(int argc, char** argv) {
   try {
     options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const UsageError& error) {
-    err.write("plughost: " + std::string(error.what()) + "\n" + UsageText());
+    err.write("plughost: " + EscapeUnprintable(error.what()) + "\n" + kTryHelp + "\n");
     return kUsage;
   }
   switch (options.command) {
     case Command::Help:
-      std::cout << UsageText();
+      std::cout << CommandHelp(options.helpFor);
       return kSuccess;
     case Command::Version:
       std::cout << "plughost " PLUGHOST_VERSION "\n";
@@ -191,6 +203,9 @@ int Main(int argc, char** argv) {
     default:
       break;
   }
+  // A crash or a time-out ends the run with one line saying where it was.
+  xhost::crash::Enable("plughost", kCrashed, kTimedOut);
+  if (options.timeout) xhost::crash::Watch(options.timeout);
   // The plug-in reads VOKDEBUG while it loads; the emulated host sets it from
   // its settings, so pass on the tool's own environment.
   if (const char* debug = std::getenv("VOKDEBUG")) options.settings.vokdebug = debug;
