@@ -72,9 +72,10 @@ bool ProcessIsAlive(unsigned long id) {
 }
 
 // A loaded DLL's file cannot be removed, so a copy outlives a process that
-// dies with the library loaded. The first load of a process removes the
-// copies of processes that are gone; a live one's copy may be between its
-// copying and its loading, and is left alone.
+// dies with the library loaded. The first load of a process, before it makes
+// a copy of its own, removes the copies of processes that are gone (or of an
+// earlier process with this one's number); a live one's copy may be between
+// its copying and its loading, and is left alone.
 void RemoveStaleCopies(const std::string& folder) {
   static bool swept = false;
   if (swept) return;
@@ -84,7 +85,7 @@ void RemoveStaleCopies(const std::string& folder) {
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     const unsigned long owner = std::strtoul(found.cFileName + sizeof kCopyStem - 1, nullptr, 10);
-    if (owner != GetCurrentProcessId() && !ProcessIsAlive(owner)) DeleteFileA((folder + found.cFileName).c_str());
+    if (owner == GetCurrentProcessId() || !ProcessIsAlive(owner)) DeleteFileA((folder + found.cFileName).c_str());
   } while (FindNextFileA(search, &found));
   FindClose(search);
 }
@@ -290,11 +291,11 @@ constexpr ExceptionName kFatalExceptions[] = {
 LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
   const DWORD code = info->ExceptionRecord->ExceptionCode;
   for (const ExceptionName& entry : kFatalExceptions)
-    if (entry.code == code) crash::ReportFatal(entry.text);
+    if (entry.code == code) crash::ReportFatal(entry.text, true);
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
-void OnAbort(int) { crash::ReportFatal("SIGABRT (abort)"); }
+void OnAbort(int) { crash::ReportFatal("SIGABRT (abort)", false); }
 
 unsigned watchdogSeconds = 0;
 HANDLE watchdogDisarm = nullptr;

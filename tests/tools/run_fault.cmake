@@ -5,6 +5,10 @@ cmake_minimum_required(VERSION 3.25)
 #   cmake -DPLUGHOST=... -DWORK=DIR -DARGS="..." -DSCRIPT="line1~line2" -DEXIT=N
 #         -DERROR=REGEX [-DENV="NAME=VALUE ..."] [-DSIGNAL=INT|TERM] -P run_fault.cmake
 # SIGNAL: the run is interrupted by that signal after a second instead.
+# EMULATOR: the command line that runs a program of the target, its words
+# separated by "|". AFTER: a second plughost command line run with the same
+# TMPDIR before it is checked (on Windows a crashed run cannot remove its
+# private copy of a DLL; the next run does).
 file(REMOVE_RECURSE ${WORK})
 set(tmp ${WORK}/tmp)
 file(MAKE_DIRECTORY ${tmp})
@@ -16,13 +20,26 @@ if(DEFINED SCRIPT)
 endif()
 separate_arguments(args UNIX_COMMAND "${args}")
 separate_arguments(env UNIX_COMMAND "${ENV}")
-set(command ${PLUGHOST} ${args})
+set(emulator "")
+if(EMULATOR)
+  string(REPLACE "|" ";" emulator "${EMULATOR}")
+endif()
+set(command ${emulator} ${PLUGHOST} ${args})
 if(DEFINED SIGNAL)
   set(command timeout --preserve-status -s ${SIGNAL} 1 ${command})
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${tmp} ${env} ${command}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
+if(DEFINED AFTER)
+  separate_arguments(after UNIX_COMMAND "${AFTER}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${tmp} ${emulator} ${PLUGHOST} ${after}
+    OUTPUT_QUIET ERROR_QUIET TIMEOUT 60)
+endif()
 file(GLOB left ${tmp}/*)
+if(EMULATOR)
+  # Wine keeps its own server folder in TMPDIR.
+  list(FILTER left EXCLUDE REGEX "/wine-[^/]*$")
+endif()
 set(problems "")
 if(NOT rc STREQUAL EXIT)
   string(APPEND problems "exit code ${rc}, expected ${EXIT}\n")
