@@ -25,8 +25,12 @@ endforeach()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(merge "${SOURCE}/package/merge_packages.cmake")
-run("${CMAKE_COMMAND}" "-DBUILDS=${builds}" "-DOUTPUT=${WORK}/first.xojo_plugin" -P "${merge}")
-run("${CMAKE_COMMAND}" "-DBUILDS=${reversed}" "-DOUTPUT=${WORK}/second.xojo_plugin" -P "${merge}")
+# run() takes its command as a list: the lists inside stay whole escaped.
+string(REPLACE ";" "\\;" builds_arg "${builds}")
+string(REPLACE ";" "\\;" reversed_arg "${reversed}")
+string(REPLACE ";" "\\;" folders_arg "${folders}")
+run("${CMAKE_COMMAND}" "-DBUILDS=${builds_arg}" "-DOUTPUT=${WORK}/first.xojo_plugin" -P "${merge}")
+run("${CMAKE_COMMAND}" "-DBUILDS=${reversed_arg}" "-DOUTPUT=${WORK}/second.xojo_plugin" -P "${merge}")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/first.xojo_plugin" "${WORK}/second.xojo_plugin"
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -41,8 +45,8 @@ if(NOT others)
 endif()
 
 run("${CMAKE_COMMAND}" "-DPACKAGE=${WORK}/first.xojo_plugin" "-DSOURCE=${SOURCE}" "-DWORK=${WORK}/platforms"
-    "-DFOLDERS=${folders}" "-DCHECK_NEEDS=${CHECK_NEEDS}" -P "${CMAKE_CURRENT_LIST_DIR}/package_platforms.cmake")
+    "-DFOLDERS=${folders_arg}" "-DCHECK_NEEDS=${CHECK_NEEDS}" -P "${CMAKE_CURRENT_LIST_DIR}/package_platforms.cmake")
 run("${CMAKE_COMMAND}" "-DINPUTS=${BUILD}/package/package_inputs.cmake" "-DCHECK_PACKAGE=${WORK}/first.xojo_plugin"
-    "-DFOLDERS=${folders}" "-DWORK=${WORK}/contents" -P "${CMAKE_CURRENT_LIST_DIR}/package_contents.cmake")
+    "-DFOLDERS=${folders_arg}" "-DWORK=${WORK}/contents" -P "${CMAKE_CURRENT_LIST_DIR}/package_contents.cmake")
 list(JOIN folders ", " held)
 message(STATUS "Merged ${held}")
