@@ -1,5 +1,6 @@
-# cmake -DBUILDS="<build dir>;<build dir>..." -DOUTPUT=<file.xojo_plugin> -P package/merge_packages.cmake
+# cmake -DBUILDS="<build dir>;<build dir>..." [-DOUTPUT=<file.xojo_plugin>] -P package/merge_packages.cmake
 #
+# OUTPUT defaults to build/Quarvelind-<version>.xojo_plugin in the checkout.
 # One package from the packages of several builds (each made by its
 # xojo_plugin target, part of the default build): every build's library in
 # its platform folder, one help page. Each library must be its folder's kind
@@ -13,15 +14,19 @@ cmake_minimum_required(VERSION 3.25)
 
 include("${CMAKE_CURRENT_LIST_DIR}/write_package.cmake")
 
-if(NOT BUILDS OR NOT OUTPUT)
-  message(FATAL_ERROR "Usage: cmake -DBUILDS=\"<build dir>;...\" -DOUTPUT=<file.xojo_plugin> -P ${CMAKE_CURRENT_LIST_FILE}")
+if(NOT BUILDS)
+  message(FATAL_ERROR "Usage: cmake -DBUILDS=\"<build dir>;...\" [-DOUTPUT=<file.xojo_plugin>] -P ${CMAKE_CURRENT_LIST_FILE}")
 endif()
-get_filename_component(OUTPUT "${OUTPUT}" ABSOLUTE)
-file(READ "${CMAKE_CURRENT_LIST_DIR}/../CMakeLists.txt" top_level)
+get_filename_component(checkout "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+file(READ "${checkout}/CMakeLists.txt" top_level)
 if(NOT top_level MATCHES "project\\(Quarvelind VERSION ([0-9.]+)")
   message(FATAL_ERROR "No project version in the top-level CMakeLists.txt")
 endif()
 set(version "${CMAKE_MATCH_1}")
+if(NOT OUTPUT)
+  set(OUTPUT "${checkout}/build/Quarvelind-${version}.xojo_plugin")
+endif()
+get_filename_component(OUTPUT "${OUTPUT}" ABSOLUTE)
 
 set(work "${OUTPUT}.merge")
 set(stage "${work}/stage")
