@@ -20,7 +20,11 @@ function(quarvelind_write_package output stage describe version)
   # zip takes options from these too.
   unset(ENV{ZIPOPT})
   unset(ENV{ZIP})
-  find_program(zip zip REQUIRED)
+  # Info-ZIP's zip: the build's (ZIP), else the one on the PATH.
+  set(zip "${ZIP}")
+  if(NOT zip)
+    find_program(zip zip REQUIRED)
+  endif()
 
   set(top "Quarvelind")
   set(build_resources "${top}/Build Resources")
