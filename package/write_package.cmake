@@ -2,13 +2,12 @@
 #
 # Zips a staged package: <stage>/Quarvelind/Build Resources/<folder>/<library>
 # for each platform folder present (in the order of QUARVELIND_PLATFORMS),
-# and the help page, written here from the description and naming those
-# platforms. The same stage gives the same bytes: fixed entry order, times and
+# and the help page, written by help_page.py from the description and naming
+# those platforms. The same stage gives the same bytes: fixed entry order, times and
 # modes, no owner or extended-time fields, UTC for zip's DOS times. Both the
 # package of one build (make_package.cmake) and the merge of several builds
 # (merge_packages.cmake) end here.
 include("${CMAKE_CURRENT_LIST_DIR}/platforms.cmake")
-include("${CMAKE_CURRENT_LIST_DIR}/help_page.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
 
 # Every entry carries this time (touch -t form, UTC) and fixed permissions.
@@ -49,12 +48,22 @@ function(quarvelind_write_package output stage describe version)
   endif()
   list(APPEND entries "${ide_resources}/" "${help}/" "${help}/index.html")
 
-  file(READ "${_quarvelind_package_scripts}/help.html.in" template)
-  list(JOIN folders ", " platforms)
-  string(REPLACE "@PLATFORMS@" "${platforms}" template "${template}")
-  quarvelind_help_page(page "${template}" "${describe}" "${version}")
+  # The build's Python 3 (PYTHON), else the one on the PATH.
+  if(PYTHON)
+    set(python "${PYTHON}")
+  else()
+    find_program(QUARVELIND_PYTHON_FOUND NAMES python3 python REQUIRED)
+    set(python "${QUARVELIND_PYTHON_FOUND}")
+  endif()
+  set(platform_options "")
+  foreach(folder IN LISTS folders)
+    list(APPEND platform_options --platform "${folder}")
+  endforeach()
   file(MAKE_DIRECTORY "${stage}/${help}")
-  file(WRITE "${stage}/${help}/index.html" "${page}")
+  file(WRITE "${stage}.describe.json" "${describe}")
+  run("${python}" "${_quarvelind_package_scripts}/help_page.py" --describe "${stage}.describe.json"
+      --version "${version}" ${platform_options} --output "${stage}/${help}/index.html")
+  file(REMOVE "${stage}.describe.json")
 
   foreach(entry IN LISTS entries)
     if(entry MATCHES "/$" OR entry IN_LIST libraries)

@@ -6,8 +6,12 @@
 #
 #   tests/fuzz/run_smoke.sh build/fuzz [SECONDS_PER_TARGET]    (default 20)
 #
-# A longer run by hand, keeping what it finds in the seed corpus:
-#   build/fuzz/tests/fuzz/cstring2rb_fuzz -detect_leaks=0 -max_total_time=3600 tests/fuzz/corpus/cstring2rb_fuzz
+# A longer run by hand writes new inputs into a scratch folder (the first
+# corpus folder is where libFuzzer writes), then merges only the inputs that
+# add coverage into the tracked corpus:
+#   mkdir -p /tmp/fuzz-new && build/fuzz/tests/fuzz/cstring2rb_fuzz -detect_leaks=0 -max_total_time=3600 \
+#       /tmp/fuzz-new tests/fuzz/corpus/cstring2rb_fuzz
+#   build/fuzz/tests/fuzz/cstring2rb_fuzz -merge=1 tests/fuzz/corpus/cstring2rb_fuzz /tmp/fuzz-new
 set -euo pipefail
 
 build=${1:?usage: run_smoke.sh BUILD_DIR [SECONDS_PER_TARGET]}

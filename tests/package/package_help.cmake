@@ -1,7 +1,8 @@
 # The help page against the library packaged with it: every visible
 # declaration that library registers is listed in its class's section (the
-# global functions in theirs), hidden ones and strays are not, each class has
-# a description and an example, the conventions are stated, and every
+# global functions in theirs, operators in the Operators table), hidden ones
+# and strays are not, each class has a description, an example and a
+# Compatibility block, the conventions and the licence are stated, and every
 # example runs.
 include("${CMAKE_CURRENT_LIST_DIR}/package_test_support.cmake")
 
@@ -84,9 +85,15 @@ function(expect_members text where array kind)
       list(APPEND hidden_declarations "${escaped}")
       continue()
     endif()
-    string(FIND "${text}" "<code class=\"decl\">${escaped}</code>" at)
+    string(FIND "${text}" "<code class=\"decl\" data-decl=\"${escaped}\">" at)
     if(at EQUAL -1)
       message(FATAL_ERROR "The help page's ${where} does not list ${declaration}")
+    endif()
+    if(declaration MATCHES "^Operator_")
+      string(FIND "${text}" "<h3>Operators</h3>" operators)
+      if(operators EQUAL -1 OR at LESS operators)
+        message(FATAL_ERROR "The help page's ${where} lists ${declaration} outside its Operators table")
+      endif()
     endif()
     math(EXPR listed "${listed} + 1")
   endforeach()
@@ -115,8 +122,9 @@ foreach(i RANGE ${last})
     string(JSON array GET "${class}" ${key})
     expect_members("${text}" "section ${name}" "${array}" property)
   endforeach()
-  if(NOT text MATCHES "<h2>${name}</h2>\n<p>[^<]" OR NOT text MATCHES "<pre><code class=\"xojo\">")
-    message(FATAL_ERROR "The help page's section ${name} lacks a description or an example")
+  if(NOT text MATCHES "<h3>Description</h3>\n<p>[^<]" OR NOT text MATCHES "<pre><code class=\"xojo\">"
+     OR NOT text MATCHES "<h3>Compatibility</h3>")
+    message(FATAL_ERROR "The help page's section ${name} lacks a description, an example or its compatibility")
   endif()
 endforeach()
 
@@ -138,7 +146,7 @@ string(JSON array GET "${describe}" globalMethods)
 expect_members("${text}" "global section" "${array}" method)
 
 # Nothing listed twice or beyond what the library registers, nothing hidden.
-string(REGEX MATCHALL "<code class=\"decl\">" all "${page}")
+string(REGEX MATCHALL "<code class=\"decl\" " all "${page}")
 list(LENGTH all shown)
 if(NOT shown EQUAL listed)
   message(FATAL_ERROR "The help page lists ${shown} declarations; the library registers ${listed} visible ones")
@@ -149,6 +157,16 @@ foreach(declaration IN LISTS hidden_declarations)
     message(FATAL_ERROR "The help page shows the hidden ${declaration}")
   endif()
 endforeach()
+
+section(text license)
+if(NOT text MATCHES "MIT licence" OR NOT page MATCHES "<footer>[^<]*<p>[^<]*SPDX-License-Identifier: MIT")
+  message(FATAL_ERROR "The help page does not state the licence, or its footer lacks the SPDX identifier")
+endif()
+section(text compatibility)
+string(FIND "${text}" "<td>${PLATFORM_FOLDER}</td>" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "The help page's compatibility does not name the platform ${PLATFORM_FOLDER}")
+endif()
 
 section(text conventions)
 foreach(point "<code>=</code> compares references" "<code>EqualToTransform</code>" "<code>x * y</code> applies"

@@ -1,5 +1,5 @@
 ' args: @SAMPLE@
-' exit: 1
+' exit: 4
 ' Two declarations that fit equally well: the call is ambiguous.
 Var s As New Shape
 Print(s.Pick(1, 1))

@@ -1,3 +1,3 @@
-' exit: 1
+' exit: 4
 ' A call that fits no declaration lists the candidates.
 Var p As New CGPointVOK("three", 4)

@@ -1,4 +1,4 @@
-' exit: 1
+' exit: 4
 ' Members are settled from the declared type of the expression.
 Var r As CGRectVOK = CGMakeRectVOK(0, 0, 1, 1)
 Var u As CGRectVOK = r.Unoin(r)

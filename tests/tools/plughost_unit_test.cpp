@@ -6,7 +6,9 @@
 #include <limits>
 
 #include "diagnostics.h"
+#include "exit_codes.h"
 #include "json.h"
+#include "options.h"
 #include "parser.h"
 #include "text.h"
 
@@ -70,6 +72,105 @@ TEST(PlughostJson, NestsAndSeparates) {
   json.beginObject().key("a").value(int64_t{1}).key("b").beginArray().endArray();
   json.key("c").beginArray().value(true).null().endArray().endObject();
   EXPECT_EQ(json.text(), "{\n  \"a\": 1,\n  \"b\": [],\n  \"c\": [\n    true,\n    null\n  ]\n}\n");
+}
+
+TEST(PlughostOptions, ReadsTheCommandLineAsToolsDo) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    Command command, helpFor;
+    const char* plugin;
+    const char* script;
+  };
+  const Case cases[] = {
+      {"--help", {"--help"}, Command::Help, Command::Help, "", ""},
+      {"help run", {"help", "run"}, Command::Help, Command::Run, "", ""},
+      {"run --help", {"run", "--ledger", "--help"}, Command::Help, Command::Run, "", ""},
+      {"describe --help", {"describe", "--help"}, Command::Help, Command::Describe, "", ""},
+      {"-- ends the options", {"run", "--", "-e", "--ledger"}, Command::Run, Command::Help, "-e", "--ledger"},
+      {"-- before a plug-in", {"describe", "--", "--json"}, Command::Describe, Command::Help, "--json", ""},
+      {"- is standard input", {"run", "lib.so", "-"}, Command::Run, Command::Help, "lib.so", "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Options options = ParseOptions(c.args);
+    EXPECT_EQ(options.command, c.command);
+    EXPECT_EQ(options.helpFor, c.helpFor);
+    EXPECT_EQ(options.plugin, c.plugin);
+    EXPECT_EQ(options.script, c.script);
+    EXPECT_FALSE(options.json);
+    EXPECT_FALSE(options.code);
+  }
+}
+
+TEST(PlughostOptions, RefusesWithOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "no command given"},
+      {{"frobnicate"}, "unknown command frobnicate"},
+      {{"help", "frobnicate"}, "unknown command frobnicate"},
+      {{"run", "--json", "x.xs"}, "unknown option --json for run"},
+      {{"describe", "-e", "Print(1)"}, "unknown option -e for describe"},
+      {{"run", "--ledger=yes", "x.xs"}, "--ledger takes no value"},
+      {{"run", "--missing"}, "--missing needs a value"},
+      {{"run"}, "run needs a script, - for standard input, or -e CODE"},
+      {{"describe", "a.so", "b.so"}, "describe takes at most one plug-in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    try {
+      ParseOptions(c.args);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+}
+
+TEST(PlughostOptions, HelpPrintsEveryExitCode) {
+  for (const std::string& text : {UsageText(), CommandHelp(Command::Run), CommandHelp(Command::Describe)}) {
+    for (const ExitMeaning& exit : kExitMeanings)
+      EXPECT_NE(text.find("  " + std::to_string(exit.code) + "  " + exit.meaning + "\n"), std::string::npos)
+          << exit.meaning;
+  }
+}
+
+TEST(PlughostDiagnostics, WritesTheCompilerShape) {
+  struct Case {
+    const char* label;
+    const char* source;
+    Pos pos;
+    const char* message;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"caret under the column", "Var a = 1\nPrint(a +)\n", {2, 10}, "expected a value, found ')'",
+       "f.xs:2:10: error: expected a value, found ')'\nPrint(a +)\n         ^\n"},
+      {"tabs kept before the caret", "\t\tPrint(x)\n", {1, 9}, "unknown name x",
+       "f.xs:1:9: error: unknown name x\n\t\tPrint(x)\n\t\t      ^\n"},
+      {"a column past the end of the line", "Print(1\r\n", {1, 8}, "expected ')', found end of line",
+       "f.xs:1:8: error: expected ')', found end of line\nPrint(1\n       ^\n"},
+      {"no column: no caret", "Print(1 \\ 0)\n", {1, 0}, "division by zero",
+       "f.xs:1: error: division by zero\nPrint(1 \\ 0)\n"},
+      {"a line that is not there", "", {3, 1}, "gone", "f.xs:3:1: error: gone\n"},
+      {"control bytes escaped, caret still under", "\x01\x7f x\n", {1, 4}, "unexpected '\x1b'",
+       "f.xs:1:4: error: unexpected '\\x1B'\n\\x01\\x7F x\n         ^\n"},
+      {"UTF-8 kept, one column per character shown", "\"\xc3\xa9\" x\n", {1, 6}, "bad",
+       "f.xs:1:6: error: bad\n\"\xc3\xa9\" x\n    ^\n"},
+      {"bytes that are not UTF-8 escaped", "x\n", {1, 1}, "the string \"\xff\xc3\"",
+       "f.xs:1:1: error: the string \"\\xFF\\xC3\"\nx\n^\n"},
+      {"long literal shortened", "x\n", {1, 1}, "found the string \"0123456789012345678901234567890123456789\" here",
+       "f.xs:1:1: error: found the string \"01234567890123456789012345678901...\" here\nx\n^\n"},
+      {"further lines after the caret", "x\n", {1, 1}, "ambiguous between:\n    A\n    B",
+       "f.xs:1:1: error: ambiguous between:\nx\n^\n    A\n    B\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(FormatDiagnostic("f.xs", c.source, c.pos, c.message), c.expected);
+  }
 }
 
 TEST(PlughostParser, PointsAtTheOffendingToken) {

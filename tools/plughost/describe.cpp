@@ -1,6 +1,7 @@
 #include "describe.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "json.h"
 #include "text.h"
@@ -10,6 +11,27 @@ namespace plughost {
 namespace {
 
 std::string Text(const char* text) { return text ? text : "(nil)"; }
+
+struct FlagName {
+  uint32_t bit;
+  const char* name;
+};
+// The bits the plug-in contract gives a meaning; see sdk/plugin_sdk.h.
+constexpr FlagName kFlagNames[] = {
+    {kREALConsoleSafe, "console-safe"},
+    {kREALModuleMethod, "module-method"},
+    {kREALModuleProperty, "module-property"},
+    {kREALModuleMemberDefault, "module-member-default"},
+    {kREALConsoleSafeAlias, "console-safe-alias"},
+};
+
+// "0x6 console-safe|0x2": the raw value, then its names.
+std::string FlagsText(uint32_t flags) {
+  std::string text = Hex(flags);
+  const std::vector<std::string> names = FlagNames(flags);
+  for (size_t i = 0; i < names.size(); ++i) text += (i ? "|" : " ") + names[i];
+  return text;
+}
 
 // One row of a member table: flags, for a property its access, the
 // declaration, and anything else the record carries.
@@ -83,13 +105,13 @@ void Section(std::string& out, const char* title, const std::vector<Row>& rows, 
   out += ":\n";
   size_t flagWidth = 0, accessWidth = 0;
   for (const Row& row : rows) {
-    flagWidth = std::max(flagWidth, Hex(row.flags).size());
+    flagWidth = std::max(flagWidth, FlagsText(row.flags).size());
     accessWidth = std::max(accessWidth, row.access.size());
   }
   for (const Row& row : rows) {
     std::string line = std::string(indent) + "  ";
     if (flags) {
-      const std::string hex = Hex(row.flags);
+      const std::string hex = FlagsText(row.flags);
       line += hex + std::string(flagWidth - hex.size() + 2, ' ');
     }
     if (accessWidth) line += row.access + std::string(accessWidth - row.access.size() + 2, ' ');
@@ -115,18 +137,60 @@ std::vector<Row> EventRows(const REALevent* events, uint64_t count) {
   return rows;
 }
 
+void JsonFlags(JsonWriter& json, uint32_t flags) {
+  json.key("flags").value(uint64_t{flags});
+  json.key("flagNames").beginArray();
+  for (const std::string& name : FlagNames(flags)) json.value(name);
+  json.endArray();
+}
+
 void JsonRows(JsonWriter& json, const char* key, const std::vector<Row>& rows, bool flags) {
   json.key(key).beginArray();
   for (const Row& row : rows) {
     json.beginObject().key("declaration").value(row.declaration);
-    if (flags) json.key("flags").value(uint64_t{row.flags});
+    if (flags) JsonFlags(json, row.flags);
     json.endObject();
   }
   json.endArray();
 }
 
+// The declaration as the host reads it: name, parameters, result; null when
+// it does not parse.
+void JsonParsed(JsonWriter& json, const char* declaration) {
+  json.key("parsed");
+  std::optional<xhost::Declaration> parsed;
+  if (declaration) {
+    try {
+      parsed = xhost::ParseDeclaration(declaration);
+    } catch (const xhost::HostError&) {
+    }
+  }
+  if (!parsed) {
+    json.null();
+    return;
+  }
+  json.beginObject().key("name").value(parsed->name).key("parameters").beginArray();
+  for (const xhost::Parameter& p : parsed->parameters) {
+    json.beginObject().key("name").value(p.name).key("type").value(p.type).key("byRef").value(p.byRef);
+    json.key("default");
+    if (p.defaultValue)
+      json.value(*p.defaultValue);
+    else
+      json.null();
+    json.endObject();
+  }
+  json.endArray().key("resultType");
+  if (parsed->returnType.empty())
+    json.null();
+  else
+    json.value(parsed->returnType);
+  json.endObject();
+}
+
 void JsonMethod(JsonWriter& json, const REALmethodDefinition& m) {
-  json.beginObject().key("declaration").value(m.declaration).key("flags").value(uint64_t{m.mFlags});
+  json.beginObject().key("declaration").value(m.declaration);
+  JsonFlags(json, m.mFlags);
+  JsonParsed(json, m.declaration);
   json.key("function").value(m.function != nullptr);
   json.key("parses").value(Parses(m.declaration));
   json.key("attributes").beginObject();
@@ -146,7 +210,7 @@ void JsonProperties(JsonWriter& json, const char* key, const REALproperty* prope
   for (uint64_t i = 0; properties && i < count; ++i) {
     const REALproperty& p = properties[i];
     json.beginObject().key("name").value(p.name).key("type").value(p.type);
-    json.key("flags").value(uint64_t{p.flags});
+    JsonFlags(json, p.flags);
     json.key("readable").value(p.getter != nullptr).key("writable").value(p.setter != nullptr);
     json.key("direct").value(p.getter == kREALDirectAccess || p.setter == kREALDirectAccess);
     json.key("attributes").beginObject();
@@ -164,7 +228,43 @@ void JsonAttributes(JsonWriter& json, const REALattribute* attributes, uint64_t 
   json.endObject();
 }
 
+// The host as plughost was told to emulate it.
+void JsonSettings(JsonWriter& json, const xhost::Settings& settings) {
+  json.key("host").beginObject().key("version");
+  if (settings.version)
+    json.value(*settings.version);
+  else
+    json.null();
+  json.key("inRuntime");
+  if (settings.inRuntime)
+    json.value(*settings.inRuntime);
+  else
+    json.null();
+  json.key("vokdebug");
+  if (settings.vokdebug)
+    json.value(*settings.vokdebug);
+  else
+    json.null();
+  json.key("missing").beginArray();
+  for (const std::string& name : settings.missing) json.value(name);
+  json.endArray().key("refuse").beginArray();
+  for (const std::string& name : settings.refuseClasses) json.value(name);
+  json.endArray().endObject();
+}
+
 }  // namespace
+
+std::vector<std::string> FlagNames(uint32_t flags) {
+  std::vector<std::string> names;
+  uint32_t known = 0;
+  for (const FlagName& flag : kFlagNames) {
+    if (flags & flag.bit) names.push_back(flag.name);
+    known |= flag.bit;
+  }
+  for (uint32_t bit = 1; bit != 0; bit <<= 1)
+    if ((flags & bit) && !(known & bit)) names.push_back(Hex(bit));
+  return names;
+}
 
 std::string DescribeText(const xhost::Host& host, const LoadReport& report) {
   std::string out = "plug-in " + report.plugin + "\n";
@@ -178,7 +278,7 @@ std::string DescribeText(const xhost::Host& host, const LoadReport& report) {
   }
   for (const REALclassDefinition* c : host.classes()) {
     out += "\nclass " + Text(c->name) + ": version " + std::to_string(c->version) + ", data size " +
-           std::to_string(c->dataSize) + ", flags " + Hex(c->mFlags) + ", " +
+           std::to_string(c->dataSize) + ", flags " + FlagsText(c->mFlags) + ", " +
            (c->superName ? "superclass " + std::string(c->superName) : std::string("no superclass")) + "\n";
     if (c->attributeCount) out += "  attributes: " + Attributes(c->attributes, c->attributeCount) + "\n";
     if (c->interfaces) out += "  interfaces: " + std::string(c->interfaces) + "\n";
@@ -191,7 +291,7 @@ std::string DescribeText(const xhost::Host& host, const LoadReport& report) {
   }
   for (const REALmoduleDefinition* m : host.modules()) {
     out += "\nmodule " + Text(m->name) + ": version " + std::to_string(m->version) + ", flags " +
-           Hex(m->flags) + "\n";
+           FlagsText(m->flags) + "\n";
     if (m->attributeCount) out += "  attributes: " + Attributes(m->attributes, m->attributeCount) + "\n";
     Section(out, "methods", MethodRows(m->methods, m->methodCount));
     Section(out, "properties", PropertyRows(m->properties, m->propertyCount));
@@ -212,6 +312,9 @@ std::string DescribeText(const xhost::Host& host, const LoadReport& report) {
 std::string DescribeJson(const xhost::Host& host, const LoadReport& report) {
   JsonWriter json;
   json.beginObject();
+  json.key("schema").value(kDescribeSchema);
+  json.key("plughostVersion").value(report.plughostVersion);
+  JsonSettings(json, host.settings());
   json.key("plugin").value(report.plugin);
   json.key("definitionVersion");
   if (const std::optional<uint32_t> version = host.registeredPluginVersion())
@@ -225,7 +328,8 @@ std::string DescribeJson(const xhost::Host& host, const LoadReport& report) {
   json.key("classes").beginArray();
   for (const REALclassDefinition* c : host.classes()) {
     json.beginObject().key("name").value(c->name).key("version").value(uint64_t{c->version});
-    json.key("dataSize").value(int64_t{c->dataSize}).key("flags").value(uint64_t{c->mFlags});
+    json.key("dataSize").value(int64_t{c->dataSize});
+    JsonFlags(json, c->mFlags);
     json.key("superclass").value(c->superName);
     JsonAttributes(json, c->attributes, c->attributeCount);
     JsonMethods(json, "methods", c->methods, c->methodCount);
@@ -241,7 +345,7 @@ std::string DescribeJson(const xhost::Host& host, const LoadReport& report) {
   json.key("modules").beginArray();
   for (const REALmoduleDefinition* m : host.modules()) {
     json.beginObject().key("name").value(m->name).key("version").value(uint64_t{m->version});
-    json.key("flags").value(uint64_t{m->flags});
+    JsonFlags(json, m->flags);
     JsonAttributes(json, m->attributes, m->attributeCount);
     JsonMethods(json, "methods", m->methods, m->methodCount);
     JsonProperties(json, "properties", m->properties, m->propertyCount);

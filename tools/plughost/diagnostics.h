@@ -1,8 +1,10 @@
-// Errors a script can meet, with the place they point to.
+// Errors a script can meet, with the place they point to, and the one
+// function that prints them.
 #pragma once
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace plughost {
 
@@ -11,17 +13,32 @@ struct Pos {
   int column = 0;
 };
 
-// A syntax, name or type error, found before anything runs:
-// "FILE:LINE:COLUMN: message".
+// A syntax, name or type error, found before anything runs.
 struct ScriptError : std::runtime_error {
   ScriptError(Pos where, const std::string& message) : std::runtime_error(message), pos(where) {}
   Pos pos;
 };
 
-// A fault while running that host code could not catch: "FILE:LINE: message".
+// A fault while running that host code could not catch; it knows its line.
 struct RunError : std::runtime_error {
   RunError(int where, const std::string& message) : std::runtime_error(message), line(where) {}
   int line;
 };
+
+// A diagnostic as compilers write it, so that editors and CI problem
+// matchers find it:
+//   FILE:LINE:COL: error: message
+//   <the source line>
+//   <a caret under the column>
+//   <the message's further lines, if any>
+// A column of 0 leaves out the column and the caret. Bytes that are not
+// printable are escaped, in the message and in the shown line, and a long
+// quoted literal in the message is shortened. Ends with a line end.
+std::string FormatDiagnostic(std::string_view file, std::string_view source, Pos pos,
+                             std::string_view message);
+
+// The text with control bytes and bytes that are not UTF-8 written as
+// \t, \n, \r or \xNN, so that a diagnostic stays on its lines.
+std::string EscapeUnprintable(std::string_view text);
 
 }  // namespace plughost

@@ -17,4 +17,21 @@ enum Exit : int {
   kTimedOut = 8,       // --timeout ran out
 };
 
+// What each code means, as --help prints it and the README's table says it.
+struct ExitMeaning {
+  Exit code;
+  const char* meaning;
+};
+inline constexpr ExitMeaning kExitMeanings[] = {
+    {kSuccess, "success"},
+    {kUncaught, "an uncaught exception, or a fault of the script while it ran"},
+    {kUsage, "bad usage, or a script that cannot be read"},
+    {kLedger, "reference ledger faults (--ledger); wins over 1"},
+    {kCompileError, "the script does not compile; nothing ran"},
+    {kLoadFailed, "the plug-in cannot be loaded"},
+    {kTestsFailed, "tests failed (plughost test)"},
+    {kCrashed, "the plug-in or the host crashed"},
+    {kTimedOut, "the run took longer than --timeout"},
+};
+
 }  // namespace plughost

@@ -1,5 +1,9 @@
 #include "json.h"
 
+#include <cmath>
+
+#include "text.h"
+
 namespace plughost {
 
 std::string JsonQuote(std::string_view text) {
@@ -94,6 +98,11 @@ JsonWriter& JsonWriter::value(uint64_t number) {
 
 JsonWriter& JsonWriter::value(bool flag) {
   raw(flag ? "true" : "false");
+  return *this;
+}
+
+JsonWriter& JsonWriter::value(double number) {
+  raw(std::isfinite(number) ? FormatDouble(number) : "null");
   return *this;
 }
 

@@ -20,6 +20,7 @@ class JsonWriter {
   JsonWriter& value(int64_t number);
   JsonWriter& value(uint64_t number);
   JsonWriter& value(bool flag);
+  JsonWriter& value(double number);  // shortest form that reads back; null when not finite
   JsonWriter& null();
 
   // The document, with a final line end.

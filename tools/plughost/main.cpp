@@ -13,6 +13,7 @@
 
 #include "binder.h"
 #include "describe.h"
+#include "diagnostics.h"
 #include "exit_codes.h"
 #include "interpreter.h"
 #include "options.h"
@@ -23,6 +24,9 @@
 #endif
 #ifndef PLUGHOST_DEFAULT_PLUGIN
 #define PLUGHOST_DEFAULT_PLUGIN ""
+#endif
+#ifndef PLUGHOST_INSTALLED_LIBDIR
+#define PLUGHOST_INSTALLED_LIBDIR "lib"
 #endif
 #ifndef PLUGHOST_PLUGIN_NAME
 #define PLUGHOST_PLUGIN_NAME "Quarvelind.so"
@@ -66,16 +70,19 @@ std::string FileName(const std::string& path) {
 bool Exists(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
 // The Quarvelind library beside the tool: build/<preset>/plugin from
-// build/<preset>/tools, or lib/ beside bin/ once installed; the path the
-// build knew is the last resort.
+// build/<preset>/tools, or the library folder beside bin/ once installed
+// (an absolute library folder as it is); the path the build knew is the
+// last resort.
 std::string DefaultPlugin() {
   char buffer[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n > 0) {
     const std::string exe(buffer, static_cast<size_t>(n));
     const std::string dir = exe.substr(0, exe.find_last_of('/'));
-    for (const char* relative : {"/../plugin/", "/../lib/", "/"}) {
-      const std::string candidate = dir + relative + PLUGHOST_PLUGIN_NAME;
+    const std::string libdir = PLUGHOST_INSTALLED_LIBDIR;
+    const std::string installed = libdir.rfind('/', 0) == 0 ? libdir + "/" : dir + "/../" + libdir + "/";
+    for (const std::string& folder : {dir + "/../plugin/", installed, dir + "/"}) {
+      const std::string candidate = folder + PLUGHOST_PLUGIN_NAME;
       if (Exists(candidate)) return candidate;
     }
   }
@@ -110,8 +117,8 @@ std::unique_ptr<xhost::Host> Load(const Options& options, const std::string& plu
 
 int Describe(const Options& options, const std::string& plugin, ErrorStream& err) {
   std::unique_ptr<xhost::Host> host = Load(options, plugin, err);
-  if (!host) return kUsage;
-  LoadReport report{FileName(plugin), host->logLines()};
+  if (!host) return kLoadFailed;
+  LoadReport report{FileName(plugin), host->logLines(), PLUGHOST_VERSION};
   host->clearLog();
   std::cout << (options.json ? DescribeJson(*host, report) : DescribeText(*host, report));
   std::cout.flush();
@@ -120,7 +127,7 @@ int Describe(const Options& options, const std::string& plugin, ErrorStream& err
 
 bool ReadScript(const Options& options, std::string& name, std::string& source, ErrorStream& err) {
   if (options.code) {
-    name = "-e";
+    name = "<command line>";
     source = *options.code + "\n";
     return true;
   }
@@ -144,38 +151,41 @@ bool ReadScript(const Options& options, std::string& name, std::string& source, 
 int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
   std::string name, source;
   if (!ReadScript(options, name, source, err)) return kUsage;
+  const auto report = [&](Pos pos, const std::string& message) {
+    err.write(FormatDiagnostic(name, source, pos, message));
+  };
   Program program;
   try {
     program = Parse(source);
   } catch (const ScriptError& error) {
-    err.line(name + ":" + std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " +
-             error.what());
-    return kUncaught;
+    report(error.pos, error.what());
+    return kCompileError;
   }
 
   std::unique_ptr<xhost::Host> host = Load(options, plugin, err);
-  if (!host) return kUsage;
+  if (!host) return kLoadFailed;
   int result = kSuccess;
   {
     Registry registry(*host);
     for (const std::string& declaration : registry.malformed())
-      err.line("plughost: a declaration that does not parse is left out: " + declaration);
+      err.line("plughost: a declaration that does not parse is left out: " + EscapeUnprintable(declaration));
+    bool bound = false;
     try {
       Bind(program, registry);
+      bound = true;
       Interpreter interpreter(*host, registry, program, std::cout, [&] { ForwardLog(*host, err); });
       interpreter.Run();
     } catch (const ScriptError& error) {
       ForwardLog(*host, err);
-      err.line(name + ":" + std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " +
-               error.what());
-      result = kUncaught;
+      report(error.pos, error.what());
+      result = bound ? kUncaught : kCompileError;
     } catch (const RunError& error) {
       ForwardLog(*host, err);
-      err.line(name + ":" + std::to_string(error.line) + ": " + error.what());
+      report(Pos{error.line, 0}, error.what());
       result = kUncaught;
     } catch (const std::exception& error) {
       ForwardLog(*host, err);
-      err.line(name + ": plughost failed: " + error.what());
+      err.line(name + ": error: plughost failed: " + EscapeUnprintable(error.what()));
       result = kUncaught;
     }
     ForwardLog(*host, err);
@@ -190,12 +200,12 @@ int Main(int argc, char** argv) {
   try {
     options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const UsageError& error) {
-    err.write("plughost: " + std::string(error.what()) + "\n" + UsageText());
+    err.write("plughost: " + EscapeUnprintable(error.what()) + "\n" + kTryHelp + "\n");
     return kUsage;
   }
   switch (options.command) {
     case Command::Help:
-      std::cout << UsageText();
+      std::cout << CommandHelp(options.helpFor);
       return kSuccess;
     case Command::Version:
       std::cout << "plughost " PLUGHOST_VERSION "\n";

@@ -2,45 +2,95 @@
 
 #include <charconv>
 
+#include "exit_codes.h"
+
 namespace plughost {
 
+namespace {
+
+constexpr const char* kDescribeUsage = "usage: plughost describe [--json] [host options] [--] [PLUGIN]\n";
+constexpr const char* kRunUsage =
+    "usage: plughost run [host options] [--] [PLUGIN] SCRIPT   (SCRIPT - reads standard input)\n"
+    "       plughost run [host options] [PLUGIN] -e CODE\n";
+
+constexpr const char* kHostOptions =
+    "host options:\n"
+    "  --host-version V   the version the host reports (default 2024.0)\n"
+    "  --no-version       the host has no \"REALGetRBVersion\"\n"
+    "  --in-runtime       \"REALinRuntime\" answers true\n"
+    "  --missing NAME     the resolver answers nil for this entry (repeatable)\n"
+    "  --refuse CLASS     the host refuses to make instances of this class (repeatable)\n"
+    "  --ledger           report references the plug-in leaked or released twice; exit 3 if any\n"
+    "  --                 what follows is a plug-in or script, even if it starts with -\n"
+    "PLUGIN defaults to the Quarvelind library built (or installed) beside plughost.\n";
+
+std::string ExitTable() {
+  std::string text = "exit codes:\n";
+  for (const ExitMeaning& exit : kExitMeanings)
+    text += "  " + std::to_string(exit.code) + "  " + exit.meaning + "\n";
+  return text;
+}
+
+Command CommandNamed(const std::string& name) {
+  if (name == "describe") return Command::Describe;
+  if (name == "run") return Command::Run;
+  throw UsageError("unknown command " + name);
+}
+
+}  // namespace
+
 std::string UsageText() {
-  return "usage: plughost describe [--json] [host options] [PLUGIN]\n"
-         "       plughost run [host options] [PLUGIN] SCRIPT   (SCRIPT - reads standard input)\n"
-         "       plughost run [host options] [PLUGIN] -e CODE\n"
-         "       plughost --version | --help\n"
-         "host options:\n"
-         "  --host-version V   the version the host reports (default 2024.0)\n"
-         "  --no-version       the host has no \"REALGetRBVersion\"\n"
-         "  --in-runtime       \"REALinRuntime\" answers true\n"
-         "  --missing NAME     the resolver answers nil for this entry (repeatable)\n"
-         "  --refuse CLASS     the host refuses to make instances of this class (repeatable)\n"
-         "  --ledger           report references the plug-in leaked or released twice; exit 3 if any\n"
-         "PLUGIN defaults to the Quarvelind library built beside plughost.\n"
-         "exit codes: 0 success, 1 script error or uncaught exception, 2 bad usage or unloadable plug-in,\n"
-         "            3 reference ledger faults\n";
+  return std::string(kDescribeUsage) + kRunUsage +
+         "       plughost help [COMMAND] | COMMAND --help | --help | --version\n"
+         "commands:\n"
+         "  describe   show what the plug-in registers, as text or JSON\n"
+         "  run        run a Xojo script against the plug-in\n" +
+         kHostOptions + ExitTable();
+}
+
+std::string CommandHelp(Command command) {
+  if (command == Command::Describe)
+    return std::string(kDescribeUsage) +
+           "Loads the plug-in and shows every class, module and global method it registered,\n"
+           "in table order, with flags (raw and by name) and declarations.\n"
+           "  --json             the same as JSON, with parsed declarations and a \"schema\" version\n" +
+           kHostOptions + ExitTable();
+  if (command == Command::Run)
+    return std::string(kRunUsage) +
+           "Compiles the script against what the plug-in registered, then runs it.\n"
+           "  -e CODE            run CODE (named <command line> in diagnostics) instead of a file\n" +
+           kHostOptions + ExitTable();
+  return UsageText();
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options options;
   if (args.empty()) throw UsageError("no command given");
   const std::string& command = args.front();
-  if (command == "--help" || command == "-h" || command == "help") return options;
+  if (command == "--help" || command == "-h") return options;
+  if (command == "help") {
+    if (args.size() > 2) throw UsageError("help takes at most one command");
+    if (args.size() == 2) options.helpFor = CommandNamed(args[1]);
+    return options;
+  }
   if (command == "--version") {
     options.command = Command::Version;
     return options;
   }
-  if (command == "describe") {
-    options.command = Command::Describe;
-  } else if (command == "run") {
-    options.command = Command::Run;
-  } else {
-    throw UsageError("unknown command " + command);
-  }
+  options.command = CommandNamed(command);
 
   std::vector<std::string> positional;
+  bool optionsEnded = false;
   for (size_t i = 1; i < args.size(); ++i) {
     std::string arg = args[i];
+    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+      positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
     std::optional<std::string> attached;
     if (arg.rfind("--", 0) == 0) {
       if (const size_t eq = arg.find('='); eq != std::string::npos) {
@@ -56,7 +106,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
     const auto flag = [&] {
       if (attached) throw UsageError(arg + " takes no value");
     };
-    if (arg == "--host-version") {
+    if (arg == "--help" || arg == "-h") {
+      flag();
+      options.helpFor = options.command;
+      options.command = Command::Help;
+      return options;
+    } else if (arg == "--host-version") {
       const std::string text = operand();
       double version = 0;
       auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), version);
@@ -82,8 +137,6 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "-e" && options.command == Command::Run) {
       if (i + 1 >= args.size()) throw UsageError("-e needs the code to run");
       options.code = args[++i];
-    } else if (arg == "-" || arg.empty() || arg[0] != '-') {
-      positional.push_back(arg);
     } else {
       throw UsageError("unknown option " + arg + " for " + command);
     }

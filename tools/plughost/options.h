@@ -10,6 +10,7 @@
 
 namespace plughost {
 
+// A command line plughost cannot follow; the message is one line.
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -18,6 +19,9 @@ enum class Command { Help, Version, Describe, Run };
 
 struct Options {
   Command command = Command::Help;
+  // With Command::Help: the command whose help is asked for, or Help for the
+  // whole usage text.
+  Command helpFor = Command::Help;
   xhost::Settings settings;
   bool ledger = false;
   bool json = false;
@@ -27,6 +31,9 @@ struct Options {
 };
 
 Options ParseOptions(const std::vector<std::string>& args);  // throws UsageError
-std::string UsageText();
+std::string UsageText();                                     // plughost --help
+std::string CommandHelp(Command command);                    // plughost help COMMAND, COMMAND --help
+// The line after a usage error's message.
+inline constexpr const char* kTryHelp = "try 'plughost --help'";
 
 }  // namespace plughost

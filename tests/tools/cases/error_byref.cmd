@@ -1,2 +1,2 @@
 args: run --ledger -e 'CGRectVOK.Zero.Divide(CGRectVOK.Zero, CGRectVOK.Zero, 1, 0)'
-exit: 1
+exit: 4

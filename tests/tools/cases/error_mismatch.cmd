@@ -1,2 +1,2 @@
 args: run --ledger -e 'Var r As CGRectVOK = CGMakePointVOK(1, 2)'
-exit: 1
+exit: 4

@@ -1,2 +1,2 @@
 args: run --ledger --host-version 2012.5 -e 'QuarvelindGlobalsVOK.Debugging = True'
-exit: 1
+exit: 4

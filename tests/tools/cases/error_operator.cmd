@@ -1,2 +1,2 @@
 args: run --ledger @SAMPLE@ -e 'Print((New Shape * 2).Area)'
-exit: 1
+exit: 4

@@ -1,2 +1,2 @@
 args: run --ledger -e 'CGAffineTransformVOK.Identity.StringValue = "text"'
-exit: 1
+exit: 4

@@ -1,2 +1,2 @@
 args: run --ledger -e 'Print(CGRectVOK.Union(Nil))'
-exit: 1
+exit: 4

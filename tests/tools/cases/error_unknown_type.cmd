@@ -1,2 +1,2 @@
 args: run --ledger -e 'Var r As CGRecVOK'
-exit: 1
+exit: 4

@@ -1,2 +1,2 @@
 args: run --ledger -e 'CGMakeRectVOK(0, 0, 1, 1).Width'
-exit: 1
+exit: 4

@@ -1,2 +1,2 @@
 args: run --ledger /nonexistent/Quarvelind.so -e 'Print(1)'
-exit: 2
+exit: 5

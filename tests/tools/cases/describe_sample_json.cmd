@@ -1,0 +1,1 @@
+args: describe --json --ledger @SAMPLE@

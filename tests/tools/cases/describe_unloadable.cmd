@@ -1,0 +1,2 @@
+args: describe /nonexistent/Quarvelind.so
+exit: 5

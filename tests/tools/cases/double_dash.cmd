@@ -1,0 +1,2 @@
+args: run --ledger -- --script-with-a-dash.xs
+exit: 2

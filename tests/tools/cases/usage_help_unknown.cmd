@@ -1,0 +1,2 @@
+args: help bogus
+exit: 2
