@@ -4,12 +4,18 @@
 # format, made here with whichever cross tools are installed (MinGW-w64 for
 # PE, clang with ld64.lld and llvm-lipo for Mach-O): each passes as its own
 # platform, and fails with another export, a missing architecture or the
-# wrong folder. Exits 77 (skipped) when no cross tool is there.
+# wrong folder; and the Linux needs check, which fails on the shared C++
+# runtime and on a glibc symbol newer than the row allows. Exits 77 (skipped)
+# when nothing could be made.
 cmake_minimum_required(VERSION 3.25)
 include("${SOURCE}/package/platforms.cmake")
 
 if(DEFINED CHECK_FILE)
-  quarvelind_check_library("${CHECK_FILE}" "${CHECK_ROW}")
+  if(CHECK_NEEDS)
+    quarvelind_check_linux_needs("${CHECK_FILE}" "${CHECK_ROW}")
+  else()
+    quarvelind_check_library("${CHECK_FILE}" "${CHECK_ROW}")
+  endif()
   return()
 endif()
 
@@ -18,6 +24,9 @@ file(MAKE_DIRECTORY "${WORK}")
 file(WRITE "${WORK}/entry.c" "int REALPluginMain(void) { return 0; }\n__attribute__((visibility(\"hidden\"))) int kept(void) { return 1; }\n")
 file(WRITE "${WORK}/entry_dll.c" "__declspec(dllexport) int REALPluginMain(void) { return 0; }\nint kept(void) { return 1; }\n")
 file(WRITE "${WORK}/extra_dll.c" "__declspec(dllexport) int REALPluginMain(void) { return 0; }\n__declspec(dllexport) int Extra(void) { return 1; }\n")
+file(WRITE "${WORK}/runtime.cpp" "#include <string>\nextern \"C\" int REALPluginMain(const char* text) { return int(std::string(text).size()); }\n")
+file(WRITE "${WORK}/older.c" "#include <stdio.h>\nint REALPluginMain(void) { return puts(\"entry\"); }\n")
+file(WRITE "${WORK}/newer.c" "#include <stdlib.h>\nint REALPluginMain(void) { return (int)arc4random(); }\n")
 file(WRITE "${WORK}/extra.c" "int REALPluginMain(void) { return 0; }\nint Extra(void) { return 1; }\n")
 
 function(build out)
@@ -30,11 +39,15 @@ function(build out)
   endif()
 endfunction()
 
-# expect(<file> <row> <PASS|text of the failure>)
+# expect(<file> <row> <PASS|text of the failure> [NEEDS])
 set(checked 0)
 function(expect file row want)
+  set(needs OFF)
+  if(ARGN STREQUAL "NEEDS")
+    set(needs ON)
+  endif()
   execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE=${SOURCE}" "-DCHECK_FILE=${WORK}/${file}" "-DCHECK_ROW=${row}"
-                          -P "${CMAKE_CURRENT_LIST_FILE}"
+                          "-DCHECK_NEEDS=${needs}" -P "${CMAKE_CURRENT_LIST_FILE}"
                   RESULT_VARIABLE rc ERROR_VARIABLE err)
   string(REGEX REPLACE "[ \n]+" " " flat "${err}")
   if(want STREQUAL "PASS")
@@ -113,6 +126,20 @@ if(ok AND extra)
     expect(entry.so "${native}" PASS)
     expect(extra.so "${native}" "not only REALPluginMain")
     expect(entry.so "${mac}" "is ${kind}, but the folder Mac Universal needs")
+    build(ok "${cc}" -shared -fPIC -o older.so older.c)
+    if(ok)
+      expect(older.so "${native}" PASS NEEDS)
+    endif()
+    # The shared C++ runtime, and a function of glibc 2.36.
+    find_program(cxx NAMES c++ g++ clang++)
+    build(ok "${cxx}" -shared -fPIC -o runtime.so runtime.cpp)
+    if(ok)
+      expect(runtime.so "${native}" "the C++ runtime must be linked in" NEEDS)
+    endif()
+    build(ok "${cc}" -shared -fPIC -o newer.so newer.c)
+    if(ok)
+      expect(newer.so "${native}" "needs GLIBC_2.36" NEEDS)
+    endif()
   endif()
 endif()
 
