@@ -18,6 +18,9 @@ import subprocess
 import sys
 import tempfile
 
+# A cross build's plughost runs through its emulator.
+RUNNER = shlex.split(os.environ.get("QUARVELIND_TARGET_RUNNER", ""))
+
 
 def example(readme):
     text = readme[readme.index("### Installing"):]
@@ -55,6 +58,9 @@ def main(argv):
             where = subprocess.run(["sh", "-c", "command -v plughost"], env=env, capture_output=True, text=True)
             if not where.stdout.strip().startswith(os.path.join(home, ".local", "bin")):
                 failures.append("plughost is not the installed one: " + where.stdout.strip())
+            if RUNNER:
+                # A cross build's plughost, through its emulator.
+                command = " ".join(map(shlex.quote, RUNNER + [where.stdout.strip()])) + command[len("plughost"):]
             run = subprocess.run(command, shell=True, cwd=home, env=env, capture_output=True, text=True)
             ran += 1
             if run.returncode != 0:

@@ -58,8 +58,8 @@ TEST_F(ExceptionTest, EachKindBecomesItsHostClassAndMessage) {
 // still raised, with the text of its kind alone.
 TEST_F(ExceptionTest, KindWithoutMemoryToComposeIsRaisedWithItsBareText) {
   Start();
-  Probe<ProbeFailNewAtProc>("ProbeFailNewAt")(1);
-  Raise(kThrowOverflowError, "a description long enough to need the heap");
+  Probe<ProbeRaiseFailingNewAtProc>("ProbeRaiseFailingNewAt")(kThrowOverflowError,
+                                                               "a description long enough to need the heap", 1);
   EXPECT_EQ(Probe<ProbeNewCallsProc>("ProbeNewCalls")(), 1);
   ExpectRaised(TakeRaised(), "OutOfBoundsException", "C++ reports overflow error.");
 }

@@ -228,6 +228,15 @@ PROBE void ProbeRaise(int kind, const char* what) {
   }
 }
 
+PROBE void ProbeRaiseFailingNewAt(int kind, const char* what, long n) {
+  try {
+    Throw(kind, what);
+  } catch (const std::exception& exception) {
+    ProbeFailNewAt(n);
+    RaiseRuntimeException(exception);
+  }
+}
+
 PROBE REALstring ProbeCString2RB(const char* text, uint32_t encoding) { return CString2RB(text, encoding); }
 
 PROBE REALstring ProbeCString2RBWithLength(const char* text, uint64_t length, uint32_t encoding) {

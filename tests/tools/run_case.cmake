@@ -1,8 +1,12 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs one golden case of plughost: cmake -DPLUGHOST=... -DPLUGIN=...
-# -DSAMPLE=... -DSOURCE=... -DCASE=FILE [-DEXPECTED=FILE] [-DEMULATOR=A|B|...] -P run_case.cmake
-# EMULATOR is the command line that runs a program of the target (Wine for a
-# Windows build), its words separated by "|".
+# -DSAMPLE=... -DSOURCE=... -DCASE=FILE [-DEXPECTED=FILE]
+# [-DTARGET_RUNNER_FILE=FILE] -P run_case.cmake
+# The runner file names the emulator a cross build runs plughost under.
+set(TARGET_RUNNER "")
+if(TARGET_RUNNER_FILE)
+  include(${TARGET_RUNNER_FILE})
+endif()
 get_filename_component(dir ${CASE} DIRECTORY)
 get_filename_component(name ${CASE} NAME_WE)
 get_filename_component(file ${CASE} NAME)
@@ -52,11 +56,7 @@ set(input)
 if(stdin)
   set(input INPUT_FILE ${dir}/${stdin})
 endif()
-set(emulator "")
-if(EMULATOR)
-  string(REPLACE "|" ";" emulator "${EMULATOR}")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=VOKDEBUG ${env} ${emulator} ${PLUGHOST} ${args} WORKING_DIRECTORY ${dir} ${input}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=VOKDEBUG ${env} ${TARGET_RUNNER} ${PLUGHOST} ${args} WORKING_DIRECTORY ${dir} ${input}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 
 # The expected files name libraries as on Linux; a library of another system

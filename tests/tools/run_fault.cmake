@@ -5,8 +5,7 @@ cmake_minimum_required(VERSION 3.25)
 #   cmake -DPLUGHOST=... -DWORK=DIR -DARGS="..." -DSCRIPT="line1~line2" -DEXIT=N
 #         -DERROR=REGEX [-DENV="NAME=VALUE ..."] [-DSIGNAL=INT|TERM] -P run_fault.cmake
 # SIGNAL: the run is interrupted by that signal after a second instead.
-# EMULATOR: the command line that runs a program of the target, its words
-# separated by "|". AFTER: a second plughost command line run with the same
+# TARGET_RUNNER_FILE: names the emulator a cross build runs plughost under. AFTER: a second plughost command line run with the same
 # TMPDIR before it is checked (on Windows a crashed run cannot remove its
 # private copy of a DLL; the next run does).
 file(REMOVE_RECURSE ${WORK})
@@ -20,11 +19,11 @@ if(DEFINED SCRIPT)
 endif()
 separate_arguments(args UNIX_COMMAND "${args}")
 separate_arguments(env UNIX_COMMAND "${ENV}")
-set(emulator "")
-if(EMULATOR)
-  string(REPLACE "|" ";" emulator "${EMULATOR}")
+set(TARGET_RUNNER "")
+if(TARGET_RUNNER_FILE)
+  include(${TARGET_RUNNER_FILE})
 endif()
-set(command ${emulator} ${PLUGHOST} ${args})
+set(command ${TARGET_RUNNER} ${PLUGHOST} ${args})
 if(DEFINED SIGNAL)
   set(command timeout --preserve-status -s ${SIGNAL} 1 ${command})
 endif()
@@ -32,11 +31,11 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${tmp} ${env} ${command}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
 if(DEFINED AFTER)
   separate_arguments(after UNIX_COMMAND "${AFTER}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${tmp} ${emulator} ${PLUGHOST} ${after}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${tmp} ${TARGET_RUNNER} ${PLUGHOST} ${after}
     OUTPUT_QUIET ERROR_QUIET TIMEOUT 60)
 endif()
 file(GLOB left ${tmp}/*)
-if(EMULATOR)
+if(TARGET_RUNNER MATCHES "wine")
   # Wine keeps its own server folder in TMPDIR.
   list(FILTER left EXCLUDE REGEX "/wine-[^/]*$")
 endif()
