@@ -18,6 +18,9 @@ file(MAKE_DIRECTORY "${stage}/${platform}")
 
 # A Xojo user needs no debug information, and it would carry build paths.
 if(STRIP)
+  # strip writes the time into a PE file's header unless SOURCE_DATE_EPOCH
+  # says otherwise; 0 is what the linker leaves there (--no-insert-timestamp).
+  set(ENV{SOURCE_DATE_EPOCH} 0)
   run("${STRIP}" ${STRIP_OPTIONS} -o "${stage}/${platform}/${library_name}" "${LIBRARY}")
 else()
   file(COPY_FILE "${LIBRARY}" "${stage}/${platform}/${library_name}")

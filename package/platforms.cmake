@@ -8,7 +8,8 @@
 set(QUARVELIND_PLATFORMS
   "Linux x86-64|Linux x86_64|ELF x86-64|Quarvelind.so|2.14"
   "Linux arm64|Linux aarch64|ELF AArch64|Quarvelind.so|2.17"
-  "Mac Universal|Darwin arm64+x86_64|Mach-O universal arm64 x86_64|Quarvelind.dylib|")
+  "Mac Universal|Darwin arm64+x86_64|Mach-O universal arm64 x86_64|Quarvelind.dylib|"
+  "Windows x86-64|Windows x86_64|PE32+ x86-64|Quarvelind.dll|")
 
 # quarvelind_platform(<row> <prefix>): sets <prefix>_FOLDER, _BUILD, _KIND,
 # _LIBRARY and _GLIBC from a row.
@@ -286,6 +287,28 @@ function(quarvelind_check_linux_needs file row)
   foreach(needed IN LISTS libraries)
     if(needed MATCHES "libstdc\\+\\+|libgcc_s")
       message(FATAL_ERROR "${file} links the shared C++ runtime: ${needed}")
+    endif()
+  endforeach()
+endfunction()
+
+# quarvelind_check_windows_needs(<file>): stops if the DLL imports from any
+# DLL but KERNEL32 and msvcrt, which every Windows has: the C++ runtime
+# (libstdc++, libgcc_s, libwinpthread) must be linked in.
+function(quarvelind_check_windows_needs file)
+  find_program(objdump NAMES x86_64-w64-mingw32-objdump objdump)
+  execute_process(COMMAND ${objdump} -p "${file}" OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+  if(NOT objdump OR NOT rc EQUAL 0)
+    message(FATAL_ERROR "objdump cannot read the imports of ${file}")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${listing}")
+  if(NOT imports)
+    message(FATAL_ERROR "${file} imports nothing: not the listing objdump gives of a DLL")
+  endif()
+  foreach(import IN LISTS imports)
+    string(REGEX REPLACE "^DLL Name: " "" name "${import}")
+    string(TOLOWER "${name}" lower)
+    if(NOT lower MATCHES "^(kernel32|msvcrt)\\.dll$")
+      message(FATAL_ERROR "${file} imports ${name}; only KERNEL32.dll and msvcrt.dll are on every Windows")
     endif()
   endforeach()
 endfunction()

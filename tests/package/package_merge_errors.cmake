@@ -16,6 +16,8 @@ if(PLATFORM_FOLDER STREQUAL "Linux x86-64")
 else()
   set(other "Linux x86-64")
 endif()
+quarvelind_platform_row(other_row "${other}")
+quarvelind_platform("${other_row}" other)
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/unpacked")
@@ -27,7 +29,7 @@ function(fake name description)
   set(dir "${WORK}/${name}")
   file(MAKE_DIRECTORY "${dir}/package/stage/Quarvelind/Build Resources/${other}")
   file(COPY_FILE "${WORK}/unpacked/Quarvelind/Build Resources/${PLATFORM_FOLDER}/${own_LIBRARY}"
-       "${dir}/package/stage/Quarvelind/Build Resources/${other}/${own_LIBRARY}")
+       "${dir}/package/stage/Quarvelind/Build Resources/${other}/${other_LIBRARY}")
   execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "../fake.xojo_plugin" --format=zip Quarvelind
                   WORKING_DIRECTORY "${dir}/package/stage")
   file(WRITE "${dir}/package/fake.json" "${description}")

@@ -5,7 +5,7 @@
 # folder holding just its library, of its kind (format and architecture),
 # exporting only REALPluginMain; with CHECK_NEEDS, each Linux library needs
 # nothing from libstdc++ or libgcc_s and no glibc symbol version newer than
-# its row allows. FOLDERS, when given, are the folders the package must hold.
+# its row allows, and each Windows DLL imports only KERNEL32 and msvcrt. FOLDERS, when given, are the folders the package must hold.
 # The help page names the platforms held.
 cmake_minimum_required(VERSION 3.25)
 include("${SOURCE}/package/platforms.cmake")
@@ -57,6 +57,9 @@ foreach(folder IN LISTS found)
 
   if(CHECK_NEEDS AND p_GLIBC)
     quarvelind_check_linux_needs("${library}" "${row}")
+  endif()
+  if(CHECK_NEEDS AND p_KIND MATCHES "^PE32")
+    quarvelind_check_windows_needs("${library}")
   endif()
 endforeach()
 

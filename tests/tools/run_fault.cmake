@@ -24,21 +24,27 @@ if(TARGET_RUNNER_FILE)
   include(${TARGET_RUNNER_FILE})
 endif()
 set(command ${TARGET_RUNNER} ${PLUGHOST} ${args})
+set(tmpdir TMPDIR=${tmp})
+set(after_prefix ${TARGET_RUNNER} ${PLUGHOST})
+if(TARGET_RUNNER MATCHES "wine")
+  # Wine keeps its server's folder under TMPDIR and records which in the
+  # prefix: another TMPDIR starts a second server on the same prefix. So the
+  # Windows program gets its TMPDIR from cmd instead.
+  set(command ${TARGET_RUNNER} cmd /c set "TMPDIR=${tmp}&&" ${PLUGHOST} ${args})
+  set(after_prefix ${TARGET_RUNNER} cmd /c set "TMPDIR=${tmp}&&" ${PLUGHOST})
+  set(tmpdir "")
+endif()
 if(DEFINED SIGNAL)
   set(command timeout --preserve-status -s ${SIGNAL} 1 ${command})
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${tmp} ${env} ${command}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${tmpdir} ${env} ${command}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
 if(DEFINED AFTER)
   separate_arguments(after UNIX_COMMAND "${AFTER}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${tmp} ${TARGET_RUNNER} ${PLUGHOST} ${after}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${tmpdir} ${after_prefix} ${after}
     OUTPUT_QUIET ERROR_QUIET TIMEOUT 60)
 endif()
 file(GLOB left ${tmp}/*)
-if(TARGET_RUNNER MATCHES "wine")
-  # Wine keeps its own server folder in TMPDIR.
-  list(FILTER left EXCLUDE REGEX "/wine-[^/]*$")
-endif()
 set(problems "")
 if(NOT rc STREQUAL EXIT)
   string(APPEND problems "exit code ${rc}, expected ${EXIT}\n")
