@@ -2,10 +2,10 @@
 // the temporary folder, standard error captured into a delete-on-close file,
 // environment by _putenv_s, structured exceptions caught by a vectored handler,
 // the watchdog on a thread of its own.
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <atomic>
 #include <cerrno>
@@ -33,12 +33,12 @@ HANDLE ReportHandle() {
 std::string SystemText(DWORD error) {
   char* text = nullptr;
   DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-      MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<char*>(&text), 0, nullptr);
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      error, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<char*>(&text), 0, nullptr);
   std::string result = length && text ? std::string(text, length) : "error " + std::to_string(error);
   if (text) LocalFree(text);
-  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' ' ||
-                             result.back() == '.'))
+  while (!result.empty() &&
+         (result.back() == '\n' || result.back() == '\r' || result.back() == ' ' || result.back() == '.'))
     result.pop_back();
   return result;
 }
@@ -85,7 +85,8 @@ void RemoveStaleCopies(const std::string& folder) {
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     const unsigned long owner = std::strtoul(found.cFileName + sizeof kCopyStem - 1, nullptr, 10);
-    if (owner == GetCurrentProcessId() || !ProcessIsAlive(owner)) DeleteFileA((folder + found.cFileName).c_str());
+    if (owner == GetCurrentProcessId() || !ProcessIsAlive(owner))
+      DeleteFileA((folder + found.cFileName).c_str());
   } while (FindNextFileA(search, &found));
   FindClose(search);
 }
@@ -95,12 +96,13 @@ void RemoveStaleCopies(const std::string& folder) {
 void CheckLibraryFile(const std::string& path) {
   struct _stat64 info {};
   if (_stat64(path.c_str(), &info) != 0) throw HostError("cannot load " + path + ": " + std::strerror(errno));
-  if ((info.st_mode & _S_IFMT) == _S_IFDIR) throw HostError("cannot load " + path + ": a directory, not a library");
+  if ((info.st_mode & _S_IFMT) == _S_IFDIR)
+    throw HostError("cannot load " + path + ": a directory, not a library");
   if ((info.st_mode & _S_IFMT) != _S_IFREG) throw HostError("cannot load " + path + ": not a regular file");
   const long long size = info.st_size;
   if (size > kLargestLibrary)
-    throw HostError("cannot load " + path + ": " + std::to_string(size) + " bytes, larger than any plug-in (" +
-                    std::to_string(kLargestLibrary) + " at most)");
+    throw HostError("cannot load " + path + ": " + std::to_string(size) +
+                    " bytes, larger than any plug-in (" + std::to_string(kLargestLibrary) + " at most)");
 }
 
 // The copy gets a name of its own, so the loader sees a library it has not
@@ -111,10 +113,11 @@ std::string CopyToTemp(const std::string& path) {
   const std::string folder = TempFolder();
   RemoveStaleCopies(folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string copy = folder + kCopyStem + std::to_string(GetCurrentProcessId()) + "-" +
-                       std::to_string(++serial) + ".dll";
+    std::string copy =
+        folder + kCopyStem + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial) + ".dll";
     if (CopyFileA(path.c_str(), copy.c_str(), TRUE)) return copy;
-    if (GetLastError() != ERROR_FILE_EXISTS) throw HostError(LastErrorText("cannot load " + path + ": cannot copy it"));
+    if (GetLastError() != ERROR_FILE_EXISTS)
+      throw HostError(LastErrorText("cannot load " + path + ": cannot copy it"));
   }
   throw HostError("cannot load " + path + ": no free name for a private copy");
 }
@@ -166,8 +169,9 @@ void ErrorCapture::start() {
   DWORD n = GetTempPathA(sizeof folder, folder);
   if (n == 0 || n >= sizeof folder || !GetTempFileNameA(folder, "xhl", 0, name))
     throw HostError(LastErrorText("cannot make a log file"));
-  HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  HANDLE file =
+      CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     DeleteFileA(name);
     throw HostError(LastErrorText("cannot make a log file"));
@@ -347,6 +351,10 @@ void WriteReport(const char* text, size_t size) {
 
 void PrintSanitizerStack() {}
 
-void ExitNow(int code) { TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code)); for (;;) {} }
+void ExitNow(int code) {
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+  for (;;) {
+  }
+}
 
 }  // namespace xhost::platform

@@ -103,18 +103,27 @@ std::optional<std::string> ToUtf8(std::string_view bytes, uint32_t encoding) {
     case kREALTextEncodingWindowsLatin1:
     case kREALTextEncodingASCII:
     case kREALTextEncodingUTF8:
-    case kREALTextEncodingUTF32: break;
-    default: return std::nullopt;
+    case kREALTextEncodingUTF32:
+      break;
+    default:
+      return std::nullopt;
   }
   if (bytes.empty()) return std::string();
   switch (encoding) {
-    case kREALTextEncodingMacRoman: return FromCodePage(bytes, 10000);
-    case kREALTextEncodingUTF16: return FromUtf16(bytes);
-    case kREALTextEncodingISOLatin1: return FromLatin1(bytes, false);
-    case kREALTextEncodingWindowsLatin1: return FromCodePage(bytes, 1252);
-    case kREALTextEncodingASCII: return FromLatin1(bytes, true);
-    case kREALTextEncodingUTF8: return FromCodePage(bytes, CP_UTF8);
-    default: return FromUtf32(bytes);
+    case kREALTextEncodingMacRoman:
+      return FromCodePage(bytes, 10000);
+    case kREALTextEncodingUTF16:
+      return FromUtf16(bytes);
+    case kREALTextEncodingISOLatin1:
+      return FromLatin1(bytes, false);
+    case kREALTextEncodingWindowsLatin1:
+      return FromCodePage(bytes, 1252);
+    case kREALTextEncodingASCII:
+      return FromLatin1(bytes, true);
+    case kREALTextEncodingUTF8:
+      return FromCodePage(bytes, CP_UTF8);
+    default:
+      return FromUtf32(bytes);
   }
 }
 

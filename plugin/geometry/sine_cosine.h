@@ -23,7 +23,7 @@ struct SineCosine {
 
 inline SineCosine SinCos(double x) noexcept {
   if (!(std::fabs(x) < 0x1p30)) return {std::sin(x), std::cos(x)};  // also inf and NaN
-  if (std::fabs(x) < 0x1p-27) return {x, 1.0};                     // sin x == x, cos x == 1 once rounded
+  if (std::fabs(x) < 0x1p-27) return {x, 1.0};                      // sin x == x, cos x == 1 once rounded
   // pi/2 in three parts: the first two of 32 bits, so k times them is exact.
   constexpr long double kPio2Hi = 0xc90fdaa200000000p-63L;
   constexpr long double kPio2Mid = 0x85a308d300000000p-97L;
@@ -34,10 +34,14 @@ inline SineCosine SinCos(double x) noexcept {
   const long double s = std::sin(r);
   const long double c = std::cos(r);
   switch (static_cast<long long>(k) & 3) {
-    case 0: return {static_cast<double>(s), static_cast<double>(c)};
-    case 1: return {static_cast<double>(c), static_cast<double>(-s)};
-    case 2: return {static_cast<double>(-s), static_cast<double>(-c)};
-    default: return {static_cast<double>(-c), static_cast<double>(s)};
+    case 0:
+      return {static_cast<double>(s), static_cast<double>(c)};
+    case 1:
+      return {static_cast<double>(c), static_cast<double>(-s)};
+    case 2:
+      return {static_cast<double>(-s), static_cast<double>(-c)};
+    default:
+      return {static_cast<double>(-c), static_cast<double>(s)};
   }
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #ifdef _WIN32
-#include <windows.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -20,8 +20,9 @@ namespace host_system {
 #ifdef _WIN32
 inline std::string LibraryFileOf(void* symbol) {
   HMODULE module = nullptr;
-  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          static_cast<const char*>(symbol), &module))
+  if (!GetModuleHandleExA(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          static_cast<const char*>(symbol), &module))
     return "";
   char name[MAX_PATH + 1];
   const DWORD n = GetModuleFileNameA(module, name, sizeof name);
@@ -66,7 +67,7 @@ inline bool WriteRaw(const char* text, size_t size) {
 
 inline bool MakeFifo(const std::string&) { return false; }
 inline constexpr bool kHasFifosAndDevices = false;
-inline constexpr bool kCopyOnDiskWhileLoaded = true;  // a DLL is mapped from a file
+inline constexpr bool kCopyOnDiskWhileLoaded = true;    // a DLL is mapped from a file
 inline constexpr const char kNotALibraryReason[] = "";  // Wine and Windows word it differently
 inline constexpr const char kPrivateName[] = "xhost-plugin-";
 #else

@@ -24,7 +24,8 @@ inline void* Calloc(size_t count, size_t size) {
   using Proc = void* (*)(size_t, size_t);
   static Proc system = nullptr;
   if (!system)
-    system = reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("msvcrt.dll"), "calloc")));
+    system = reinterpret_cast<Proc>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("msvcrt.dll"), "calloc")));
   return system(count, size);
 }
 inline void* NothrowNew(size_t size) noexcept { return std::malloc(size ? size : 1); }

@@ -1,7 +1,7 @@
 // The tool's system pieces on Windows.
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 
