@@ -219,11 +219,23 @@ int Conversions(const Host& host, const Declaration& declaration, const std::vec
   return conversions;
 }
 
-Candidate Resolve(const Host& host, const Methods& methods, std::string_view declOrName,
-                  const std::vector<Value>& args) {
-  const Declaration& wanted = detail::CurrentImpl()->parsedCall(declOrName);
+// collected: the candidates and malformed records by the call's name, when
+// the caller has them already.
+struct Collected {
+  std::vector<Candidate> candidates;
   std::vector<std::string> malformed;
-  std::vector<Candidate> candidates = Collect(methods, wanted.name, malformed);
+};
+
+Candidate Resolve(const Host& host, const Methods& methods, std::string_view declOrName,
+                  const std::vector<Value>& args, Collected* collected = nullptr) {
+  const Declaration& wanted = detail::CurrentImpl()->parsedCall(declOrName);
+  Collected own;
+  if (!collected) {
+    own.candidates = Collect(methods, wanted.name, own.malformed);
+    collected = &own;
+  }
+  std::vector<std::string>& malformed = collected->malformed;
+  std::vector<Candidate>& candidates = collected->candidates;
   std::vector<const Candidate*> all;
   for (const Candidate& c : candidates) all.push_back(&c);
 
@@ -649,12 +661,12 @@ ObjectRef Host::construct(std::string_view className, std::vector<Value> args) {
   std::optional<Candidate> constructor;
   if (findClass(className)) {
     const Methods methods = InstanceMethods(*this, className);
-    std::vector<std::string> malformed;
-    const std::vector<Candidate> constructors = Collect(methods, "Constructor", malformed);
+    Collected constructors;
+    constructors.candidates = Collect(methods, "Constructor", constructors.malformed);
     bool needed = !args.empty();
-    for (const Candidate& c : constructors)
+    for (const Candidate& c : constructors.candidates)
       needed = needed || Conversions(*this, *c.declaration, args) != kNoFit;
-    if (needed) constructor = Resolve(*this, methods, "Constructor", args);
+    if (needed) constructor = Resolve(*this, methods, "Constructor", args, &constructors);
   } else if (!args.empty()) {
     throw HostError("no class named " + std::string(className) +
                     " is registered to take constructor arguments");

@@ -223,6 +223,9 @@ class Host {
   bool exceptionPending() const;
   ObjectRef takeException();  // nil when none is pending
   ExceptionInfo exceptionInfo(REALobject exception) const;
+  // What a script sets on an exception it makes (Message, ErrorNumber).
+  void setExceptionMessage(REALobject exception, std::string_view message);
+  void setExceptionErrorNumber(REALobject exception, int64_t number);
 
   // Strings and memory blocks, as host code makes and reads them.
   StringRef newString(std::string_view bytes, uint32_t encoding);

@@ -31,7 +31,20 @@ inline constexpr char kMemoryBlockConstructor[] = "Constructor(bytes as Integer)
 void PoisonRegion(const void* address, size_t size);
 void UnpoisonRegion(const void* address, size_t size);
 
-enum class Builtin { None, RuntimeException, NilObjectException, OutOfMemoryException, OutOfBoundsException, MemoryBlock };
+enum class Builtin {
+  None,
+  RuntimeException,
+  NilObjectException,
+  OutOfMemoryException,
+  OutOfBoundsException,
+  IllegalCastException,
+  InvalidArgumentException,
+  KeyNotFoundException,
+  TypeMismatchException,
+  UnsupportedOperationException,
+  StackOverflowException,
+  MemoryBlock
+};
 
 // The host-private header in front of each instance's data.
 struct ObjectHeader {

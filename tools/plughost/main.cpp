@@ -16,6 +16,7 @@
 #include "options.h"
 #include "parser.h"
 #include "system.h"
+#include "test_runner.h"
 
 #ifndef PLUGHOST_VERSION
 #define PLUGHOST_VERSION "0"
@@ -164,6 +165,10 @@ int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
       bound = true;
       Interpreter interpreter(*host, registry, program, std::cout, [&] { ForwardLog(*host, err); });
       interpreter.Run();
+      for (const AssertFailure& failure : interpreter.failures()) {
+        report(Pos{failure.line, 0}, failure.message);
+        result = kUncaught;
+      }
     } catch (const ScriptError& error) {
       ForwardLog(*host, err);
       report(error.pos, error.what());
@@ -210,6 +215,10 @@ int Main(int argc, char** argv) {
   // its settings, so pass on the tool's own environment.
   if (const char* debug = std::getenv("VOKDEBUG")) options.settings.vokdebug = debug;
   const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
+  if (options.command == Command::Test) {
+    const TestOptions tests{options.paths, options.junit, plugin, options.settings};
+    return RunTests(tests, std::cout, [&](const std::string& line) { err.line(line); });
+  }
   return options.command == Command::Describe ? Describe(options, plugin, err) : Run(options, plugin, err);
 }
 

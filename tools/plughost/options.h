@@ -15,7 +15,7 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class Command { Help, Version, Describe, Run };
+enum class Command { Help, Version, Describe, Run, Test };
 
 struct Options {
   Command command = Command::Help;
@@ -29,6 +29,8 @@ struct Options {
   std::string plugin;               // empty: the library built beside the tool
   std::string script;               // a path, or "-" for standard input
   std::optional<std::string> code;  // -e
+  std::vector<std::string> paths;   // test: scripts and folders
+  std::string junit;                // test --junit FILE
 };
 
 Options ParseOptions(const std::vector<std::string>& args);  // throws UsageError
