@@ -1,5 +1,5 @@
 // REALPluginMain from its first host call to its last registration, and the
-// whole load around it: the private copy of the library, dlopen, the entry
+// whole load around it: the private copy of the library in memory, dlopen, the entry
 // and the unload.
 #include <chrono>
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "calls_internal.h"
+#include "crash_report.h"
 #include "host_internal.h"
 
 namespace xhost {
@@ -127,12 +128,15 @@ struct MethodTable {
 
 struct Candidate {
   const REALmethodDefinition* record;
-  Declaration declaration;
+  const Declaration* declaration;  // parsed once, kept by the host
 };
 
 struct Methods {
-  std::string owner;                // for messages: "CGRectVOK", "shared CGRectVOK", "global"
+  const char* kind;                 // for messages: "" for instance methods, "shared ", or "global"
+  std::string_view cls;             // the class named, if any
   std::vector<MethodTable> tables;  // searched in order: a class before its superclasses
+  // "CGRectVOK", "shared CGRectVOK", "global": made only for a message.
+  std::string owner() const { return kind + std::string(cls); }
 };
 
 std::vector<const REALclassDefinition*> ClassChain(const Host& host, std::string_view cls) {
@@ -149,7 +153,7 @@ std::vector<const REALclassDefinition*> ClassChain(const Host& host, std::string
 }
 
 Methods InstanceMethods(const Host& host, std::string_view cls) {
-  Methods methods{std::string(cls), {}};
+  Methods methods{"", cls, {}};
   for (const REALclassDefinition* definition : ClassChain(host, cls))
     methods.tables.push_back({definition->methods, definition->methodCount});
   return methods;
@@ -161,27 +165,32 @@ bool IsName(std::string_view declOrName, const Declaration& parsed) {
 
 // The records named like the call, each parsed. A superclass record with the
 // signature of one already found is overridden and left out.
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
 std::vector<Candidate> Collect(const Methods& methods, std::string_view name,
                                std::vector<std::string>& malformed) {
+  Host::Impl& impl = *detail::CurrentImpl();
+  const std::string key = Lower(name);
   std::vector<Candidate> candidates;
   for (size_t t = 0; t < methods.tables.size(); ++t) {
     const size_t fromSubclasses = candidates.size();
     const MethodTable& table = methods.tables[t];
-    for (uint64_t i = 0; i < table.count && table.methods; ++i) {
-      const REALmethodDefinition& record = table.methods[i];
-      if (!record.declaration) continue;
-      Declaration declaration;
-      try {
-        declaration = ParseDeclaration(record.declaration);
-      } catch (const HostError&) {
-        malformed.push_back(record.declaration);
-        continue;
-      }
-      if (!EqualsNoCase(declaration.name, name)) continue;
+    if (!table.methods || table.count == 0) continue;
+    const Host::Impl::ParsedTable& parsed = impl.parsedTable(table.methods, table.count);
+    for (uint32_t i : parsed.malformed) malformed.push_back(table.methods[i].declaration);
+    auto named = parsed.byName.find(key);
+    if (named == parsed.byName.end()) continue;
+    for (uint32_t i : named->second) {
+      const Declaration* declaration = &*parsed.declarations[i];
       bool overridden = false;
       for (size_t c = 0; c < fromSubclasses; ++c)
-        overridden = overridden || calls::SameSignature(candidates[c].declaration, declaration);
-      if (!overridden) candidates.push_back({&record, std::move(declaration)});
+        overridden = overridden || calls::SameSignature(*candidates[c].declaration, *declaration);
+      if (!overridden) candidates.push_back({&table.methods[i], declaration});
     }
   }
   return candidates;
@@ -210,11 +219,23 @@ int Conversions(const Host& host, const Declaration& declaration, const std::vec
   return conversions;
 }
 
-Candidate Resolve(const Host& host, const Methods& methods, std::string_view declOrName,
-                  const std::vector<Value>& args) {
-  const Declaration wanted = ParseDeclaration(declOrName);
+// collected: the candidates and malformed records by the call's name, when
+// the caller has them already.
+struct Collected {
+  std::vector<Candidate> candidates;
   std::vector<std::string> malformed;
-  std::vector<Candidate> candidates = Collect(methods, wanted.name, malformed);
+};
+
+Candidate Resolve(const Host& host, const Methods& methods, std::string_view declOrName,
+                  const std::vector<Value>& args, Collected* collected = nullptr) {
+  const Declaration& wanted = detail::CurrentImpl()->parsedCall(declOrName);
+  Collected own;
+  if (!collected) {
+    own.candidates = Collect(methods, wanted.name, own.malformed);
+    collected = &own;
+  }
+  std::vector<std::string>& malformed = collected->malformed;
+  std::vector<Candidate>& candidates = collected->candidates;
   std::vector<const Candidate*> all;
   for (const Candidate& c : candidates) all.push_back(&c);
 
@@ -224,32 +245,32 @@ Candidate Resolve(const Host& host, const Methods& methods, std::string_view dec
     for (const Candidate& c : candidates)
       if (c.record->declaration == declOrName) return c;
     for (const Candidate& c : candidates)
-      if (calls::SameSignature(c.declaration, wanted) &&
-          EqualsNoCase(c.declaration.returnType, wanted.returnType))
+      if (calls::SameSignature(*c.declaration, wanted) &&
+          EqualsNoCase(c.declaration->returnType, wanted.returnType))
         return c;
-    throw HostError(methods.owner + " has no method \"" + std::string(declOrName) + "\"" +
+    throw HostError(methods.owner() + " has no method \"" + std::string(declOrName) + "\"" +
                     (all.empty() && malformed.empty()
                          ? std::string()
                          : "; declarations by that name:" + ListDeclarations(all, malformed)));
   }
 
   if (candidates.empty())
-    throw HostError(methods.owner + " has no method named " + wanted.name +
+    throw HostError(methods.owner() + " has no method named " + wanted.name +
                     (malformed.empty() ? std::string() : ListDeclarations({}, malformed)));
 
   int best = kNoFit;
   std::vector<const Candidate*> chosen;
   for (const Candidate& c : candidates) {
-    const int conversions = Conversions(host, c.declaration, args);
+    const int conversions = Conversions(host, *c.declaration, args);
     if (conversions == kNoFit || (best != kNoFit && conversions > best)) continue;
     if (conversions != best) chosen.clear();
     best = conversions;
     chosen.push_back(&c);
   }
-  const std::string call = methods.owner + "." + wanted.name + DescribeArguments(args);
+  const auto call = [&] { return methods.owner() + "." + wanted.name + DescribeArguments(args); };
   if (chosen.empty())
-    throw HostError("no declaration of " + call + " fits; candidates:" + ListDeclarations(all, malformed));
-  if (chosen.size() > 1) throw HostError(call + " is ambiguous between:" + ListDeclarations(chosen, {}));
+    throw HostError("no declaration of " + call() + " fits; candidates:" + ListDeclarations(all, malformed));
+  if (chosen.size() > 1) throw HostError(call() + " is ambiguous between:" + ListDeclarations(chosen, {}));
   return *chosen.front();
 }
 
@@ -257,8 +278,8 @@ Value Dispatch(Host& host, const Methods& methods, REALobject* self, std::string
                std::vector<Value> args) {
   const Candidate chosen = Resolve(host, methods, declOrName, args);
   if (!chosen.record->function)
-    throw HostError(methods.owner + " \"" + chosen.record->declaration + "\" has no function");
-  return host.invoke(chosen.record->function, chosen.declaration, self, std::move(args));
+    throw HostError(methods.owner() + " \"" + chosen.record->declaration + "\" has no function");
+  return host.invoke(chosen.record->function, *chosen.declaration, self, std::move(args));
 }
 
 // ---------------------------------------------------------------------------
@@ -453,6 +474,36 @@ constexpr size_t kInlineWords = 16;
 
 // ---------------------------------------------------------------------------
 
+const Host::Impl::ParsedTable& Host::Impl::parsedTable(const REALmethodDefinition* methods, uint64_t count) {
+  ParsedTable& table = parsedTables[methods];
+  bool current = table.count == count;
+  for (uint64_t i = 0; current && i < count; ++i) current = table.texts[i] == methods[i].declaration;
+  if (current) return table;
+  table = ParsedTable{};
+  table.count = count;
+  for (uint64_t i = 0; i < count; ++i) {
+    const char* text = methods[i].declaration;
+    table.texts.push_back(text);
+    table.declarations.emplace_back();
+    if (!text) continue;
+    try {
+      table.declarations.back() = ParseDeclaration(text);
+    } catch (const HostError&) {
+      table.malformed.push_back(static_cast<uint32_t>(i));
+      continue;
+    }
+    table.byName[Lower(table.declarations.back()->name)].push_back(static_cast<uint32_t>(i));
+  }
+  return table;
+}
+
+const Declaration& Host::Impl::parsedCall(std::string_view declOrName) {
+  auto found = parsedCalls.find(declOrName);
+  if (found == parsedCalls.end())
+    found = parsedCalls.emplace(std::string(declOrName), ParseDeclaration(declOrName)).first;
+  return found->second;
+}
+
 Value Host::invoke(REALproc function, const Declaration& declaration, REALobject* self,
                    std::vector<Value> args) {
   if (!function) throw HostError("no function to call for " + calls::Format(declaration));
@@ -552,7 +603,10 @@ Value Host::invoke(REALproc function, const Declaration& declaration, REALobject
     int64_t i;
     void* p;
   } result{};
-  ffi_call(cif, function, &result, values);
+  {
+    crash::StepScope step(crash::Step::Call, reinterpret_cast<const void*>(function));
+    ffi_call(cif, function, &result, values);
+  }
 
   if (declaration.returnType.empty()) return Nothing{};
   switch (resultKind) {
@@ -587,14 +641,14 @@ Value Host::callMethod(std::string_view cls, REALobject self, std::string_view d
 }
 
 Value Host::callShared(std::string_view cls, std::string_view declOrName, std::vector<Value> args) {
-  Methods methods{"shared " + std::string(cls), {}};
+  Methods methods{"shared ", cls, {}};
   for (const REALclassDefinition* definition : ClassChain(*this, cls))
     methods.tables.push_back({definition->sharedMethods, definition->sharedMethodCount});
   return Dispatch(*this, methods, nullptr, declOrName, std::move(args));
 }
 
 Value Host::callGlobal(std::string_view declOrName, std::vector<Value> args) {
-  Methods methods{"global", {}};
+  Methods methods{"global", {}, {}};
   for (const REALmethodDefinition* method : globalMethods()) methods.tables.push_back({method, 1});
   for (const REALmoduleDefinition* module : modules())
     methods.tables.push_back({module->methods, module->methodCount});
@@ -607,12 +661,12 @@ ObjectRef Host::construct(std::string_view className, std::vector<Value> args) {
   std::optional<Candidate> constructor;
   if (findClass(className)) {
     const Methods methods = InstanceMethods(*this, className);
-    std::vector<std::string> malformed;
-    const std::vector<Candidate> constructors = Collect(methods, "Constructor", malformed);
+    Collected constructors;
+    constructors.candidates = Collect(methods, "Constructor", constructors.malformed);
     bool needed = !args.empty();
-    for (const Candidate& c : constructors)
-      needed = needed || Conversions(*this, c.declaration, args) != kNoFit;
-    if (needed) constructor = Resolve(*this, methods, "Constructor", args);
+    for (const Candidate& c : constructors.candidates)
+      needed = needed || Conversions(*this, *c.declaration, args) != kNoFit;
+    if (needed) constructor = Resolve(*this, methods, "Constructor", args, &constructors);
   } else if (!args.empty()) {
     throw HostError("no class named " + std::string(className) +
                     " is registered to take constructor arguments");
@@ -623,7 +677,7 @@ ObjectRef Host::construct(std::string_view className, std::vector<Value> args) {
   if (!constructor->record->function)
     throw HostError(std::string(className) + " \"" + constructor->record->declaration + "\" has no function");
   REALobject self = object.get();
-  invoke(constructor->record->function, constructor->declaration, &self, std::move(args));
+  invoke(constructor->record->function, *constructor->declaration, &self, std::move(args));
   return object;
 }
 

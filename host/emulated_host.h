@@ -147,6 +147,9 @@ struct LedgerReport {
   std::vector<std::string> doubleReleases;  // released more often than referenced
   std::vector<std::string> unknownReleases; // handles the host never made
   std::vector<std::string> corruptions;     // guard bytes overwritten, writes after free
+  // Calls a real host would crash on or silently lose: a nil handle given to
+  // an entry that takes one, an exception raised over a pending one.
+  std::vector<std::string> misuses;
   bool clean() const;
   std::string describe() const;  // one line per fault, for a test failure message
 };
@@ -220,6 +223,9 @@ class Host {
   bool exceptionPending() const;
   ObjectRef takeException();  // nil when none is pending
   ExceptionInfo exceptionInfo(REALobject exception) const;
+  // What a script sets on an exception it makes (Message, ErrorNumber).
+  void setExceptionMessage(REALobject exception, std::string_view message);
+  void setExceptionErrorNumber(REALobject exception, int64_t number);
 
   // Strings and memory blocks, as host code makes and reads them.
   StringRef newString(std::string_view bytes, uint32_t encoding);
@@ -229,6 +235,9 @@ class Host {
   // The ledger: faults so far, and references still held (the host's own,
   // such as a pending exception, do not count).
   LedgerReport ledger() const;
+  // The misuses so far, taken out of the ledger: a test that expects the
+  // plug-in to misuse an entry says so by taking them.
+  std::vector<std::string> takeMisuses();
 
   // Counters for fault sweeps.
   long newInstanceRequests() const;

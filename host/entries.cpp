@@ -9,6 +9,14 @@ namespace xhost::detail {
 
 namespace {
 
+// A real host dereferences the handle it is given: nil crashes it. Here the
+// call is recorded against the plug-in and answered as a no-op.
+bool NilHandle(Host::Impl* host, const void* handle, const char* entry, const char* what) {
+  if (handle) return false;
+  host->misuses.push_back(std::string(entry) + ": given a nil " + what);
+  return true;
+}
+
 double GetRBVersion() {
   Host::Impl* host = CurrentImpl();
   return host && host->settings.version ? *host->settings.version : 0.0;
@@ -52,25 +60,42 @@ REALobject NewInstance(const char* className) {
 }
 
 void UnlockObject(REALobject object) {
-  if (Host::Impl* host = CurrentImpl()) host->releaseObject(object, "REALUnlockObject");
+  Host::Impl* host = CurrentImpl();
+  if (!host || NilHandle(host, object, "REALUnlockObject", "object")) return;
+  host->releaseObject(object, "REALUnlockObject");
 }
 
 void UnlockString(REALstring string) {
-  if (Host::Impl* host = CurrentImpl()) host->releaseString(string, "REALUnlockString");
+  Host::Impl* host = CurrentImpl();
+  if (!host || NilHandle(host, string, "REALUnlockString", "string")) return;
+  host->releaseString(string, "REALUnlockString");
 }
 
 void RaiseException(REALobject exception) {
-  if (Host::Impl* host = CurrentImpl()) host->raise(exception);
+  Host::Impl* host = CurrentImpl();
+  if (!host || NilHandle(host, exception, "RuntimeRaiseException", "exception")) return;
+  // The pending exception would be lost without a word: the plug-in raised
+  // twice before returning to host code.
+  if (host->pending && host->pending != exception) {
+    auto raised = host->objects.find(reinterpret_cast<uintptr_t>(exception));
+    auto pending = host->objects.find(reinterpret_cast<uintptr_t>(host->pending));
+    if (raised != host->objects.end() && pending != host->objects.end())
+      host->misuses.push_back("RuntimeRaiseException: " + host->describe(raised->second) + " raised while " +
+                              host->describe(pending->second) + " was pending");
+  }
+  host->raise(exception);
 }
 
 RBBoolean SetPropValueString(REALobject object, const char* property, REALstring value) {
   Host::Impl* host = CurrentImpl();
-  return host && host->setMessage(object, property, value) ? 1 : 0;
+  if (!host || NilHandle(host, object, "REALSetPropValueString", "object")) return 0;
+  return host->setMessage(object, property, value) ? 1 : 0;
 }
 
 RBBoolean SetPropValueInteger(REALobject object, const char* property, RBInteger value) {
   Host::Impl* host = CurrentImpl();
-  return host && host->setErrorNumber(object, property, value) ? 1 : 0;
+  if (!host || NilHandle(host, object, "REALSetPropValueInteger", "object")) return 0;
+  return host->setErrorNumber(object, property, value) ? 1 : 0;
 }
 
 REALobject CallWithExceptionHandler(REALGuardedProc function, void* data) {
@@ -85,19 +110,20 @@ REALobject CallWithExceptionHandler(REALGuardedProc function, void* data) {
 
 REALproc LoadObjectMethod(REALobject object, const char* declaration) {
   Host::Impl* host = CurrentImpl();
-  return host ? host->loadObjectMethod(object, declaration) : nullptr;
+  if (!host || NilHandle(host, object, "REALLoadObjectMethod", "object")) return nullptr;
+  return host->loadObjectMethod(object, declaration);
 }
 
 int64_t MemoryBlockGetSize(REALmemoryBlock block) {
   Host::Impl* host = CurrentImpl();
-  if (!host || !block) return 0;
+  if (!host || NilHandle(host, block, "memoryBlockGetSize", "MemoryBlock")) return 0;
   Object* object = host->findObject(block, "memoryBlockGetSize");
   return object && object->builtin == Builtin::MemoryBlock ? object->size : 0;
 }
 
 void* MemoryBlockGetPtr(REALmemoryBlock block) {
   Host::Impl* host = CurrentImpl();
-  if (!host || !block) return nullptr;
+  if (!host || NilHandle(host, block, "memoryBlockGetPtr", "MemoryBlock")) return nullptr;
   Object* object = host->findObject(block, "memoryBlockGetPtr");
   if (!object || object->builtin != Builtin::MemoryBlock || !object->constructed) return nullptr;
   return host->settings.memoryBlockNoPointer ? nullptr : object->bytes;
@@ -115,10 +141,11 @@ REALstring BuildString(const void* bytes, int32_t length) {
 
 void SetStringEncoding(REALstring string, uint32_t encoding) {
   Host::Impl* host = CurrentImpl();
-  if (!host || !string) return;
+  if (!host || NilHandle(host, string, "REALSetStringEncoding", "string")) return;
   if (String* s = host->findString(string, "REALSetStringEncoding")) s->encoding = encoding;
 }
 
+// Nil converts to nil: the plug-in hands over what a build gave, nil included.
 REALstring ConvertString(REALstring string, uint32_t encoding) {
   Host::Impl* host = CurrentImpl();
   return host ? host->convertString(string, encoding) : nullptr;

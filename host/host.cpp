@@ -1,7 +1,8 @@
 // The Host's life: loading, the one live instance, what the plug-in
 // registered and the lookups over it.
-#include <cstdlib>
+#include <utility>
 
+#include "crash_report.h"
 #include "host_internal.h"
 
 namespace xhost {
@@ -16,19 +17,11 @@ Host::Impl* liveImpl = nullptr;
 // Sets VOKDEBUG for the plug-in's start-up and puts back what was there.
 class ScopedVariable {
  public:
-  ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) previous_ = old;
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
+  ScopedVariable(const char* name, const std::optional<std::string>& value)
+      : name_(name), previous_(platform::GetEnvironment(name)) {
+    platform::SetEnvironment(name, value);
   }
-  ~ScopedVariable() {
-    if (previous_)
-      ::setenv(name_, previous_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
+  ~ScopedVariable() { platform::SetEnvironment(name_, previous_); }
   ScopedVariable(const ScopedVariable&) = delete;
   ScopedVariable& operator=(const ScopedVariable&) = delete;
 
@@ -71,6 +64,52 @@ const REALmethodDefinition* Pick(std::string_view declOrName, const REALmethodDe
   return found;
 }
 
+bool NameIn(const REALmethodDefinition* methods, uint64_t count, const void* function, const char* owner,
+            crash::FunctionName& name) {
+  if (!methods) return false;
+  for (uint64_t i = 0; i < count; ++i)
+    if (reinterpret_cast<const void*>(methods[i].function) == function) {
+      name = {owner, methods[i].declaration, nullptr};
+      return true;
+    }
+  return false;
+}
+
+bool NameIn(const REALproperty* properties, uint64_t count, const void* function, const char* owner,
+            crash::FunctionName& name) {
+  if (!properties) return false;
+  for (uint64_t i = 0; i < count; ++i) {
+    const char* role = reinterpret_cast<const void*>(properties[i].getter) == function   ? "getter"
+                       : reinterpret_cast<const void*>(properties[i].setter) == function ? "setter"
+                                                                                         : nullptr;
+    if (role) {
+      name = {owner, properties[i].name, role};
+      return true;
+    }
+  }
+  return false;
+}
+
+// The crash report's namer: which registered method or property function
+// this is. Runs in a signal handler, so it only reads what is registered.
+bool NameFunction(const void* function, crash::FunctionName& name) {
+  const Host::Impl* impl = liveImpl;
+  if (!impl || !function) return false;
+  for (const REALclassDefinition* record : impl->classes)
+    if (NameIn(record->methods, record->methodCount, function, record->name, name) ||
+        NameIn(record->sharedMethods, record->sharedMethodCount, function, record->name, name) ||
+        NameIn(record->properties, record->propertyCount, function, record->name, name) ||
+        NameIn(record->sharedProperties, record->sharedPropertyCount, function, record->name, name))
+      return true;
+  for (const REALmoduleDefinition* record : impl->modules)
+    if (NameIn(record->methods, record->methodCount, function, nullptr, name) ||
+        NameIn(record->properties, record->propertyCount, function, record->name, name))
+      return true;
+  for (const REALmethodDefinition* method : impl->globalMethods)
+    if (NameIn(method, 1, function, nullptr, name)) return true;
+  return false;
+}
+
 }  // namespace
 
 Host::Impl* CurrentImpl() { return liveImpl; }
@@ -83,6 +122,7 @@ void KeepForever(const void* record) {
 }  // namespace detail
 
 Host::Impl::~Impl() {
+  crash::StepScope step(crash::Step::Unloading);
   if (REALobject exception = pending) {
     pending = nullptr;
     dropHeldObject(exception);
@@ -90,6 +130,7 @@ Host::Impl::~Impl() {
   library.unload();
   releaseEverything();
   log.stop();
+  crash::Current().library = nullptr;
   detail::liveHost = nullptr;
   detail::liveImpl = nullptr;
 }
@@ -103,13 +144,20 @@ REALclassDefinition* Host::Impl::findClass(std::string_view name) const {
 Host::Host(const std::string& libraryPath, Settings settings) {
   if (detail::liveHost) throw HostError("another Host is still live; only one can be at a time");
   impl_ = std::make_unique<Impl>(std::move(settings));
+  crash::SetFunctionNamer(&detail::NameFunction);
   detail::liveHost = this;
   detail::liveImpl = impl_.get();
   impl_->log.start();
-  impl_->library.load(libraryPath);
+  impl_->libraryPath = libraryPath;
+  crash::Current().library = impl_->libraryPath.c_str();
+  {
+    crash::StepScope step(crash::Step::Loading);
+    impl_->library.load(libraryPath);
+  }
   auto main = reinterpret_cast<REALPluginMainProc>(impl_->library.symbol("REALPluginMain"));
-  if (!main) throw HostError(libraryPath + " has no REALPluginMain");
+  if (!main) throw HostError("cannot load " + libraryPath + ": it has no REALPluginMain");
   detail::ScopedVariable vokdebug("VOKDEBUG", impl_->settings.vokdebug);
+  crash::StepScope step(crash::Step::PluginMain);
   main(impl_->settings.nilResolver ? nullptr : &detail::Resolve);
 }
 
@@ -188,6 +236,7 @@ std::vector<std::string> Host::logLines() const { return impl_->log.lines(); }
 void Host::clearLog() { impl_->log.clear(); }
 
 LedgerReport Host::ledger() const { return impl_->report(); }
+std::vector<std::string> Host::takeMisuses() { return std::exchange(impl_->misuses, {}); }
 long Host::newInstanceRequests() const { return impl_->newInstanceRequests; }
 
 }  // namespace xhost

@@ -1,5 +1,4 @@
-// The host's inner working, shared by its own units only: the loader and log
-// capture, the debug heap of objects and strings, and the fault records.
+// The host's inner working, shared by its own units only: the debug heap of objects and strings, and the fault records.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "emulated_host.h"
+#include "platform.h"
 
 namespace xhost::detail {
 
@@ -31,7 +31,20 @@ inline constexpr char kMemoryBlockConstructor[] = "Constructor(bytes as Integer)
 void PoisonRegion(const void* address, size_t size);
 void UnpoisonRegion(const void* address, size_t size);
 
-enum class Builtin { None, RuntimeException, NilObjectException, OutOfMemoryException, OutOfBoundsException, MemoryBlock };
+enum class Builtin {
+  None,
+  RuntimeException,
+  NilObjectException,
+  OutOfMemoryException,
+  OutOfBoundsException,
+  IllegalCastException,
+  InvalidArgumentException,
+  KeyNotFoundException,
+  TypeMismatchException,
+  UnsupportedOperationException,
+  StackOverflowException,
+  MemoryBlock
+};
 
 // The host-private header in front of each instance's data.
 struct ObjectHeader {
@@ -91,35 +104,6 @@ struct Freed {
 };
 inline constexpr size_t kQuotedBytes = 48;
 
-// Standard error redirected to a private file while a Host lives.
-class LogCapture {
- public:
-  void start();
-  void stop();
-  std::vector<std::string> lines() const;
-  void clear();
-  ~LogCapture() { stop(); }
-
- private:
-  int saved_ = -1;
-  int file_ = -1;
-  int sanitizer_ = -1;
-  long long from_ = 0;
-};
-
-// A private copy of a library, loaded on its own.
-class LoadedLibrary {
- public:
-  void load(const std::string& path);  // throws HostError
-  void* symbol(const char* name) const;
-  void unload();
-  ~LoadedLibrary() { unload(); }
-
- private:
-  std::string copy_;
-  void* handle_ = nullptr;
-};
-
 // Text of the host's encodings as UTF-8, by ICU; nullopt when the code is not
 // one the host converts or the bytes are not text in it.
 std::optional<std::string> ToUtf8(std::string_view bytes, uint32_t encoding);
@@ -145,8 +129,9 @@ struct xhost::Host::Impl {
   ~Impl();
 
   Settings settings;
-  detail::LogCapture log;
-  detail::LoadedLibrary library;
+  std::string libraryPath;  // as the user gave it
+  platform::ErrorCapture log;
+  platform::LibraryInstance library;
 
   // Registration.
   std::optional<uint32_t> pluginVersion;
@@ -163,14 +148,36 @@ struct xhost::Host::Impl {
   std::unordered_map<uintptr_t, detail::Object>::node_type spareObjectNode;
   std::unordered_map<uintptr_t, detail::String> strings;
   std::deque<detail::Freed> quarantine;  // oldest first
+  size_t freedSinceCheck = 0;            // the newest entries of the quarantine that no report has checked
   uint64_t serial = 0;
   long newInstanceRequests = 0;
   REALobject pending = nullptr;
+
+  // Declarations parsed once: each registered method table by its address,
+  // its records parsed (nullopt when a text does not parse) and indexed by
+  // name in lower case; each text a caller names, by the text. A table is
+  // parsed again when its count or one of its declaration pointers changes.
+  struct ParsedTable {
+    uint64_t count = 0;
+    std::vector<const char*> texts;
+    std::vector<std::optional<Declaration>> declarations;
+    std::unordered_map<std::string, std::vector<uint32_t>> byName;  // lower-case name -> records
+    std::vector<uint32_t> malformed;
+  };
+  std::unordered_map<const REALmethodDefinition*, ParsedTable> parsedTables;
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, Declaration, TextHash, std::equal_to<>> parsedCalls;
+  const ParsedTable& parsedTable(const REALmethodDefinition* methods, uint64_t count);
+  const Declaration& parsedCall(std::string_view declOrName);  // throws HostError when malformed
 
   // Faults.
   std::vector<std::string> doubleReleases;
   std::vector<std::string> unknownReleases;
   std::vector<std::string> corruptions;
+  std::vector<std::string> misuses;
 
   // Objects (objects.cpp).
   REALobject newInstance(std::string_view className, bool fromHostApi);
@@ -210,6 +217,7 @@ struct xhost::Host::Impl {
   // Fills, poisons and keeps the region of freed (base, size and what it was).
   void quarantineRegion(detail::Freed freed);
   void checkFreed(detail::Freed& freed);  // poison intact?
+  void checkQuarantine();                 // what the ledger reads of the quarantine
   // The quarantined handle, or nil when it is not (or no longer) there.
   const detail::Freed* findReleased(uintptr_t handle) const;
   std::string describe(const detail::Freed& freed) const;

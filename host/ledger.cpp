@@ -187,6 +187,7 @@ void Host::Impl::quarantineRegion(detail::Freed freed) {
   std::memset(freed.base, detail::kFreedByte, freed.size);
   detail::PoisonRegion(freed.base, freed.size);
   quarantine.push_back(std::move(freed));
+  ++freedSinceCheck;
   while (quarantine.size() > detail::kQuarantineLimit) {
     detail::Freed& oldest = quarantine.front();
     checkFreed(oldest);
@@ -218,6 +219,19 @@ void Host::Impl::checkFreed(detail::Freed& freed) {
   }
 }
 
+// Under AddressSanitizer the quarantine is poisoned: a write into a region
+// already checked is reported by the sanitizer as it happens, so only the
+// regions freed since the last check are read. Without it every region is.
+void Host::Impl::checkQuarantine() {
+#ifdef XHOST_ASAN
+  const size_t fresh = std::min(freedSinceCheck, quarantine.size());
+#else
+  const size_t fresh = quarantine.size();
+#endif
+  for (size_t i = quarantine.size() - fresh; i < quarantine.size(); ++i) checkFreed(quarantine[i]);
+  freedSinceCheck = 0;
+}
+
 void Host::Impl::releaseEverything() {
   for (auto& [key, object] : objects) {
     std::free(object.bytes);
@@ -245,18 +259,20 @@ LedgerReport Host::Impl::report() {
     if (string.references > string.held)
       leaks.emplace_back(string.serial, describe(string) + ", " + References(string.references, string.held));
   }
-  for (detail::Freed& freed : quarantine) checkFreed(freed);
+  checkQuarantine();
   std::sort(leaks.begin(), leaks.end());
   LedgerReport result;
   for (auto& leak : leaks) result.leaks.push_back(std::move(leak.second));
   result.doubleReleases = doubleReleases;
   result.unknownReleases = unknownReleases;
   result.corruptions = corruptions;
+  result.misuses = misuses;
   return result;
 }
 
 bool LedgerReport::clean() const {
-  return leaks.empty() && doubleReleases.empty() && unknownReleases.empty() && corruptions.empty();
+  return leaks.empty() && doubleReleases.empty() && unknownReleases.empty() && corruptions.empty() &&
+         misuses.empty();
 }
 
 std::string LedgerReport::describe() const {
@@ -268,6 +284,7 @@ std::string LedgerReport::describe() const {
   add("double release", doubleReleases);
   add("unknown release", unknownReleases);
   add("corruption", corruptions);
+  add("misuse", misuses);
   return text;
 }
 

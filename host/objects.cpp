@@ -23,6 +23,12 @@ constexpr BuiltinClass kBuiltins[] = {
     {"NilObjectException", Builtin::NilObjectException},
     {"OutOfMemoryException", Builtin::OutOfMemoryException},
     {"OutOfBoundsException", Builtin::OutOfBoundsException},
+    {"IllegalCastException", Builtin::IllegalCastException},
+    {"InvalidArgumentException", Builtin::InvalidArgumentException},
+    {"KeyNotFoundException", Builtin::KeyNotFoundException},
+    {"TypeMismatchException", Builtin::TypeMismatchException},
+    {"UnsupportedOperationException", Builtin::UnsupportedOperationException},
+    {"StackOverflowException", Builtin::StackOverflowException},
     {"MemoryBlock", Builtin::MemoryBlock},
 };
 
@@ -331,6 +337,20 @@ void* Host::instanceData(REALobject object) const {
 bool Host::exceptionPending() const { return impl_->pending != nullptr; }
 
 ObjectRef Host::takeException() { return ObjectRef::adopt(impl_->takePending()); }
+
+void Host::setExceptionMessage(REALobject exception, std::string_view message) {
+  const Object& object = impl_->mustFind(exception);
+  if (!IsException(object.builtin)) throw HostError(object.className + " is not an exception");
+  REALstring text = impl_->newString(message, kREALTextEncodingUTF8);
+  impl_->setMessage(exception, "Message", text);
+  impl_->releaseString(text, "host");
+}
+
+void Host::setExceptionErrorNumber(REALobject exception, int64_t number) {
+  const Object& object = impl_->mustFind(exception);
+  if (!IsException(object.builtin)) throw HostError(object.className + " is not an exception");
+  impl_->setErrorNumber(exception, "ErrorNumber", number);
+}
 
 ExceptionInfo Host::exceptionInfo(REALobject exception) const {
   const Object& object = impl_->mustFind(exception);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "runtime/exceptions.h"
 #include "core/host_entries.h"
@@ -25,7 +26,10 @@ void RaiseOutOfMemory(int64_t length) {
   RaiseException("OutOfMemoryException", message);
 }
 
-REALmemoryBlock FailToAllocate(int64_t length) {
+// failureLogged: set once the failure line is written, so that a raise that
+// throws does not have the handler write it again.
+REALmemoryBlock FailToAllocate(int64_t length, bool& failureLogged) {
+  failureLogged = true;
   if (DebuggingEnabled) {
     LogMessageX("%s%s %lld", kLogPrefix, "Error: Failed to allocate memoryblock", static_cast<long long>(length));
   }
@@ -41,7 +45,7 @@ void RaiseOutOfMemoryQuietly(int64_t length) noexcept {
   }
 }
 
-REALmemoryBlock BuildMemoryblock(const void* data, int64_t length) {
+REALmemoryBlock BuildMemoryblock(const void* data, int64_t length, bool& failureLogged) {
   MemoryBlockRequest request{.requestedSize = length, .block = nullptr, .thrown = nullptr};
   if (PluginCallFunctionWithExceptionHandlerEntry::Resolve()) {
     // The host's own exception is dropped; ours is raised in its place.
@@ -52,13 +56,13 @@ REALmemoryBlock BuildMemoryblock(const void* data, int64_t length) {
     REALNewMemoryBlockWork(&request);
   }
   if (request.thrown) std::rethrow_exception(request.thrown);
-  if (!request.block) return FailToAllocate(length);
+  if (!request.block) return FailToAllocate(length, failureLogged);
 
   HeldBlock block(request.block);
   void* bytes = REALMemoryBlockGetPtr(block.get());
   if (!bytes) {
     block.reset();
-    return FailToAllocate(length);
+    return FailToAllocate(length, failureLogged);
   }
   if (length > 0) std::memcpy(bytes, data, static_cast<size_t>(length));
   return block.release();
@@ -84,7 +88,9 @@ void REALNewMemoryBlockWork(void* argument) {
         return;
       }
     }
-    REALUnlockObject(block);
+    // Given up before the release: should the release throw, the handler
+    // below must not release the block a second time.
+    REALUnlockObject(std::exchange(block, nullptr));
   } catch (...) {
     request->thrown = std::current_exception();
     try {
@@ -96,10 +102,11 @@ void REALNewMemoryBlockWork(void* argument) {
 
 REALmemoryBlock REALBuildMemoryblock(const void* data, int64_t length) {
   if (!data) return nullptr;
+  bool failureLogged = false;
   try {
     // No caller asks for a negative size, and the host is not asked for one.
-    if (length < 0) return FailToAllocate(length);
-    return BuildMemoryblock(data, length);
+    if (length < 0) return FailToAllocate(length, failureLogged);
+    return BuildMemoryblock(data, length, failureLogged);
   } catch (const std::bad_alloc& exception) {
     if (DebuggingEnabled) {
       LogMessageX("%s%s %s", kLogPrefix, "Got C++ exception in REALBuildMemoryblock: ", exception.what());
@@ -108,7 +115,7 @@ REALmemoryBlock REALBuildMemoryblock(const void* data, int64_t length) {
   } catch (...) {
     // Anything else a host entry throws interrupts the creation as a host
     // exception would, and is not let through to the host.
-    if (DebuggingEnabled) {
+    if (DebuggingEnabled && !failureLogged) {
       LogMessageX("%s%s %lld", kLogPrefix, "Error: Failed to allocate memoryblock", static_cast<long long>(length));
     }
     RaiseOutOfMemoryQuietly(length);

@@ -163,6 +163,21 @@ TEST_F(DefinitionChecks, Properties) {
        })),
        1,
        {}},
+      // The enumeration count's limit is 1000, as for every table but constants.
+      {"1000 enumeration entries",
+       KeepOne(with([&](REALproperty& p) {
+         p.enumEntries = KeepRepeated<const char*>("e", 1000);
+         p.enumCount = 1000;
+       })),
+       1,
+       {}},
+      {"1001 enumeration entries",
+       KeepOne(with([&](REALproperty& p) {
+         p.enumEntries = KeepRepeated<const char*>("e", 1001);
+         p.enumCount = 1001;
+       })),
+       1,
+       {"Error: The property O.P has wrong enumCount: 1001"}},
       {"attribute count without array",
        KeepOne(with([](REALproperty& p) { p.attributeCount = 3; })),
        1,

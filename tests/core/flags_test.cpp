@@ -121,6 +121,39 @@ TEST_F(Flags, ConsoleSafeMethodsInAnUnsafeClass) {
   }
 }
 
+// Every bit but console-safe makes a class unsafe, one bit at a time.
+TEST_F(Flags, EveryBitButConsoleSafeMakesAClassUnsafe) {
+  Host& host = LoadProbeAt(2024.0);
+  for (int bit = 0; bit < 32; ++bit) {
+    const uint32_t flags = uint32_t{1} << bit;
+    if (flags == kREALConsoleSafe) continue;
+    SCOPED_TRACE(::testing::Message() << "0x" << std::hex << flags);
+    REALclassDefinition* record = KeepOne(PlainClass("Unsafe"));
+    record->mFlags = flags;
+    record->methods = KeepOne(Method("M()", kREALConsoleSafe));
+    record->methodCount = 1;
+    host.clearLog();
+    RegisterClass(record);
+    EXPECT_EQ(host.logLines(), Lines{"VOK Debug: Console-safe method in console-unsafe class:  Unsafe, M()"});
+  }
+}
+
+// An unsafe class whose tables are nil but counted: the count rule reports
+// them, the console-safety scan reads none of them.
+TEST_F(Flags, NilTablesWithCountsInAnUnsafeClassAreNotRead) {
+  Host& host = LoadProbeAt(2024.0);
+  REALclassDefinition* record = KeepOne(PlainClass("Unsafe"));
+  record->mFlags = 0x8;
+  record->methodCount = 3;
+  record->sharedMethodCount = 3;
+  record->propertyCount = 3;
+  record->sharedPropertyCount = 3;
+  host.clearLog();
+  RegisterClass(record);
+  for (const std::string& line : host.logLines())
+    EXPECT_EQ(line.find("Console-safe"), std::string::npos) << line;
+}
+
 // Tables in order, the hidden switch exempt by its exact name, and the flags
 // read as written: 0x40000 makes the class unsafe before the rule clears it.
 TEST_F(Flags, ConsoleSafetyTablesInOrder) {

@@ -6,10 +6,13 @@
 #
 #   tests/fuzz/run_smoke.sh build/fuzz [SECONDS_PER_TARGET]    (default 20)
 #
+# Each line of the report says how many inputs the target ran and how many a
+# second.
+#
 # A longer run by hand writes new inputs into a scratch folder (the first
 # corpus folder is where libFuzzer writes), then merges only the inputs that
 # add coverage into the tracked corpus:
-#   mkdir -p /tmp/fuzz-new && build/fuzz/tests/fuzz/cstring2rb_fuzz -detect_leaks=0 -max_total_time=3600 \
+#   mkdir -p /tmp/fuzz-new && build/fuzz/tests/fuzz/cstring2rb_fuzz -detect_leaks=0 -runs=1000000 \
 #       /tmp/fuzz-new tests/fuzz/corpus/cstring2rb_fuzz
 #   build/fuzz/tests/fuzz/cstring2rb_fuzz -merge=1 tests/fuzz/corpus/cstring2rb_fuzz /tmp/fuzz-new
 set -euo pipefail
@@ -28,6 +31,14 @@ trap 'rm -rf "$scratch"' EXIT
 # the host's own ledger checks every reference after every input.
 options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -detect_leaks=0 -print_final_stats=1)
 
+# Scripts nest deeper than the seeds' size suggests: libFuzzer would cap new
+# inputs near the largest seed (4 KB), short of the parser's depth limits.
+extra_options() {
+  case "$1" in
+    script_fuzz) echo -max_len=65536 ;;
+  esac
+}
+
 status=0
 for corpus in "$here"/corpus/*/; do
   target=$(basename "$corpus")
@@ -40,8 +51,11 @@ for corpus in "$here"/corpus/*/; do
   mkdir -p "$scratch/$target"
   cp "$corpus"* "$scratch/$target/"
   log="$scratch/$target.log"
-  if "$binary" "${options[@]}" -artifact_prefix="$artifacts/$target-" "$scratch/$target" >"$log" 2>&1; then
-    echo "fuzz smoke: $target: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') inputs, no fault"
+  # shellcheck disable=SC2046
+  if "$binary" "${options[@]}" $(extra_options "$target") -artifact_prefix="$artifacts/$target-" "$scratch/$target" \
+    >"$log" 2>&1; then
+    inputs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}')
+    echo "fuzz smoke: $target: $inputs inputs in $seconds s ($((inputs / seconds)) a second), no fault"
   else
     echo "fuzz smoke: $target FAILED; the end of its log:" >&2
     tail -n 60 "$log" >&2

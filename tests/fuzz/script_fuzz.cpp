@@ -66,22 +66,61 @@ bool Assigns(const Block& block, const std::string& name) {
   return false;
 }
 
-// Whether the block surely ends within the budget: no While, and every For
-// counts between literal bounds with a literal step, leaving its variable alone.
+// Whether an expression calls a method of the script.
+bool CallsScript(const plughost::Expr* e) {
+  if (!e) return false;
+  if (e->target == plughost::Target::ScriptCall) return true;
+  if (CallsScript(e->left.get()) || CallsScript(e->right.get())) return true;
+  for (const plughost::ExprPtr& arg : e->args)
+    if (CallsScript(arg.get())) return true;
+  return false;
+}
+
+bool CallsScript(const Block& block) {
+  for (const plughost::StmtPtr& s : block.statements) {
+    if (!s) continue;
+    for (const plughost::VarItem& v : s->vars)
+      if (CallsScript(v.init.get()) || CallsScript(v.bound.get())) return true;
+    if (CallsScript(s->target.get()) || CallsScript(s->value.get()) || CallsScript(s->topCondition.get()) ||
+        CallsScript(s->bottomCondition.get()))
+      return true;
+    if (s->head && (CallsScript(s->head->from.get()) || CallsScript(s->head->to.get()) ||
+                    CallsScript(s->head->step.get())))
+      return true;
+    for (const plughost::Branch& b : s->branches)
+      if (CallsScript(b.condition.get()) || CallsScript(b.body)) return true;
+    for (const plughost::CaseClause& c : s->cases) {
+      for (const plughost::CaseTest& t : c.tests)
+        if (CallsScript(t.low.get()) || CallsScript(t.high.get())) return true;
+      if (CallsScript(c.body)) return true;
+    }
+    if (s->otherwise && CallsScript(*s->otherwise)) return true;
+    for (const plughost::CatchClause& c : s->catches)
+      if (CallsScript(c.body)) return true;
+    if (CallsScript(s->body)) return true;
+  }
+  return false;
+}
+
+// Whether the block surely ends within the budget: no While or Do, and every
+// For counts between literal bounds with a literal step, leaving its variable
+// alone. (For Each ends with its array, which only an Add in its body grows.)
 bool Ends(const Block& block, long budget) {
   for (const plughost::StmtPtr& s : block.statements) {
     if (!s) continue;
-    if (s->kind == StmtKind::While) return false;
+    if (s->kind == StmtKind::While || s->kind == StmtKind::Do || s->kind == StmtKind::ForEach) return false;
     long inner = budget;
     if (s->kind == StmtKind::For) {
       int64_t from = 0, to = 0, step = 1;
-      if (!Literal(s->from.get(), from) || !Literal(s->to.get(), to)) return false;
-      if (s->step && (!Literal(s->step.get(), step) || step == 0)) return false;
+      if (!Literal(s->head->from.get(), from) || !Literal(s->head->to.get(), to)) return false;
+      if (s->head->step && (!Literal(s->head->step.get(), step) || step == 0)) return false;
       if (from < -kMaxSteps || from > kMaxSteps || to < -kMaxSteps || to > kMaxSteps) return false;
       const long trips = (to > from ? to - from : from - to) + 1;
-      if (trips > budget || Assigns(s->body, s->loopName)) return false;
+      if (trips > budget || Assigns(s->body, s->head->loopName)) return false;
       inner = budget / trips;
     }
+    for (const plughost::CaseClause& c : s->cases)
+      if (!Ends(c.body, inner)) return false;
     for (const plughost::Branch& b : s->branches)
       if (!Ends(b.body, inner)) return false;
     if (s->otherwise && !Ends(*s->otherwise, inner)) return false;
@@ -106,7 +145,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     plughost::Program program = plughost::Parse(source);
     plughost::Bind(program, registry);
-    if (Ends(program.main, kMaxSteps)) {
+    // The script's methods run only when none calls another (so none
+    // recurses) and each ends soon on its own, however often the top level calls it.
+    bool methodsEnd = true;
+    for (const auto& f : program.functions)
+      methodsEnd = methodsEnd && !CallsScript(f->body) && Ends(f->body, kMaxSteps / 64);
+    if (methodsEnd && Ends(program.main, kMaxSteps)) {
       plughost::Interpreter interpreter(host, registry, program, out);
       session.Quiet([&] { interpreter.Run(); });
     }

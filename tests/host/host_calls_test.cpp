@@ -604,6 +604,23 @@ TEST_F(HostCalls, AnExactDeclarationSelectsItsRecord) {
   EXPECT_NE(unknown.find("no method named Nope"), std::string::npos) << unknown;
 }
 
+// Declarations are parsed once per record; a record given another
+// declaration after a call is read again.
+TEST_F(HostCalls, ADeclarationChangedAfterACallIsReadAgain) {
+  ObjectRef shape = host().construct("CallsShape");
+  EXPECT_EQ(AsInteger(host().call(shape.get(), "Pick(a as integer) as integer", {int64_t{1}})), 2);
+  REALclassDefinition* record = host().findClass("CallsShape");
+  ASSERT_NE(record, nullptr);
+  REALmethodDefinition* method = nullptr;
+  for (uint64_t i = 0; i < record->methodCount; ++i)
+    if (std::string_view(record->methods[i].declaration) == "Pick(a as integer) as integer") method = &record->methods[i];
+  ASSERT_NE(method, nullptr);
+  method->declaration = "Chosen(a as integer) as integer";
+  EXPECT_EQ(AsInteger(host().call(shape.get(), "Chosen", {int64_t{1}})), 2);
+  EXPECT_NE(ErrorOf([&] { host().call(shape.get(), "Pick(a as integer) as integer", {int64_t{1}}); }),
+            "(no HostError)");
+}
+
 TEST_F(HostCalls, SubclassesInheritAndOverride) {
   ObjectRef child = host().newInstance("CallsChild");
   ObjectRef parent = host().construct("CallsShape");

@@ -1,4 +1,4 @@
-// Loading: private copies with fresh state, the one live host, the loader's
+// Loading: fresh private instances that leave no file, what the loader refuses, the one live host, the loader's
 // reasons, the resolver and its settings, registration, VOKDEBUG and the log.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -36,17 +36,90 @@ std::string LibraryFileOf(void* symbol) {
   return dladdr(symbol, &info) && info.dli_fname ? info.dli_fname : "";
 }
 
-TEST_F(LoadingTest, EachLoadIsAFreshPrivateCopyRemovedAtUnload) {
+struct LoadFailure {
+  const char* name;
+  std::string path;
+  const char* reason;
+};
+
+// TMPDIR pointed at an empty directory of the test's own for its scope.
+class PrivateTempDir {
+ public:
+  PrivateTempDir() : previous_(std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt) {
+    path_ = ::testing::TempDir() + "xhost-tmpdir-XXXXXX";
+    if (!mkdtemp(path_.data())) ADD_FAILURE() << "no temporary directory";
+    setenv("TMPDIR", path_.c_str(), 1);
+  }
+  ~PrivateTempDir() {
+    if (previous_)
+      setenv("TMPDIR", previous_->c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+    std::filesystem::remove_all(path_);
+  }
+  const std::string& path() const { return path_; }
+  bool empty() const { return std::filesystem::is_empty(path_); }
+
+ private:
+  std::optional<std::string> previous_;
+  std::string path_;
+};
+
+TEST_F(LoadingTest, EachLoadIsAFreshInstanceThatLeavesNoFile) {
+  PrivateTempDir tmp;
   Load();
   EXPECT_EQ(Exported<LoadsProc>("SampleLoads")(), 1);
-  const std::string firstCopy = LibraryFileOf(host().symbol("SampleLoads"));
-  EXPECT_NE(firstCopy, HOST_SAMPLE_PLUGIN_PATH);
-  EXPECT_EQ(access(firstCopy.c_str(), F_OK), 0);
+  const std::string first = LibraryFileOf(host().symbol("SampleLoads"));
+  EXPECT_NE(first, HOST_SAMPLE_PLUGIN_PATH) << "the user's file itself was loaded, not a private instance";
+  EXPECT_TRUE(tmp.empty()) << "a load wrote a file into TMPDIR";
 
   Load();  // the previous host goes first
   EXPECT_EQ(Exported<LoadsProc>("SampleLoads")(), 1) << "static state carried over from the first load";
-  EXPECT_NE(LibraryFileOf(host().symbol("SampleLoads")), firstCopy);
-  EXPECT_NE(access(firstCopy.c_str(), F_OK), 0) << "the first private copy was left behind";
+  host_.reset();
+  EXPECT_TRUE(tmp.empty()) << "an unload left a file in TMPDIR";
+}
+
+// A library the system will not unload stays mapped after its host goes; the
+// next load must still get an instance of its own, not that one again.
+TEST_F(LoadingTest, ALibraryThatCannotBeUnloadedStillLoadsFresh) {
+  for (int load = 0; load < 3; ++load) {
+    SCOPED_TRACE(load);
+    host_.reset();
+    host_ = std::make_unique<Host>(HOST_NODELETE_PLUGIN_PATH);
+    EXPECT_EQ(Exported<LoadsProc>("SampleLoads")(), 1) << "an earlier instance was loaded again";
+  }
+}
+
+// Only a regular file of a plausible size is read: a device would be copied
+// without end, a FIFO would block the open, a directory is no library.
+TEST_F(LoadingTest, OnlyRegularFilesOfAPlausibleSizeAreLoaded) {
+  PrivateTempDir tmp;
+  const std::string fifo = tmp.path() + "/plugin.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = tmp.path() + "/huge.so";
+  {
+    int fd = open(huge.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, (1ll << 32)), 0);  // sparse: no disk used
+    close(fd);
+  }
+  const LoadFailure cases[] = {
+      {"FIFO", fifo, "not a regular file"},
+      {"device", "/dev/zero", "not a regular file"},
+      {"directory", tmp.path(), "a directory"},
+      {"oversized file", huge, "larger than any plug-in"},
+  };
+  for (const LoadFailure& failure : cases) {
+    SCOPED_TRACE(failure.name);
+    try {
+      Host host(failure.path);
+      ADD_FAILURE() << "loaded";
+    } catch (const HostError& error) {
+      EXPECT_THAT(error.what(), HasSubstr("cannot load " + failure.path + ": "));
+      EXPECT_THAT(error.what(), HasSubstr(failure.reason));
+    }
+    EXPECT_EQ(Host::current(), nullptr);
+  }
 }
 
 TEST_F(LoadingTest, OnlyOneHostLivesAtATime) {
@@ -59,12 +132,6 @@ TEST_F(LoadingTest, OnlyOneHostLivesAtATime) {
   EXPECT_EQ(Host::current(), nullptr);
 }
 
-struct LoadFailure {
-  const char* name;
-  std::string path;
-  const char* reason;
-};
-
 TEST_F(LoadingTest, LoaderFailuresGiveTheLoadersReason) {
   const std::string notElf = ::testing::TempDir() + "host_not_a_library.so";
   {
@@ -73,7 +140,7 @@ TEST_F(LoadingTest, LoaderFailuresGiveTheLoadersReason) {
   }
   const LoadFailure cases[] = {
       {"no such file", "/nonexistent/plugin.so", "No such file"},
-      {"not a library", notElf, "invalid ELF header"},
+      {"not a library", notElf, "invalid ELF header"},  // the loader's reason, in the user's terms
       {"no entry", HOST_NO_ENTRY_PLUGIN_PATH, "has no REALPluginMain"},
   };
   for (const LoadFailure& failure : cases) {
@@ -84,6 +151,7 @@ TEST_F(LoadingTest, LoaderFailuresGiveTheLoadersReason) {
     } catch (const HostError& error) {
       EXPECT_THAT(error.what(), HasSubstr(failure.path));
       EXPECT_THAT(error.what(), HasSubstr(failure.reason));
+      EXPECT_THAT(error.what(), Not(HasSubstr("/proc/"))) << "names the private instance";
     }
     EXPECT_EQ(Host::current(), nullptr);
   }
@@ -267,12 +335,6 @@ TEST_F(LoadingTest, TheLedgerOfAPlainLoadIsClean) {
 // reach the real standard error, where the death test reads it.
 TEST(HostSanitizerReports, ReachTheRealStandardError) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // The dying child leaves its private copy behind: give it a directory of its own.
-  std::string dir = ::testing::TempDir() + "xhost-death-XXXXXX";
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
-  const char* tmpdir = std::getenv("TMPDIR");
-  const std::optional<std::string> previous = tmpdir ? std::optional<std::string>(tmpdir) : std::nullopt;
-  setenv("TMPDIR", dir.c_str(), 1);
   EXPECT_DEATH(
       {
         Host host(HOST_SAMPLE_PLUGIN_PATH);
@@ -282,10 +344,5 @@ TEST(HostSanitizerReports, ReachTheRealStandardError) {
         *(reinterpret_cast<volatile unsigned char*>(object) + kREALObjectHeaderSize) = 1;
       },
       "use-after-poison");
-  if (previous)
-    setenv("TMPDIR", previous->c_str(), 1);
-  else
-    unsetenv("TMPDIR");
-  std::filesystem::remove_all(dir);
 }
 #endif

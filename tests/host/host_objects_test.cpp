@@ -2,8 +2,11 @@
 // fault switches, exceptions and the guard entry, memory blocks.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <functional>
 
 #include <gmock/gmock.h>
 
@@ -42,7 +45,7 @@ class ObjectsTest : public SampleHostTest {
     EXPECT_TRUE(Entry<REALSetPropValueIntegerProc>("REALSetPropValueInteger")(exception, "ErrorNumber", 0));
     Entry<RuntimeRaiseExceptionProc>("RuntimeRaiseException")(exception);
     Unlock(exception);
-    UnlockString(text);
+    if (text) UnlockString(text);
   }
   LedgerReport ExpectCleanLedger() {
     LedgerReport report = host().ledger();
@@ -217,18 +220,47 @@ TEST_F(ObjectsTest, HandlesTheHostNeverMadeAreRecordedNeverFollowed) {
   EXPECT_THAT(host().ledger().leaks, IsEmpty());
 }
 
-TEST_F(ObjectsTest, NilHandlesAreNoFault) {
-  Unlock(nullptr);
-  UnlockString(nullptr);
-  Entry<RuntimeRaiseExceptionProc>("RuntimeRaiseException")(nullptr);
-  EXPECT_FALSE(Entry<REALSetPropValueIntegerProc>("REALSetPropValueInteger")(nullptr, "ErrorNumber", 1));
-  EXPECT_EQ(Entry<memoryBlockGetSizeProc>("memoryBlockGetSize")(nullptr), 0);
-  EXPECT_EQ(Entry<memoryBlockGetPtrProc>("memoryBlockGetPtr")(nullptr), nullptr);
+// A real host dereferences every handle it is given: nil is the plug-in's
+// fault, recorded as a misuse of the entry, and answered as a no-op here.
+TEST_F(ObjectsTest, NilHandlesAreMisusesOfTheEntry) {
+  struct NilCall {
+    const char* entry;
+    const char* what;  // as the misuse names it
+    std::function<void()> call;
+  };
+  const NilCall calls[] = {
+      {"REALUnlockObject", "object", [&] { Unlock(nullptr); }},
+      {"REALUnlockString", "string", [&] { UnlockString(nullptr); }},
+      {"RuntimeRaiseException", "exception", [&] { Entry<RuntimeRaiseExceptionProc>("RuntimeRaiseException")(nullptr); }},
+      {"REALSetPropValueString", "object",
+       [&] { EXPECT_FALSE(Entry<REALSetPropValueStringProc>("REALSetPropValueString")(nullptr, "Message", nullptr)); }},
+      {"REALSetPropValueInteger", "object",
+       [&] { EXPECT_FALSE(Entry<REALSetPropValueIntegerProc>("REALSetPropValueInteger")(nullptr, "ErrorNumber", 1)); }},
+      {"memoryBlockGetSize", "MemoryBlock", [&] { EXPECT_EQ(Entry<memoryBlockGetSizeProc>("memoryBlockGetSize")(nullptr), 0); }},
+      {"memoryBlockGetPtr", "MemoryBlock", [&] { EXPECT_EQ(Entry<memoryBlockGetPtrProc>("memoryBlockGetPtr")(nullptr), nullptr); }},
+      {"REALSetStringEncoding", "string",
+       [&] { Entry<REALSetStringEncodingProc>("REALSetStringEncoding")(nullptr, kREALTextEncodingUTF8); }},
+      {"REALLoadObjectMethod", "object", [&] {
+         EXPECT_EQ(Entry<REALLoadObjectMethodProc>("REALLoadObjectMethod")(nullptr, "Constructor(bytes as Integer)"),
+                   nullptr);
+       }},
+  };
+  for (const NilCall& c : calls) {
+    SCOPED_TRACE(c.entry);
+    Load();
+    c.call();
+    EXPECT_FALSE(host().exceptionPending());
+    const LedgerReport report = host().ledger();
+    EXPECT_THAT(report.misuses, ElementsAre(std::string(c.entry) + ": given a nil " + c.what));
+    EXPECT_FALSE(report.clean());
+  }
+}
+
+// Nil is what a build may give, and the plug-in hands it on for conversion:
+// that entry and a nil class name are answered with nil, and no fault.
+TEST_F(ObjectsTest, NilToConversionAndClassNameIsNoFault) {
   EXPECT_EQ(Entry<REALConvertStringProc>("REALConvertString")(nullptr, kREALTextEncodingUTF8), nullptr);
-  EXPECT_EQ(Entry<REALLoadObjectMethodProc>("REALLoadObjectMethod")(nullptr, "Constructor(bytes as Integer)"),
-            nullptr);
   EXPECT_EQ(NewInstance(nullptr), nullptr);
-  EXPECT_FALSE(host().exceptionPending());
   ExpectCleanLedger();
 }
 
@@ -287,7 +319,7 @@ TEST_P(NewInstanceSwitches, ApplyToEveryRequest) {
     // Alternate the plug-in's entry and the host's own path: one count for both.
     REALobject object = i % 2 ? NewInstance("SampleVOK") : host().newInstance("SampleVOK").release();
     made.push_back(object != nullptr);
-    Unlock(object);
+    if (object) Unlock(object);
   }
   EXPECT_EQ(made, GetParam().made);
   EXPECT_EQ(host().newInstanceRequests(), static_cast<long>(GetParam().made.size()));
@@ -337,14 +369,18 @@ TEST_F(ObjectsTest, ARaisedExceptionIsHeldByTheHostUntilTaken) {
   EXPECT_FALSE(host().takeException());
 }
 
-TEST_F(ObjectsTest, ANewRaiseReleasesThePreviousException) {
+// The first exception would be lost without a word: a misuse, and the
+// pending one is replaced and released.
+TEST_F(ObjectsTest, ARaiseOverAPendingExceptionIsAMisuse) {
   RaiseNew("RuntimeException", "first");
   RaiseNew("NilObjectException", "pointer is nil");
   ObjectRef exception = host().takeException();
   EXPECT_EQ(host().exceptionInfo(exception.get()).message, "pointer is nil");
   exception = ObjectRef();
-  ExpectCleanLedger();
-  EXPECT_THAT(host().ledger().leaks, IsEmpty()) << "the first exception and its message were freed";
+  const LedgerReport report = host().ledger();
+  EXPECT_THAT(report.misuses, ElementsAre("RuntimeRaiseException: object #3 NilObjectException raised while "
+                                          "object #1 RuntimeException was pending"));
+  EXPECT_THAT(report.leaks, IsEmpty()) << "the first exception and its message were freed";
 }
 
 TEST_F(ObjectsTest, OverReleasingARaisedExceptionLeavesTheHostsReference) {

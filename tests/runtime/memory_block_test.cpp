@@ -97,7 +97,15 @@ struct FailureCase {
   const char* name;
   Settings settings;
   int64_t length;
+  // The misuse the plug-in is documented to make on this path, if any.
+  const char* misuse = nullptr;
 };
+
+// Without the guard the host's own exception is still pending when the
+// plug-in raises its OutOfMemoryException: the plug-in raises over it, as
+// documented, and the host reports that.
+constexpr const char kRaisedOverTheHosts[] =
+    "OutOfMemoryException raised while object #2 OutOfMemoryException was pending";
 
 const std::vector<FailureCase>& FailureCases() {
   static const std::vector<FailureCase> cases = {
@@ -106,7 +114,8 @@ const std::vector<FailureCase>& FailureCases() {
       {"no method lookup", HostSetup().missing("REALLoadObjectMethod"), 48},
       {"smaller block", HostSetup().sizeDelta(-1), 48},
       {"constructor raises, under the guard", HostSetup().constructorRaises(), 48},
-      {"constructor raises, without the guard", HostSetup().missing(kGuard).constructorRaises(), 48},
+      {"constructor raises, without the guard", HostSetup().missing(kGuard).constructorRaises(), 48,
+       kRaisedOverTheHosts},
       {"no size entry", HostSetup().missing("memoryBlockGetSize"), 16},
       {"no byte address", HostSetup().noPointer(), 32},
       {"no byte address entry", HostSetup().missing("memoryBlockGetPtr"), 48},
@@ -128,6 +137,9 @@ TEST_F(MemoryBlockTest, FailureRaisesOutOfMemory) {
       ExpectRaised(TakeRaised(), "OutOfMemoryException", Message(c.length));
       const Lines expected = {Debug("Error: Failed to allocate memoryblock " + std::to_string(c.length))};
       EXPECT_EQ(host().logLines(), debugging ? expected : Lines{});
+      if (c.misuse) {
+        EXPECT_THAT(host().takeMisuses(), ElementsAre(::testing::HasSubstr(c.misuse)));
+      }
     }
   }
 }
@@ -182,6 +194,15 @@ const std::vector<ThrowCase>& ThrowCases() {
        {Debug("Error: Failed to allocate memoryblock 48")}},
       {"no standard exception under the guard", HostSetup(), "REALLoadObjectMethod", kThrowNotStd, 1,
        {Debug("Error: Failed to allocate memoryblock 48")}},
+      // The raise on the failure path throws: the failure is still logged once.
+      {"runtime_error on the failure path", HostSetup().noPointer(), "PluginNewInstance", kThrowRuntimeError, 2,
+       {Debug("Error: Failed to allocate memoryblock 48")}},
+      // The release of a block that came out too small throws after it has
+      // released: the handler must not release that block a second time.
+      {"release of a small block throws", HostSetup().sizeDelta(-1), "REALUnlockObject", kThrowRuntimeError, 1,
+       {Debug("Error: Failed to allocate memoryblock 48")}},
+      {"release of a small block throws, without the guard", HostSetup().sizeDelta(-1).missing(kGuard),
+       "REALUnlockObject", kThrowRuntimeError, 1, {Debug("Error: Failed to allocate memoryblock 48")}},
   };
   return cases;
 }
@@ -196,8 +217,34 @@ TEST_F(MemoryBlockTest, ThrowingHostEntryEndsInOutOfMemory) {
       EXPECT_FALSE(Build(data.data(), 48));
       ExpectRaised(TakeRaised(), "OutOfMemoryException", Message(48));
       EXPECT_EQ(host().logLines(), debugging ? c.lines : Lines{});
+      EXPECT_TRUE(host().ledger().clean()) << host().ledger().describe();
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Entries are resolved on first use and kept: many blocks, strings and
+// raises later, the host has been asked for each name once.
+TEST_F(MemoryBlockTest, HostEntriesAreAskedForOnceEach) {
+  Start(HostSetup().version(2011.9));  // the oldest paths use the most entries
+  const std::array<uint8_t, 48> data = Bytes48();
+  const char16_t text[] = u"abc";
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_TRUE(Build(data.data(), 48));
+    EXPECT_FALSE(Build(data.data(), -1));  // the failure path raises
+    ExpectRaised(TakeRaised(), "OutOfMemoryException", Message(-1));
+    xhost::StringRef string = xhost::StringRef::adopt(
+        Probe<ProbeBuildUnicodeStringUTF16Proc>("ProbeBuildUnicodeStringUTF16")(text, 6));
+    EXPECT_EQ(string.bytes(), "abc");
+  }
+  std::vector<std::string> names = host().resolvedNames();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "an entry was asked for twice";
+  EXPECT_TRUE(Asked("REALConvertString"));
+  EXPECT_TRUE(Asked("memoryBlockGetPtr"));
 }
 
 }  // namespace

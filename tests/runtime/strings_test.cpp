@@ -1,4 +1,7 @@
 // CString2RB and REALBuildUnicodeStringUTF16 through the emulated host.
+#include <climits>
+#include <vector>
+
 #include "runtime_test.h"
 
 using ::testing::ElementsAre;
@@ -184,6 +187,35 @@ TEST_F(StringTest, OlderHostGetsUTF32ConvertedByThePlugin) {
     ASSERT_TRUE(built);
     EXPECT_EQ(built.bytes(), "A\xC3\xA9\xF0\x9F\x98\x80" + kReplacement + "\xF4\x8F\xBF\xBF");
     EXPECT_EQ(built.encoding(), kUTF8);
+  }
+}
+
+// Supplementary characters take two UTF-16 units each: the buffer holds them
+// on the stack just below 800 bytes and on the heap from there on, sized by
+// pairs (overrunning either shows under AddressSanitizer).
+TEST_F(StringTest, OlderHostConvertsSupplementaryCharactersOnStackAndHeap) {
+  for (size_t units : {size_t{199}, size_t{200}, size_t{250}}) {
+    SCOPED_TRACE(units);
+    Start(HostSetup().version(kBefore2013));
+    const std::vector<uint32_t> text(units, 0x1F600);
+    StringRef built = BuildWithLength(reinterpret_cast<const char*>(text.data()), units * 4, kUTF32);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built.bytes(), Repeat("\xF0\x9F\x98\x80", units));
+  }
+}
+
+// A count the host's 32-bit length cannot hold is refused, not cut to its low
+// bits (which would build a string of 2 bytes here).
+TEST_F(StringTest, UTF16CountPastTheHostsLengthIsRefused) {
+  const char16_t text[] = u"A";
+  for (int64_t count : {int64_t{INT32_MAX} + 1, (int64_t{1} << 32) + 2, int64_t{-2}}) {
+    SCOPED_TRACE(count);
+    for (double version : {kBefore2012, kModern}) {
+      Start(HostSetup().version(version));
+      EXPECT_FALSE(BuildUTF16(text, count));
+      EXPECT_FALSE(Asked("REALBuildStringWithEncoding"));
+      EXPECT_FALSE(Asked("REALBuildString"));
+    }
   }
 }
 

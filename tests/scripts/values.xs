@@ -1,6 +1,6 @@
 ' Values and operators of the script language, without plug-in classes.
-' Print joins its arguments with a tab; doubles print in their shortest
-' round-trip form.
+' Print joins its arguments with a tab; doubles print as Str gives them,
+' with 7 significant digits.
 
 // Integers and doubles
 Print(7 + 2, 7 - 2, 7 * 2, 7 / 2, 7 \ 2, 7 Mod 2, 2 ^ 10)

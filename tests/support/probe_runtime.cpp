@@ -94,6 +94,7 @@ EntryFault gNewInstanceFault;
 EntryFault gLoadMethodFault;
 EntryFault gGetPtrFault;
 EntryFault gBuildFault;
+EntryFault gUnlockFault;
 bool gClampBuilds = false;
 int64_t gLastBuildLength = -1;
 REALstring gLastBuiltString = nullptr;
@@ -102,6 +103,7 @@ PluginNewInstanceProc gHostNewInstance = nullptr;
 REALLoadObjectMethodProc gHostLoadMethod = nullptr;
 memoryBlockGetPtrProc gHostGetPtr = nullptr;
 REALBuildStringWithEncodingProc gHostBuild = nullptr;
+REALUnlockObjectProc gHostUnlock = nullptr;
 
 REALobject NewInstanceStub(const char* className) {
   gNewInstanceFault.Check();
@@ -116,6 +118,13 @@ REALproc LoadMethodStub(REALobject object, const char* declaration) {
 void* GetPtrStub(REALmemoryBlock block) {
   gGetPtrFault.Check();
   return gHostGetPtr(block);
+}
+
+// Releases as asked, then throws: the reference is gone by the time the
+// plug-in sees the exception.
+void UnlockStub(REALobject object) {
+  gHostUnlock(object);
+  gUnlockFault.Check();
 }
 
 REALstring BuildStub(const void* bytes, int32_t length, uint32_t encoding) {
@@ -142,6 +151,7 @@ void* ProbeResolver(const char* name) {
   if (std::strcmp(name, "REALLoadObjectMethod") == 0) return Stand(host, gHostLoadMethod, &LoadMethodStub);
   if (std::strcmp(name, "memoryBlockGetPtr") == 0) return Stand(host, gHostGetPtr, &GetPtrStub);
   if (std::strcmp(name, "REALBuildStringWithEncoding") == 0) return Stand(host, gHostBuild, &BuildStub);
+  if (std::strcmp(name, "REALUnlockObject") == 0) return Stand(host, gHostUnlock, &UnlockStub);
   return host;
 }
 
@@ -157,6 +167,7 @@ EntryFault* FaultOf(const char* entry) {
   if (std::strcmp(entry, "REALLoadObjectMethod") == 0) return &gLoadMethodFault;
   if (std::strcmp(entry, "memoryBlockGetPtr") == 0) return &gGetPtrFault;
   if (std::strcmp(entry, "REALBuildStringWithEncoding") == 0) return &gBuildFault;
+  if (std::strcmp(entry, "REALUnlockObject") == 0) return &gUnlockFault;
   return nullptr;
 }
 

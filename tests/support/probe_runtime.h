@@ -45,7 +45,8 @@ using ProbeNewCallsProc = long (*)();
 // From its n-th call on (once, or on every call when persistent) the entry
 // throws `kind` instead of answering. Takes effect only for an entry the
 // plug-in has not resolved yet: "PluginNewInstance", "REALLoadObjectMethod",
-// "memoryBlockGetPtr" or "REALBuildStringWithEncoding". False for others.
+// "memoryBlockGetPtr", "REALBuildStringWithEncoding" or "REALUnlockObject"
+// (which throws after it has released). False for others.
 using ProbeThrowFromEntryProc = bool (*)(const char* entry, int kind, long nth, bool persistent);
 // Watches "REALBuildStringWithEncoding" (same condition as above): the length
 // it was last asked for (-1: never) and the string it last gave. With

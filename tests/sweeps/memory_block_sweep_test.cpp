@@ -2,7 +2,11 @@
 // faults, with and without the host's exception guard entry: a block the host
 // makes at least as large as asked holds the value's bytes; any other fault
 // gives nil and one OutOfMemoryException of the plug-in's own, whatever the
-// host raised on the way, and the debug line when the switch is on.
+// host raised on the way, and the debug line when the switch is on. Only a
+// constructor that raises without the guard leaves the host's exception
+// pending under the plug-in's: the plug-in raises over it, as documented, and
+// the host reports that misuse once per call.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,6 +96,11 @@ TEST_F(MemoryBlockSweep, BinaryUnderEveryFault) {
           const std::vector<std::string> lines = host.logLines();
           const std::string line = "VOK Debug: Error: Failed to allocate memoryblock " + std::to_string(size);
           EXPECT_EQ(std::count(lines.begin(), lines.end(), line), debugging ? 1 : 0);
+          const std::vector<std::string> misuses = host.takeMisuses();
+          if (!guard && settings.memoryBlockConstructorRaises)
+            EXPECT_THAT(misuses, ::testing::ElementsAre(::testing::HasSubstr("raised while")));
+          else
+            EXPECT_THAT(misuses, ::testing::IsEmpty());
         }
         EXPECT_TRUE(host.ledger().clean()) << host.ledger().describe();
       }

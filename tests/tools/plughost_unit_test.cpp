@@ -10,6 +10,7 @@
 #include "json.h"
 #include "options.h"
 #include "parser.h"
+#include "test_runner.h"
 #include "text.h"
 
 namespace plughost {
@@ -30,12 +31,91 @@ TEST(PlughostText, DoublesReadBackTheSame) {
       {"small", 5e-324, "5e-324"},
       {"infinite", std::numeric_limits<double>::infinity(), "INF"},
       {"negative infinite", -std::numeric_limits<double>::infinity(), "-INF"},
-      {"NaN of either sign", -std::numeric_limits<double>::quiet_NaN(), "NAN"},
+      {"NaN of either sign", -std::numeric_limits<double>::quiet_NaN(), "NaN"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(FormatDouble(c.value), c.text);
   }
+}
+
+// Str's form: 7 significant digits, 7 decimal places between 0.00001 and
+// 0.01, exponent form below and from 1e+07 on.
+TEST(PlughostText, StrShowsSevenDigits) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.1 + 0.2, "0.3"},         {1.0 / 3.0, "0.3333333"},   {2.0 / 3.0, "0.6666667"},
+      {100000.0, "100000"},       {1000000.0, "1000000"},     {12345678.9, "1.234568e+07"},
+      {1e20, "1e+20"},            {-123.44, "-123.44"},       {123.0045, "123.0045"},
+      {3.14159265, "3.141593"},   {0.0001, "0.0001"},         {0.000123456789, "0.0001235"},
+      {0.00001, "0.00001"},       {0.000001, "1e-06"},        {-2.220446049250313e-16, "-2.220446e-16"},
+      {0.0, "0"},                 {1e-300, "1e-300"},         {5.0, "5"},
+      {std::numeric_limits<double>::infinity(), "INF"},       {-std::numeric_limits<double>::infinity(), "-INF"},
+      {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(StrDouble(c.value), c.text);
+  }
+}
+
+TEST(PlughostText, FormatAppliesTheCommonMasks) {
+  struct Case {
+    double value;
+    const char* mask;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1234.5, "#,##0.00", "1,234.50"}, {0.256, "0.0%", "25.6%"},     {5, "#.##", "5."},
+      {3.14159, "0.000", "3.142"},      {7, "000", "007"},            {0, "#", ""},
+      {0, "0", "0"},                    {-5, "#", "5"},               {-5, "-#", "-5"},
+      {5, "+#", "+5"},                  {-5, "+#", "-5"},             {-12.5, "#.0;(#.0)", "(12.5)"},
+      {0, "#;-#;zero", "zero"},         {1234567, "#,###", "1,234,567"}, {42, "\\$#", "$42"},
+      {2.5, "#", "3"},                  {0.5, "#.00", ".50"},         {1e6, "#,##0", "1,000,000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    EXPECT_EQ(FormatMask(c.value, c.mask), c.text);
+  }
+}
+
+TEST(PlughostText, ValReadsTheLeadingNumber) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"10,000.95", 10}, {"1AA2", 1},   {"3,14", 3},      {"", 0},        {"abc", 0},   {"&hFF", 255},
+      {"&b101", 5},      {"&o17", 8 + 7}, {"  -1.5e2x", -150}, {"+.5", 0.5}, {"1e", 1},    {".", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ValOf(c.text), c.value);
+  }
+}
+
+TEST(PlughostText, CountsCharactersNotBytes) {
+  const std::string text = "h\xc3\xa9llo \xe2\x82\xac!";  // "héllo €!"
+  EXPECT_EQ(CharCount(text), 8u);
+  EXPECT_EQ(CharSlice(text, 1, 3), "\xc3\xa9ll");
+  EXPECT_EQ(CharSlice(text, 6, -1), "\xe2\x82\xac!");
+  EXPECT_EQ(CharSlice(text, 20, 2), "");
+  EXPECT_EQ(FindNoCase(text, "LL", 0), 2);
+  EXPECT_EQ(FindNoCase(text, "!", 0), 7);
+  EXPECT_EQ(FindNoCase(text, "l", 4), -1);
+  EXPECT_EQ(ReplaceNoCase("a-B-b", "b", "x", true), "a-x-x");
+  EXPECT_EQ(ReplaceNoCase("a-B-b", "b", "x", false), "a-x-b");
+  EXPECT_EQ(EncodeUtf8(0x20AC), "\xe2\x82\xac");
+  EXPECT_EQ(FirstCode("\xe2\x82\xac"), 0x20ACu);
+}
+
+TEST(PlughostTestRunner, FindsTestsByName) {
+  for (const char* name : {"AddTest", "additiontest", "TestAdd", "Test"}) EXPECT_TRUE(IsTestName(name)) << name;
+  for (const char* name : {"Setup", "TearDown", "Contest2", "Helper"}) EXPECT_FALSE(IsTestName(name)) << name;
+  EXPECT_EQ(XmlEscape("a<b>&\"c\"\n\x01"), "a&lt;b&gt;&amp;&quot;c&quot;&#10;?");
 }
 
 TEST(PlughostText, SuggestsOnlyNearMisses) {
@@ -193,15 +273,29 @@ TEST(PlughostParser, PointsAtTheOffendingToken) {
        "only a single variable can be given a value where it is declared"},
       {"number too large", "Print(9223372036854775808)\n", 1, 7,
        "the number 9223372036854775808 is too large for an Integer"},
+      {"Double literal beyond the range", "Print(1.5 + 2e308)\n", 1, 13, "the number 2e308 is too large for a Double"},
+      {"a method inside a block", "If True Then\nSub S()\nEnd Sub\nEnd If\n", 2, 1,
+       "a Sub or Function is declared at the top level of the script only"},
+      {"Function without End", "Function F() As Integer\nReturn 1\n", 1, 10, "this Function has no End Function"},
+      {"Do without Loop", "Do\nPrint(1)\n", 1, 1, "this Do has no Loop"},
+      {"Select without End Select", "Select Case 1\nCase 1\nEnd If\n", 3, 1,
+       "expected End Select to close the Select at line 1, found the keyword End"},
+      {"two-dimensional array", "Var a(1, 2) As Integer\n", 1, 8,
+       "arrays of more than one dimension are not supported"},
+      {"IsA chained 20,000 deep", nullptr, 1, 0, "nested too deeply"},
   };
+  std::string chain = "Var b As Boolean = o";
+  for (int i = 0; i < 20000; ++i) chain += " IsA Object";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     try {
-      Parse(c.source);
+      Parse(c.source ? c.source : chain.c_str());
       ADD_FAILURE() << "no error";
     } catch (const ScriptError& error) {
       EXPECT_EQ(error.pos.line, c.line);
-      EXPECT_EQ(error.pos.column, c.column);
+      if (c.column) {
+        EXPECT_EQ(error.pos.column, c.column);
+      }
       EXPECT_STREQ(error.what(), c.message);
     }
   }
@@ -216,6 +310,11 @@ TEST(PlughostParser, AcceptsXojoSpellings) {
       "Try\nCatch\nCatch e\nCatch e As NilObjectException\nFinally\nEnd Try\n",
       "While False\nWend\nIf Not True And False Or 1 + 2 * 3 ^ 2 >= -4 Mod 3 Then\nElseIf 1 <> 2\nElse\nEnd "
       "If\n",
+      "Select Case x\nCase 1, 2 To 3, Is > 4, IsA Foo\nCase Else\nEnd Select\nDo Until a\nLoop While b\n",
+      "Public Function F(ByRef a As Integer, Optional b() As String, c As Double = 1.5) As Integer()\n"
+      "  Exit Function\nEnd Function\nPrivate Sub S\n  Exit Sub\nEnd\n",
+      "Const k As Integer = 2\nVar a() As Integer = Array(1, k)\nReDim a(5)\nFor Each x As Integer In a\n"
+      "  If x = 0 Then Continue For Else Exit\nNext x\nRaise New RuntimeException\n",
   };
   for (const char* source : sources) {
     SCOPED_TRACE(source);

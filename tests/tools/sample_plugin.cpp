@@ -98,6 +98,8 @@ void Fail(RBInteger code) {
 }
 
 RBInteger Twice(RBInteger x) { return 2 * x; }
+// Declared with types a script host may not pass: a Color and an Int32.
+int32_t Shade(uint32_t color) { return static_cast<int32_t>(color & 0xFF); }
 
 REALattribute shapeAttributes[] = {{.name = "Description", .value = "a sample class"}};
 
@@ -171,10 +173,11 @@ REALclassDefinition squareClass = {
     .mFlags = 4,
 };
 
-// The second is broken on purpose: no function, and a declaration that
+// SampleBroken is broken on purpose: no function, and a declaration that
 // does not parse.
 REALmethodDefinition globals[] = {
     Row(Twice, "SampleTwice(x as integer) as integer"),
+    Row(Shade, "SampleShade(c as Color) as Int32"),
     {.declaration = "SampleBroken(x as) as integer", .mFlags = 4},
 };
 

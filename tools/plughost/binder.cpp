@@ -1,6 +1,7 @@
 #include "binder.h"
 
 #include <iterator>
+#include <unordered_map>
 
 #include "text.h"
 
@@ -8,23 +9,170 @@ namespace plughost {
 
 namespace {
 
+// Where a builtin is written: a function (Len(s)), a method of a String,
+// an array or a number (s.Length, a.Add(x), i.ToString), or a member of
+// System or Assert.
+enum class Form { Function, StringMethod, ArrayMethod, NumberMethod, System, Assert };
+
+// params: one letter per parameter, '?' after one makes it optional:
+// s String, i Integer, n number, b Boolean, a any value, o an object or Nil,
+// A an array, S an array of Strings, e an element of the receiving array.
+// result: s, i, d, b, v (nothing), e (an element), S (an array of Strings),
+// x (worked out by the binder).
 struct BuiltinName {
   const char* name;
   Builtin builtin;
+  Form form;
+  const char* params;
+  char result;
 };
 
 constexpr BuiltinName kBuiltins[] = {
-    {"Print", Builtin::Print}, {"Str", Builtin::Str},     {"Abs", Builtin::Abs},
-    {"Sqrt", Builtin::Sqrt},   {"Floor", Builtin::Floor}, {"Ceiling", Builtin::Ceiling},
-    {"Round", Builtin::Round}, {"Sin", Builtin::Sin},     {"Cos", Builtin::Cos},
+    {"Print", Builtin::Print, Form::Function, "", 'v'},
+    {"Str", Builtin::Str, Form::Function, "as?", 's'},
+    {"CStr", Builtin::CStr, Form::Function, "a", 's'},
+    {"Format", Builtin::Format, Form::Function, "ns", 's'},
+    {"Val", Builtin::Val, Form::Function, "s", 'd'},
+    {"CDbl", Builtin::CDbl, Form::Function, "s", 'd'},
+    {"Abs", Builtin::Abs, Form::Function, "n", 'd'},
+    {"Sqrt", Builtin::Sqrt, Form::Function, "n", 'd'},
+    {"Floor", Builtin::Floor, Form::Function, "n", 'd'},
+    {"Ceiling", Builtin::Ceiling, Form::Function, "n", 'd'},
+    {"Ceil", Builtin::Ceiling, Form::Function, "n", 'd'},
+    {"Round", Builtin::Round, Form::Function, "n", 'd'},
+    {"Sin", Builtin::Sin, Form::Function, "n", 'd'},
+    {"Cos", Builtin::Cos, Form::Function, "n", 'd'},
+    {"Tan", Builtin::Tan, Form::Function, "n", 'd'},
+    {"Atan", Builtin::Atan, Form::Function, "n", 'd'},
+    {"Atan2", Builtin::Atan2, Form::Function, "nn", 'd'},
+    {"Exp", Builtin::Exp, Form::Function, "n", 'd'},
+    {"Log", Builtin::Log, Form::Function, "n", 'd'},
+    {"Pow", Builtin::Pow, Form::Function, "nn", 'd'},
+    {"Min", Builtin::Min, Form::Function, "nn", 'x'},
+    {"Max", Builtin::Max, Form::Function, "nn", 'x'},
+    {"Len", Builtin::Len, Form::Function, "s", 'i'},
+    {"Left", Builtin::Left, Form::Function, "si", 's'},
+    {"Right", Builtin::Right, Form::Function, "si", 's'},
+    {"Mid", Builtin::Mid, Form::Function, "sii?", 's'},
+    {"InStr", Builtin::InStr, Form::Function, "ss", 'i'},
+    {"InStr", Builtin::InStr, Form::Function, "iss", 'i'},
+    {"Uppercase", Builtin::Uppercase, Form::Function, "s", 's'},
+    {"Lowercase", Builtin::Lowercase, Form::Function, "s", 's'},
+    {"Titlecase", Builtin::Titlecase, Form::Function, "s", 's'},
+    {"Trim", Builtin::Trim, Form::Function, "s", 's'},
+    {"LTrim", Builtin::LTrim, Form::Function, "s", 's'},
+    {"RTrim", Builtin::RTrim, Form::Function, "s", 's'},
+    {"Replace", Builtin::Replace, Form::Function, "sss", 's'},
+    {"ReplaceAll", Builtin::ReplaceAll, Form::Function, "sss", 's'},
+    {"NthField", Builtin::NthField, Form::Function, "ssi", 's'},
+    {"CountFields", Builtin::CountFields, Form::Function, "ss", 'i'},
+    {"Chr", Builtin::Chr, Form::Function, "i", 's'},
+    {"Asc", Builtin::Asc, Form::Function, "s", 'i'},
+    {"StrComp", Builtin::StrComp, Form::Function, "ssi", 'i'},
+    {"Join", Builtin::Join, Form::Function, "Ss?", 's'},
+    {"Split", Builtin::Split, Form::Function, "ss?", 'S'},
+    {"Ubound", Builtin::Ubound, Form::Function, "A", 'i'},
+    {"Array", Builtin::ArrayOf, Form::Function, "", 'x'},
+    {"CType", Builtin::CType, Form::Function, "", 'x'},
+
+    {"Length", Builtin::Len, Form::StringMethod, "s", 'i'},
+    {"Len", Builtin::Len, Form::StringMethod, "s", 'i'},
+    {"Left", Builtin::Left, Form::StringMethod, "si", 's'},
+    {"Right", Builtin::Right, Form::StringMethod, "si", 's'},
+    {"Middle", Builtin::Middle, Form::StringMethod, "sii?", 's'},
+    {"Mid", Builtin::Mid, Form::StringMethod, "sii?", 's'},
+    {"IndexOf", Builtin::IndexOf, Form::StringMethod, "ss", 'i'},
+    {"IndexOf", Builtin::IndexOf, Form::StringMethod, "sis", 'i'},
+    {"InStr", Builtin::InStr, Form::StringMethod, "ss", 'i'},
+    {"Uppercase", Builtin::Uppercase, Form::StringMethod, "s", 's'},
+    {"Lowercase", Builtin::Lowercase, Form::StringMethod, "s", 's'},
+    {"Titlecase", Builtin::Titlecase, Form::StringMethod, "s", 's'},
+    {"Trim", Builtin::Trim, Form::StringMethod, "s", 's'},
+    {"TrimLeft", Builtin::LTrim, Form::StringMethod, "s", 's'},
+    {"TrimRight", Builtin::RTrim, Form::StringMethod, "s", 's'},
+    {"LTrim", Builtin::LTrim, Form::StringMethod, "s", 's'},
+    {"RTrim", Builtin::RTrim, Form::StringMethod, "s", 's'},
+    {"Replace", Builtin::Replace, Form::StringMethod, "sss", 's'},
+    {"ReplaceAll", Builtin::ReplaceAll, Form::StringMethod, "sss", 's'},
+    {"NthField", Builtin::NthField, Form::StringMethod, "ssi", 's'},
+    {"CountFields", Builtin::CountFields, Form::StringMethod, "ss", 'i'},
+    {"LastField", Builtin::LastField, Form::StringMethod, "ss", 's'},
+    {"Asc", Builtin::Asc, Form::StringMethod, "s", 'i'},
+    {"BeginsWith", Builtin::BeginsWith, Form::StringMethod, "ss", 'b'},
+    {"EndsWith", Builtin::EndsWith, Form::StringMethod, "ss", 'b'},
+    {"Contains", Builtin::Contains, Form::StringMethod, "ss", 'b'},
+    {"IsEmpty", Builtin::IsEmpty, Form::StringMethod, "s", 'b'},
+    {"Compare", Builtin::Compare, Form::StringMethod, "ssi?", 'i'},
+    {"ToInteger", Builtin::ToInteger, Form::StringMethod, "s", 'i'},
+    {"ToInt64", Builtin::ToInteger, Form::StringMethod, "s", 'i'},
+    {"ToDouble", Builtin::ToDouble, Form::StringMethod, "s", 'd'},
+    {"Val", Builtin::Val, Form::StringMethod, "s", 'd'},
+    {"Split", Builtin::Split, Form::StringMethod, "ss?", 'S'},
+
+    {"Add", Builtin::Add, Form::ArrayMethod, "Ae", 'v'},
+    {"Append", Builtin::Add, Form::ArrayMethod, "Ae", 'v'},
+    {"AddRow", Builtin::Add, Form::ArrayMethod, "Ae", 'v'},
+    {"AddAt", Builtin::AddAt, Form::ArrayMethod, "Aie", 'v'},
+    {"Insert", Builtin::AddAt, Form::ArrayMethod, "Aie", 'v'},
+    {"AddRowAt", Builtin::AddAt, Form::ArrayMethod, "Aie", 'v'},
+    {"RemoveAt", Builtin::RemoveAt, Form::ArrayMethod, "Ai", 'v'},
+    {"Remove", Builtin::RemoveAt, Form::ArrayMethod, "Ai", 'v'},
+    {"RemoveRowAt", Builtin::RemoveAt, Form::ArrayMethod, "Ai", 'v'},
+    {"RemoveAll", Builtin::RemoveAll, Form::ArrayMethod, "A", 'v'},
+    {"RemoveAllRows", Builtin::RemoveAll, Form::ArrayMethod, "A", 'v'},
+    {"LastIndex", Builtin::Ubound, Form::ArrayMethod, "A", 'i'},
+    {"LastRowIndex", Builtin::Ubound, Form::ArrayMethod, "A", 'i'},
+    {"Ubound", Builtin::Ubound, Form::ArrayMethod, "A", 'i'},
+    {"Count", Builtin::Count, Form::ArrayMethod, "A", 'i'},
+    {"FirstIndex", Builtin::FirstIndex, Form::ArrayMethod, "A", 'i'},
+    {"IndexOf", Builtin::ArrayIndexOf, Form::ArrayMethod, "Aei?", 'i'},
+    {"Pop", Builtin::Pop, Form::ArrayMethod, "A", 'e'},
+    {"ResizeTo", Builtin::ResizeTo, Form::ArrayMethod, "Ai", 'v'},
+    {"Sort", Builtin::Sort, Form::ArrayMethod, "A", 'v'},
+    {"SortWith", Builtin::SortWith, Form::ArrayMethod, "AAA?A?A?", 'v'},
+    {"Shuffle", Builtin::Shuffle, Form::ArrayMethod, "A", 'v'},
+
+    {"ToString", Builtin::ToString, Form::NumberMethod, "a", 's'},
+
+    {"DebugLog", Builtin::DebugLog, Form::System, "s", 'v'},
+
+    {"AreEqual", Builtin::AssertAreEqual, Form::Assert, "aas?", 'v'},
+    {"AreNotEqual", Builtin::AssertAreNotEqual, Form::Assert, "aas?", 'v'},
+    {"IsTrue", Builtin::AssertIsTrue, Form::Assert, "bs?", 'v'},
+    {"IsFalse", Builtin::AssertIsFalse, Form::Assert, "bs?", 'v'},
+    {"IsNil", Builtin::AssertIsNil, Form::Assert, "os?", 'v'},
+    {"IsNotNil", Builtin::AssertIsNotNil, Form::Assert, "os?", 'v'},
+    {"AreSame", Builtin::AssertAreSame, Form::Assert, "oos?", 'v'},
+    {"AreDifferent", Builtin::AssertAreDifferent, Form::Assert, "oos?", 'v'},
+    {"Fail", Builtin::AssertFail, Form::Assert, "s?", 'v'},
+    {"Pass", Builtin::AssertPass, Form::Assert, "s?", 'v'},
 };
 
-constexpr const char* kScalarTypes[] = {"Integer", "Double", "Single", "Boolean", "String", "Ptr", "Object"};
+constexpr const char* kScalarTypes[] = {"Integer", "Double", "Single", "Boolean", "String", "Ptr", "Object",
+                                        "Int8",    "Int16",  "Int32",  "Int64",   "UInt8",  "UInt16", "UInt32",
+                                        "UInt64",  "Byte",   "Short"};
 
-Builtin BuiltinNamed(std::string_view name) {
+std::vector<const BuiltinName*> BuiltinsNamed(std::string_view name, Form form) {
+  std::vector<const BuiltinName*> found;
   for (const BuiltinName& b : kBuiltins)
-    if (EqualsNoCase(b.name, name)) return b.builtin;
-  return Builtin::None;
+    if (b.form == form && EqualsNoCase(b.name, name)) found.push_back(&b);
+  return found;
+}
+
+bool IsBuiltinFunction(std::string_view name) { return !BuiltinsNamed(name, Form::Function).empty(); }
+
+size_t Required(const char* params) {
+  size_t n = 0;
+  for (const char* p = params; *p; ++p)
+    if (p[1] != '?' && *p != '?') ++n;
+  return n;
+}
+
+size_t Total(const char* params) {
+  size_t n = 0;
+  for (const char* p = params; *p; ++p)
+    if (*p != '?') ++n;
+  return n;
 }
 
 const char* OperatorMethodName(Op op) {
@@ -79,7 +227,16 @@ class Binder {
   Binder(Program& program, const Registry& registry) : program_(program), registry_(registry) {}
 
   void Run() {
-    BindBlock(program_.main);
+    for (auto& function : program_.functions) Signature(*function);
+    slotTypes_ = &program_.slotTypes;
+    inMain_ = true;
+    // The top level's own scope stays open while the methods are bound:
+    // its variables are the script's globals, visible in every method.
+    OpenScope();
+    BindStatements(program_.main);
+    inMain_ = false;
+    for (auto& function : program_.functions) BindFunction(*function);
+    CloseScope(&program_.main);
     program_.slotCount = static_cast<int>(program_.slotTypes.size());
   }
 
@@ -89,41 +246,75 @@ class Binder {
     int slot;
     Type type;
     Pos pos;
+    size_t depth;
+    bool global;
+    bool aliased;
+    bool constant;
   };
 
   [[noreturn]] static void Fail(Pos pos, const std::string& message) { throw ScriptError(pos, message); }
 
-  // --- Scopes.
+  // --- Scopes. Every name maps to the stack of its declarations, so a
+  // lookup costs the same however many variables the script declares.
 
-  void BindBlock(Block& block) {
-    scopes_.emplace_back();
-    for (StmtPtr& statement : block.statements) BindStatement(*statement);
-    for (const Variable& v : scopes_.back()) block.slots.push_back(v.slot);
+  void OpenScope() { scopes_.emplace_back(); }
+
+  void CloseScope(Block* block) {
+    for (const std::string& key : scopes_.back()) {
+      auto found = names_.find(key);
+      if (block) block->slots.push_back(found->second.back().slot);
+      found->second.pop_back();
+      if (found->second.empty()) names_.erase(found);
+    }
     scopes_.pop_back();
   }
 
-  int Declare(const std::string& name, Pos pos, const Type& type) {
-    for (const Variable& v : scopes_.back())
-      if (EqualsNoCase(v.name, name))
-        Fail(pos, name + " is already declared at line " + std::to_string(v.pos.line));
-    const int slot = static_cast<int>(program_.slotTypes.size());
-    program_.slotTypes.push_back(type);
-    scopes_.back().push_back(Variable{name, slot, type, pos});
-    return slot;
+  void BindBlock(Block& block) {
+    OpenScope();
+    BindStatements(block);
+    CloseScope(&block);
+  }
+
+  void BindStatements(Block& block) {
+    for (StmtPtr& statement : block.statements) BindStatement(*statement);
+  }
+
+  const Variable& Declare(const std::string& name, Pos pos, const Type& type, bool aliased = false,
+                          bool constant = false) {
+    std::string key = Lower(name);
+    std::vector<Variable>& stack = names_[key];
+    if (!stack.empty() && stack.back().depth == scopes_.size())
+      Fail(pos, name + " is already declared at line " + std::to_string(stack.back().pos.line));
+    const int slot = static_cast<int>(slotTypes_->size());
+    slotTypes_->push_back(type);
+    stack.push_back(Variable{name, slot, type, pos, scopes_.size(), inMain_, aliased, constant});
+    scopes_.back().push_back(std::move(key));
+    return stack.back();
   }
 
   const Variable* Lookup(std::string_view name) const {
-    for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope)
-      for (const Variable& v : *scope)
-        if (EqualsNoCase(v.name, name)) return &v;
+    auto found = names_.find(Lower(name));
+    return found == names_.end() ? nullptr : &found->second.back();
+  }
+
+  const Function* FunctionNamed(std::string_view name) const {
+    for (const auto& f : program_.functions)
+      if (EqualsNoCase(f->name, name)) return f.get();
     return nullptr;
+  }
+
+  int FunctionIndex(const Function* f) const {
+    for (size_t i = 0; i < program_.functions.size(); ++i)
+      if (program_.functions[i].get() == f) return static_cast<int>(i);
+    return -1;
   }
 
   std::vector<std::string> VisibleNames() const {
     std::vector<std::string> names;
-    for (const auto& scope : scopes_)
-      for (const Variable& v : scope) names.push_back(v.name);
-    for (const BuiltinName& b : kBuiltins) names.push_back(b.name);
+    for (const auto& [key, stack] : names_) names.push_back(stack.back().name);
+    for (const BuiltinName& b : kBuiltins)
+      if (b.form == Form::Function) names.push_back(b.name);
+    for (const auto& f : program_.functions) names.push_back(f->name);
     for (const std::string& n : registry_.globalNames()) names.push_back(n);
     for (const std::string& n : registry_.classNames()) names.push_back(n);
     for (const std::string& n : registry_.moduleNames()) names.push_back(n);
@@ -135,16 +326,18 @@ class Binder {
   }
 
   Type BindType(const std::string& name, Pos pos) const {
-    if (EqualsNoCase(name, "Integer")) return Type::Of(TypeKind::Integer);
-    if (EqualsNoCase(name, "Double") || EqualsNoCase(name, "Single")) return Type::Of(TypeKind::Double);
-    if (EqualsNoCase(name, "Boolean")) return Type::Of(TypeKind::Boolean);
-    if (EqualsNoCase(name, "String")) return Type::Of(TypeKind::String);
-    if (EqualsNoCase(name, "Ptr")) return Type::Of(TypeKind::Ptr);
+    const Type scalar = ScalarType(name);
+    if (!scalar.is(TypeKind::Void)) return scalar;
     if (EqualsNoCase(name, "Object")) return Type::Class("Object");
     if (const ClassInfo* cls = registry_.findClass(name)) return Type::Class(cls->name);
     std::vector<std::string> names(std::begin(kScalarTypes), std::end(kScalarTypes));
     for (const std::string& n : registry_.classNames()) names.push_back(n);
     Fail(pos, "unknown type " + name + DidYouMean(name, names));
+  }
+
+  Type BindType(const std::string& name, Pos pos, bool isArray) const {
+    const Type t = BindType(name, pos);
+    return isArray ? Type::ArrayOf(t) : t;
   }
 
   // --- Conversions.
@@ -164,6 +357,8 @@ class Binder {
                (from.object() && registry_.derivesFrom(from.cls, "MemoryBlock"));
       case TypeKind::Object:
         return from.is(TypeKind::Nil) || (from.object() && registry_.derivesFrom(from.cls, to.cls));
+      case TypeKind::Array:
+        return from.is(TypeKind::Nil) || (from.is(TypeKind::Array) && to.element->same(*from.element));
       case TypeKind::Void:
       case TypeKind::Nil:
         break;
@@ -182,19 +377,54 @@ class Binder {
       Fail(Start(value), "type mismatch: " + what + " is " + A(to) + ", given " + A(value.type));
   }
 
+  // --- Methods of the script.
+
+  void Signature(Function& function) {
+    if (IsBuiltinFunction(function.name) || FunctionIndex(FunctionNamed(function.name)) !=
+                                                FunctionIndex(&function))
+      Fail(function.pos, function.name + " is already a method");
+    bool optional = false;
+    for (Parameter& p : function.params) {
+      if (p.paramArray) {
+        if (&p != &function.params.back()) Fail(p.pos, "a ParamArray parameter comes last");
+        if (p.isArray || p.byRef || p.defaultValue || p.optional)
+          Fail(p.pos, "a ParamArray parameter is a plain type: its values arrive as an array");
+        p.isArray = true;
+      }
+      p.type = BindType(p.typeName, p.typePos, p.isArray);
+      if (p.defaultValue) {
+        BindValue(*p.defaultValue);
+        CheckAssignable(p.type, *p.defaultValue, "the default of " + p.name);
+        if (p.byRef) Fail(p.pos, "a ByRef parameter has no default");
+      }
+      if (p.defaultValue || p.optional) {
+        optional = true;
+      } else if (optional) {
+        Fail(p.pos, p.name + " follows an optional parameter, so it needs a default too");
+      }
+    }
+    if (function.returns) function.result = BindType(function.resultName, function.resultPos, function.resultArray);
+  }
+
+  void BindFunction(Function& function) {
+    slotTypes_ = &function.slotTypes;
+    current_ = &function;
+    loops_.clear();
+    OpenScope();
+    for (Parameter& p : function.params) p.slot = Declare(p.name, p.pos, p.type, p.byRef).slot;
+    BindBlock(function.body);
+    CloseScope(nullptr);
+    function.frameSize = static_cast<int>(function.slotTypes.size());
+    current_ = nullptr;
+    slotTypes_ = &program_.slotTypes;
+  }
+
   // --- Statements.
 
   void BindStatement(Stmt& statement) {
     switch (statement.kind) {
       case StmtKind::Var:
-        for (VarItem& item : statement.vars) {
-          item.type = BindType(item.typeName, item.typePos);
-          if (item.init) {
-            BindValue(*item.init);
-            CheckAssignable(item.type, *item.init, item.name);
-          }
-          item.slot = Declare(item.name, item.pos, item.type);
-        }
+        for (VarItem& item : statement.vars) BindVar(item);
         return;
       case StmtKind::Assign: {
         const Type to = BindTarget(*statement.target);
@@ -214,13 +444,65 @@ class Binder {
         return;
       case StmtKind::While:
         BindCondition(*statement.branches.front().condition);
-        BindBlock(statement.branches.front().body);
+        BindLoopBody(LoopKind::While, statement.branches.front().body);
+        return;
+      case StmtKind::Do:
+        if (statement.topCondition) BindCondition(*statement.topCondition);
+        BindLoopBody(LoopKind::Do, statement.body);
+        if (statement.bottomCondition) BindCondition(*statement.bottomCondition);
         return;
       case StmtKind::For:
         return BindFor(statement);
+      case StmtKind::ForEach:
+        return BindForEach(statement);
+      case StmtKind::Select:
+        return BindSelect(statement);
       case StmtKind::Try:
         return BindTry(statement);
+      case StmtKind::Exit:
+      case StmtKind::Continue:
+        return BindJump(statement);
+      case StmtKind::Return:
+        return BindReturn(statement);
+      case StmtKind::Raise:
+        BindValue(*statement.value);
+        if (!statement.value->type.object() || !registry_.derivesFrom(statement.value->type.cls, "RuntimeException") ||
+            EqualsNoCase(statement.value->type.cls, "Object"))
+          Fail(Start(*statement.value), "Raise takes a RuntimeException, given " + A(statement.value->type));
+        return;
+      case StmtKind::ReDim: {
+        BindValue(*statement.target);
+        if (!statement.target->type.is(TypeKind::Array) || statement.target->target != Target::Variable)
+          Fail(statement.target->pos, "ReDim resizes an array variable");
+        BindValue(*statement.value);
+        if (!statement.value->type.is(TypeKind::Integer))
+          Fail(Start(*statement.value), "type mismatch: an upper bound is an Integer, given " + A(statement.value->type));
+        return;
+      }
     }
+  }
+
+  void BindVar(VarItem& item) {
+    if (item.typeName.empty()) {
+      BindValue(*item.init);
+      item.type = item.init->type;
+      if (item.type.is(TypeKind::Nil) || item.type.is(TypeKind::Void))
+        Fail(Start(*item.init), "a constant needs a value with a type");
+    } else {
+      item.type = BindType(item.typeName, item.typePos, item.isArray);
+      if (item.init) {
+        BindValue(*item.init);
+        CheckAssignable(item.type, *item.init, item.name);
+      }
+    }
+    if (item.bound) {
+      BindValue(*item.bound);
+      if (!item.bound->type.is(TypeKind::Integer))
+        Fail(Start(*item.bound), "type mismatch: an upper bound is an Integer, given " + A(item.bound->type));
+    }
+    const Variable& v = Declare(item.name, item.pos, item.type, false, item.constant);
+    item.slot = v.slot;
+    item.global = v.global;
   }
 
   void BindCondition(Expr& condition) {
@@ -229,35 +511,131 @@ class Binder {
       Fail(Start(condition), "type mismatch: a condition is a Boolean, given " + A(condition.type));
   }
 
+  void BindLoopBody(LoopKind kind, Block& body) {
+    loops_.push_back(kind);
+    BindBlock(body);
+    loops_.pop_back();
+  }
+
+  void BindJump(Stmt& statement) {
+    const char* what = statement.kind == StmtKind::Exit ? "Exit" : "Continue";
+    if (statement.loop == LoopKind::Method) {
+      if (!current_) Fail(statement.pos, "Exit Sub and Exit Function belong inside a method");
+      return;
+    }
+    for (LoopKind kind : loops_)
+      if (statement.loop == LoopKind::Any || statement.loop == kind) return;
+    if (statement.loop == LoopKind::Any && statement.kind == StmtKind::Exit && current_) {
+      statement.loop = LoopKind::Method;  // a plain Exit outside a loop leaves the method
+      return;
+    }
+    static constexpr const char* kLoops[] = {"a loop", "a For loop", "a While loop", "a Do loop", "a method"};
+    Fail(statement.pos, std::string(what) + " is not inside " + kLoops[static_cast<int>(statement.loop)]);
+  }
+
+  void BindReturn(Stmt& statement) {
+    if (!current_) {
+      if (statement.value) Fail(statement.value->pos, "the top level of the script returns no value");
+      return;
+    }
+    if (current_->returns) {
+      if (!statement.value) Fail(statement.pos, current_->name + " is a Function: Return gives its value");
+      BindValue(*statement.value);
+      CheckAssignable(current_->result, *statement.value, "the result of " + current_->name);
+      statement.result = &current_->result;
+    } else if (statement.value) {
+      Fail(statement.value->pos, current_->name + " is a Sub: Return takes no value");
+    }
+  }
+
+  // The loop variable as an expression the interpreter can store to.
+  ExprPtr LoopVariable(const Variable& v, Pos pos) {
+    auto e = std::make_unique<Expr>(ExprKind::Name, pos);
+    e->text = v.name;
+    e->target = Target::Variable;
+    e->slot = v.slot;
+    e->global = v.global;
+    e->aliased = v.aliased;
+    e->type = v.type;
+    return e;
+  }
+
+  const Variable& LoopVariableOf(Stmt& statement, bool numeric) {
+    if (!statement.head->loopTypeName.empty()) {
+      statement.head->loopType = BindType(statement.head->loopTypeName, statement.head->loopTypePos);
+      if (numeric && !statement.head->loopType.numeric())
+        Fail(statement.head->loopTypePos, "a loop variable is an Integer or a Double, not " + A(statement.head->loopType));
+      return Declare(statement.head->loopName, statement.head->loopPos, statement.head->loopType);
+    }
+    const Variable* v = Lookup(statement.head->loopName);
+    if (!v) {
+      Expr name(ExprKind::Name, statement.head->loopPos);
+      name.text = statement.head->loopName;
+      UnknownName(name);
+    }
+    if (v->constant) Fail(statement.head->loopPos, v->name + " is a constant");
+    if (numeric && !v->type.numeric())
+      Fail(statement.head->loopPos, "a loop variable is an Integer or a Double, and " + v->name + " is " + A(v->type));
+    statement.head->loopType = v->type;
+    return *v;
+  }
+
   void BindFor(Stmt& statement) {
-    for (Expr* bound : {statement.from.get(), statement.to.get(), statement.step.get()}) {
+    for (Expr* bound : {statement.head->from.get(), statement.head->to.get(), statement.head->step.get()}) {
       if (!bound) continue;
       BindValue(*bound);
       if (!bound->type.numeric())
         Fail(Start(*bound), "type mismatch: a loop bound is a number, given " + A(bound->type));
     }
-    scopes_.emplace_back();
-    if (!statement.loopTypeName.empty()) {
-      statement.loopType = BindType(statement.loopTypeName, statement.loopTypePos);
-      if (!statement.loopType.numeric())
-        Fail(statement.loopTypePos,
-             "a loop variable is an Integer or a Double, not " + A(statement.loopType));
-      statement.loopSlot = Declare(statement.loopName, statement.loopPos, statement.loopType);
-    } else {
-      const Variable* v = Lookup(statement.loopName);
-      if (!v) {
-        Expr name(ExprKind::Name, statement.loopPos);
-        name.text = statement.loopName;
-        UnknownName(name);
+    OpenScope();
+    const Variable& v = LoopVariableOf(statement, true);
+    statement.head->loopSlot = v.slot;
+    statement.head->loopVar = LoopVariable(v, statement.head->loopPos);
+    BindLoopBody(LoopKind::For, statement.body);
+    CloseScope(nullptr);
+  }
+
+  void BindForEach(Stmt& statement) {
+    BindValue(*statement.head->from);
+    if (!statement.head->from->type.is(TypeKind::Array))
+      Fail(Start(*statement.head->from), "For Each goes through an array, given " + A(statement.head->from->type));
+    OpenScope();
+    const Variable& v = LoopVariableOf(statement, false);
+    if (!Assignable(v.type, *statement.head->from->type.element))
+      Fail(statement.head->loopPos, "type mismatch: " + v.name + " is " + A(v.type) + ", the array holds " +
+                                  statement.head->from->type.element->name() + " values");
+    statement.head->loopSlot = v.slot;
+    statement.head->loopVar = LoopVariable(v, statement.head->loopPos);
+    BindLoopBody(LoopKind::For, statement.body);
+    CloseScope(nullptr);
+  }
+
+  void BindSelect(Stmt& statement) {
+    const Type subject = BindValue(*statement.value);
+    for (CaseClause& clause : statement.cases) {
+      for (CaseTest& test : clause.tests) {
+        if (test.kind == CaseTest::IsA) {
+          const Type of = BindType(test.className, test.pos);
+          if (!of.object() || !subject.object())
+            Fail(test.pos, "Case IsA tests an object against a class");
+          test.className = of.cls;
+          continue;
+        }
+        for (Expr* e : {test.low.get(), test.high.get()}) {
+          if (!e) continue;
+          BindValue(*e);
+          const bool fits = (subject.numeric() && e->type.numeric()) ||
+                            (subject.is(TypeKind::String) && e->type.is(TypeKind::String)) ||
+                            (subject.is(TypeKind::Boolean) && e->type.is(TypeKind::Boolean) &&
+                             test.kind == CaseTest::Value) ||
+                            ((subject.object() || subject.is(TypeKind::Nil)) &&
+                             (e->type.object() || e->type.is(TypeKind::Nil)) && test.kind == CaseTest::Value);
+          if (!fits) Fail(Start(*e), "cannot compare " + A(subject) + " with " + A(e->type));
+        }
       }
-      if (!v->type.numeric())
-        Fail(statement.loopPos,
-             "a loop variable is an Integer or a Double, and " + v->name + " is " + A(v->type));
-      statement.loopSlot = v->slot;
-      statement.loopType = v->type;
+      BindBlock(clause.body);
     }
-    BindBlock(statement.body);
-    scopes_.pop_back();
+    if (statement.otherwise) BindBlock(*statement.otherwise);
   }
 
   void BindTry(Stmt& statement) {
@@ -271,10 +649,13 @@ class Binder {
           Fail(clause.classPos, type.name() + " is not an exception class");
       }
       clause.className = type.cls;
-      scopes_.emplace_back();
-      if (!clause.name.empty()) clause.slot = Declare(clause.name, clause.pos, type);
+      OpenScope();
+      if (!clause.name.empty()) {
+        const Variable& v = Declare(clause.name, clause.pos, type);
+        clause.slot = v.slot;
+      }
       BindBlock(clause.body);
-      scopes_.pop_back();
+      CloseScope(nullptr);
     }
     if (statement.otherwise) BindBlock(*statement.otherwise);
   }
@@ -287,10 +668,14 @@ class Binder {
       case Target::GlobalMethod:
       case Target::Builtin:
       case Target::Construct:
-        return;
+      case Target::ScriptCall:
+        break;
       default:
         Fail(expr.pos, "expected a call or an assignment, found a value");
     }
+    // Xojo does not let a function's result go unused.
+    if (!expr.type.is(TypeKind::Void))
+      Fail(Start(expr), "the result of " + Spelling(expr) + " is not used: assign it or pass it on");
   }
 
   // The place an assignment stores to, and its type.
@@ -300,26 +685,28 @@ class Binder {
         const Variable* v = Lookup(target.text);
         if (!v) {
           if (registry_.findClass(target.text) || registry_.findModule(target.text) ||
-              !registry_.globals(target.text).empty())
+              !registry_.globals(target.text).empty() || FunctionNamed(target.text))
             Fail(target.pos, "cannot assign to " + target.text);
           UnknownName(target);
         }
-        target.target = Target::Variable;
-        target.slot = v->slot;
-        return target.type = v->type;
+        if (v->constant) Fail(target.pos, v->name + " is a constant");
+        BindName(target);
+        return target.type;
       }
       case ExprKind::Member:
         BindMember(target, *target.left, target.text, false, true);
+        if (target.target == Target::ExceptionMessage || target.target == Target::ExceptionErrorNumber)
+          return target.type;
         if (target.target != Target::Property && target.target != Target::SharedProperty &&
             target.target != Target::ModuleProperty)
           Fail(target.pos, "cannot assign to " + target.text + ": it is not a property");
         if (!target.property->writable) Fail(target.pos, target.text + " is read-only");
         return target.type;
       case ExprKind::Call:
-        if (target.left->kind == ExprKind::Member) {
-          BindExpr(target);
-          if (target.target == Target::BlockDouble || target.target == Target::BlockByte) return target.type;
-        }
+        BindExpr(target);
+        if (target.target == Target::BlockDouble || target.target == Target::BlockByte ||
+            target.target == Target::ArrayElement)
+          return target.type;
         break;
       default:
         break;
@@ -367,8 +754,17 @@ class Binder {
         if (fits->decl.parameters[i].byRef && !args[i].variable)
           Fail(Start(*expr.args[i]), "argument " + std::to_string(i + 1) + " of " +
                                          fits->record->declaration + " is ByRef: pass a variable");
+      // A declaration that might have fitted but uses a type plughost
+      // cannot pass is what the script writer needs to hear about.
+      for (const Method* m : candidates)
+        if (!m->unpassable.empty() && m->decl.parameters.size() >= args.size())
+          Fail(pos, std::string(m->record->declaration) + " uses the type " + m->unpassable +
+                        ", which plughost cannot pass to a plug-in yet");
       Fail(pos, error.what());
     }
+    if (!expr.method->unpassable.empty())
+      Fail(pos, std::string(expr.method->record->declaration) + " uses the type " + expr.method->unpassable +
+                    ", which plughost cannot pass to a plug-in yet");
     expr.type = expr.method->result;
   }
 
@@ -410,9 +806,12 @@ class Binder {
     if (const Variable* v = Lookup(expr.text)) {
       expr.target = Target::Variable;
       expr.slot = v->slot;
+      expr.global = v->global;
+      expr.aliased = v->aliased;
       return expr.type = v->type;
     }
-    if (BuiltinNamed(expr.text) != Builtin::None) return BindBuiltin(expr, BuiltinNamed(expr.text));
+    if (const Function* f = FunctionNamed(expr.text)) return BindScriptCall(expr, *f);
+    if (IsBuiltinFunction(expr.text)) return BindBuiltin(expr, Form::Function, expr.text, nullptr);
     const std::vector<const Method*> globals = registry_.globals(expr.text);
     if (!globals.empty()) {
       expr.target = Target::GlobalMethod;
@@ -426,15 +825,74 @@ class Binder {
     UnknownName(expr);
   }
 
+  Type BindScriptCall(Expr& expr, const Function& f) {
+    expr.target = Target::ScriptCall;
+    expr.func = FunctionIndex(&f);
+    const bool rest = !f.params.empty() && f.params.back().paramArray;
+    if (!rest && expr.args.size() > f.params.size())
+      Fail(expr.pos, f.name + " takes " + std::to_string(f.params.size()) + " arguments, given " +
+                         std::to_string(expr.args.size()));
+    for (size_t i = 0; i < f.params.size(); ++i) {
+      const Parameter& p = f.params[i];
+      if (p.paramArray) {
+        for (size_t j = i; j < expr.args.size(); ++j) {
+          BindValue(*expr.args[j]);
+          CheckAssignable(*p.type.element, *expr.args[j], p.name + "'s values");
+        }
+        break;
+      }
+      if (i >= expr.args.size()) {
+        if (!p.defaultValue && !p.optional)
+          Fail(expr.pos, f.name + " needs a value for " + p.name);
+        continue;
+      }
+      Expr& arg = *expr.args[i];
+      BindValue(arg);
+      if (p.byRef) {
+        if (arg.target != Target::Variable)
+          Fail(Start(arg), "argument " + std::to_string(i + 1) + " of " + f.name + " is ByRef: pass a variable");
+        if (!arg.type.same(p.type))
+          Fail(Start(arg), "type mismatch: ByRef " + p.name + " is " + A(p.type) + ", given " + A(arg.type));
+        if (const Variable* v = Lookup(arg.text); v && v->constant)
+          Fail(Start(arg), v->name + " is a constant");
+      } else {
+        CheckAssignable(p.type, arg, p.name);
+      }
+    }
+    return expr.type = f.returns ? f.result : Type::Of(TypeKind::Void);
+  }
+
   Type BindCall(Expr& expr) {
     Expr& callee = *expr.left;
     if (callee.kind == ExprKind::Member) {
       BindMember(expr, *callee.left, callee.text, true, false);
       return expr.type;
     }
-    if (callee.kind != ExprKind::Name) Fail(expr.pos, "this cannot be called");
-    if (const Variable* v = Lookup(callee.text)) Fail(callee.pos, v->name + " is a variable, not a method");
-    if (BuiltinNamed(callee.text) != Builtin::None) return BindBuiltin(expr, BuiltinNamed(callee.text));
+    if (callee.kind != ExprKind::Name) {
+      // An element of an array that a call or a member gives.
+      BindValue(callee);
+      if (callee.type.is(TypeKind::Array)) return BindElement(expr, callee);
+      Fail(expr.pos, "this cannot be called");
+    }
+    if (const Variable* v = Lookup(callee.text)) {
+      BindName(callee);
+      if (v->type.is(TypeKind::Array)) return BindElement(expr, callee);
+      Fail(callee.pos, v->name + " is a variable, not a method");
+    }
+    if (const Function* f = FunctionNamed(callee.text)) {
+      expr.text = f->name;
+      return BindScriptCall(expr, *f);
+    }
+    if (IsBuiltinFunction(callee.text)) return BindBuiltin(expr, Form::Function, callee.text, nullptr);
+    if (const ClassInfo* cls = registry_.findClass(callee.text); cls && expr.args.size() == 1) {
+      // A cast: CGPointVOK(o).
+      BindValue(*expr.args.front());
+      const Type& from = expr.args.front()->type;
+      if (!from.object() && !from.is(TypeKind::Nil)) Fail(expr.pos, "a cast to " + cls->name + " takes an object");
+      expr.target = Target::Cast;
+      expr.owner = cls->name;
+      return expr.type = Type::Class(cls->name);
+    }
     const std::vector<const Method*> globals = registry_.globals(callee.text);
     if (globals.empty()) {
       BindName(callee);  // reports what the name is instead
@@ -446,23 +904,150 @@ class Binder {
     return expr.type;
   }
 
-  Type BindBuiltin(Expr& expr, Builtin builtin) {
+  Type BindElement(Expr& expr, Expr& array) {
+    if (expr.args.size() != 1) Fail(expr.pos, "an array takes one index");
+    BindValue(*expr.args.front());
+    if (!expr.args.front()->type.is(TypeKind::Integer))
+      Fail(Start(*expr.args.front()), "type mismatch: an index is an Integer, given " + A(expr.args.front()->type));
+    expr.target = Target::ArrayElement;
+    expr.receiver = &array;
+    return expr.type = *array.type.element;
+  }
+
+  // A builtin of the given form; self is the receiver of a method form.
+  Type BindBuiltin(Expr& expr, Form form, const std::string& name, Expr* self) {
+    const std::vector<const BuiltinName*> overloads = BuiltinsNamed(name, form);
     expr.target = Target::Builtin;
-    expr.builtin = builtin;
-    for (ExprPtr& arg : expr.args) BindValue(*arg);
-    const std::string name = expr.kind == ExprKind::Call ? expr.left->text : expr.text;
-    if (builtin == Builtin::Print) return expr.type = Type::Of(TypeKind::Void);
-    if (expr.args.size() != 1) Fail(expr.pos, name + " takes one argument");
-    const Expr& arg = *expr.args.front();
-    if (builtin == Builtin::Str) {
-      if (arg.type.object() && !HasConverter(arg.type, TypeKind::String))
-        Fail(arg.pos, "Str cannot convert " + A(arg.type) + ": it has no Operator_Convert as String");
-      if (arg.type.is(TypeKind::Nil)) Fail(arg.pos, "Str cannot convert Nil");
-      return expr.type = Type::Of(TypeKind::String);
+    expr.receiver = self;
+    std::vector<ExprPtr> none;
+    std::vector<ExprPtr>& args = expr.kind == ExprKind::Call || form != Form::Function ? expr.args : none;
+    const BuiltinName& first = *overloads.front();
+    if (first.builtin == Builtin::Print) {
+      expr.builtin = Builtin::Print;
+      for (ExprPtr& arg : args) BindValue(*arg);
+      return expr.type = Type::Of(TypeKind::Void);
     }
-    if (!arg.type.numeric())
-      Fail(arg.pos, "type mismatch: " + name + " takes a number, given " + A(arg.type));
-    return expr.type = Type::Of(TypeKind::Double);
+    if (first.builtin == Builtin::ArrayOf) return BindArrayOf(expr);
+    if (first.builtin == Builtin::CType) return BindCType(expr);
+    // The values in parameter order: the receiver, then the arguments.
+    std::vector<const Type*> types;
+    if (self) types.push_back(&self->type);
+    for (ExprPtr& arg : args) {
+      BindValue(*arg);
+      types.push_back(&arg->type);
+    }
+    const BuiltinName* chosen = nullptr;
+    for (const BuiltinName* b : overloads)
+      if (types.size() >= Required(b->params) && types.size() <= Total(b->params) && Fits(*b, types, self)) {
+        chosen = b;
+        break;
+      }
+    if (!chosen) {
+      std::string given = "(";
+      for (size_t i = self ? 1 : 0; i < types.size(); ++i) given += (given.size() > 1 ? ", " : "") + types[i]->name();
+      Fail(expr.pos, std::string("no form of ") + first.name + " takes " + given + ")");
+    }
+    expr.builtin = chosen->builtin;
+    const Type element = self && self->type.is(TypeKind::Array) ? *self->type.element : Type();
+    switch (chosen->result) {
+      case 's':
+        return expr.type = Type::Of(TypeKind::String);
+      case 'i':
+        return expr.type = Type::Of(TypeKind::Integer);
+      case 'd':
+        return expr.type = Type::Of(TypeKind::Double);
+      case 'b':
+        return expr.type = Type::Of(TypeKind::Boolean);
+      case 'v':
+        return expr.type = Type::Of(TypeKind::Void);
+      case 'e':
+        return expr.type = element;
+      case 'S':
+        return expr.type = Type::ArrayOf(Type::Of(TypeKind::String));
+      default:
+        break;
+    }
+    // Min and Max: Integers stay Integers.
+    const bool integers = types[0]->is(TypeKind::Integer) && types[1]->is(TypeKind::Integer);
+    return expr.type = Type::Of(integers ? TypeKind::Integer : TypeKind::Double);
+  }
+
+  bool Fits(const BuiltinName& b, const std::vector<const Type*>& types, const Expr* self) const {
+    size_t i = 0;
+    for (const char* p = b.params; *p && i < types.size(); ++p) {
+      if (*p == '?') continue;
+      const Type& t = *types[i++];
+      bool ok = false;
+      switch (*p) {
+        case 's':
+          ok = t.is(TypeKind::String) || HasConverter(t, TypeKind::String);
+          break;
+        case 'i':
+          ok = t.is(TypeKind::Integer);
+          break;
+        case 'n':
+          ok = t.numeric();
+          break;
+        case 'b':
+          ok = t.is(TypeKind::Boolean);
+          break;
+        case 'o':
+          ok = t.object() || t.is(TypeKind::Nil) || t.is(TypeKind::Array);
+          break;
+        case 'A':
+          ok = t.is(TypeKind::Array);
+          break;
+        case 'S':
+          ok = t.is(TypeKind::Array) && t.element->is(TypeKind::String);
+          break;
+        case 'e':
+          ok = self && self->type.is(TypeKind::Array) && Assignable(*self->type.element, t);
+          break;
+        default:  // 'a'
+          ok = !t.is(TypeKind::Void);
+          break;
+      }
+      if (!ok) return false;
+    }
+    return true;
+  }
+
+  // Array(1, 2, 3): the lowest type that holds every value.
+  Type BindArrayOf(Expr& expr) {
+    expr.builtin = Builtin::ArrayOf;
+    if (expr.args.empty()) Fail(expr.pos, "Array needs at least one value");
+    Type element = BindValue(*expr.args.front());
+    for (size_t i = 1; i < expr.args.size(); ++i) {
+      const Type& t = BindValue(*expr.args[i]);
+      if (element.same(t)) continue;
+      if (element.numeric() && t.numeric()) {
+        element = Type::Of(TypeKind::Double);
+      } else if (element.is(TypeKind::Nil) && t.object()) {
+        element = t;
+      } else if (!(element.object() && t.is(TypeKind::Nil))) {
+        Fail(Start(*expr.args[i]), "type mismatch: Array was given " + A(element) + " and " + A(t));
+      }
+    }
+    if (element.is(TypeKind::Nil)) Fail(expr.pos, "Array cannot tell the type of Nil");
+    return expr.type = Type::ArrayOf(element);
+  }
+
+  // CType(value, Type): a number converted to another number type.
+  Type BindCType(Expr& expr) {
+    expr.builtin = Builtin::CType;
+    if (expr.args.size() != 2 || expr.args[1]->kind != ExprKind::Name)
+      Fail(expr.pos, "CType takes a value and a type");
+    BindValue(*expr.args[0]);
+    // The type converted to is the expression's own.
+    expr.type = BindType(expr.args[1]->text, expr.args[1]->pos);
+    const Type& from = expr.args[0]->type;
+    if (expr.type.numeric() && from.numeric()) return expr.type;
+    if (expr.type.object() && (from.object() || from.is(TypeKind::Nil))) {
+      expr.target = Target::Cast;
+      expr.owner = expr.type.cls;
+      return expr.type;
+    }
+    Fail(expr.pos, "CType cannot convert " + A(from) + " to " + A(expr.type));
   }
 
   Type BindNew(Expr& expr) {
@@ -477,9 +1062,18 @@ class Binder {
       expr.target = Target::NewMemoryBlock;
       return type;
     }
+    const ClassInfo& cls = *registry_.findClass(type.cls);
+    if (cls.builtin && registry_.derivesFrom(cls.name, "RuntimeException")) {
+      // Constructor(message As String = "", errorNumber As Integer = 0)
+      if (args.size() > 2 || (!args.empty() && !args[0].type.is(TypeKind::String)) ||
+          (args.size() == 2 && !args[1].type.is(TypeKind::Integer)))
+        Fail(expr.pos, "New " + cls.name + " takes a message (a String) and an error number (an Integer)");
+      expr.target = Target::NewException;
+      expr.owner = cls.name;
+      return type;
+    }
     expr.target = Target::Construct;
     expr.owner = type.cls;
-    const ClassInfo& cls = *registry_.findClass(type.cls);
     const std::vector<const Method*> constructors = registry_.methods(cls, "Constructor");
     bool needed = !args.empty();
     for (const Method* c : constructors) needed = needed || c->decl.requiredCount() == 0;
@@ -497,16 +1091,58 @@ class Binder {
         return SharedMember(node, *cls, name, call, assigning);
       if (const ModuleInfo* module = registry_.findModule(recv.text))
         return ModuleMember(node, *module, name, call, assigning);
+      const bool system = EqualsNoCase(recv.text, "System");
+      if (system || EqualsNoCase(recv.text, "Assert")) {
+        const Form form = system ? Form::System : Form::Assert;
+        if (BuiltinsNamed(name, form).empty()) {
+          std::vector<std::string> names;
+          for (const BuiltinName& b : kBuiltins)
+            if (b.form == form) names.push_back(b.name);
+          Fail(node.pos, recv.text + " has no member " + name + DidYouMean(name, names));
+        }
+        BindBuiltin(node, form, name, nullptr);
+        return;
+      }
+      if (EqualsNoCase(recv.text, "String") && EqualsNoCase(name, "FromArray")) {
+        // String.FromArray(items, separator) is Join under its newer name.
+        BindBuiltin(node, Form::Function, "Join", nullptr);
+        return;
+      }
+      if (EqualsNoCase(recv.text, "String") && EqualsNoCase(name, "ChrByte")) {
+        node.builtin = Builtin::ChrByte;
+        node.target = Target::Builtin;
+        BindArguments(node.args);
+        if (node.args.size() != 1 || !node.args.front()->type.is(TypeKind::Integer))
+          Fail(node.pos, "String.ChrByte takes an Integer");
+        node.type = Type::Of(TypeKind::String);
+        return;
+      }
     }
     const Type type = BindValue(recv);
     node.receiver = &recv;
     const Pos at = call ? node.left->pos : node.pos;
-    if (!type.object()) Fail(at, A(type) + " has no member " + name);
+    const Form form = type.is(TypeKind::String)  ? Form::StringMethod
+                      : type.is(TypeKind::Array) ? Form::ArrayMethod
+                                                 : Form::NumberMethod;
+    if (!type.object()) {
+      if (!BuiltinsNamed(name, form).empty() && !assigning &&
+          (form != Form::NumberMethod || type.numeric() || type.is(TypeKind::Boolean))) {
+        BindBuiltin(node, form, name, &recv);
+        return;
+      }
+      std::vector<std::string> names;
+      for (const BuiltinName& b : kBuiltins)
+        if (b.form == form) names.push_back(b.name);
+      Fail(at, A(type) + " has no member " + name + DidYouMean(name, names));
+    }
     const ClassInfo* cls = registry_.findClass(type.cls);
     if (!cls) Fail(at, type.cls + " has no members that plughost knows");
     if (!call) {
       if (const PropertyInfo* p = registry_.property(*cls, name)) {
         if (!assigning && !p->readable) Fail(at, name + " is write-only");
+        if (!p->unpassable.empty())
+          Fail(at, cls->name + "." + p->name + " is " + A(Type::Class(p->unpassable)) +
+                       ", which plughost cannot pass to a plug-in yet");
         node.target = Target::Property;
         node.property = p;
         node.owner = cls->name;
@@ -531,7 +1167,6 @@ class Binder {
       names.insert(names.end(), {"Message", "ErrorNumber"});
     Fail(at, cls->name + " has no member " + name + DidYouMean(name, names));
   }
-
   bool BuiltinMember(Expr& node, const ClassInfo& cls, const std::string& name, bool call, Pos at) {
     if (registry_.derivesFrom(cls.name, "MemoryBlock")) {
       if (EqualsNoCase(name, "Size") && !call) {
@@ -702,7 +1337,7 @@ class Binder {
       case Op::Or:
       case Op::Xor:
         if (left.is(TypeKind::Boolean) && right.is(TypeKind::Boolean)) return expr.type = left;
-        if (left.is(TypeKind::Integer) && right.is(TypeKind::Integer)) return expr.type = left;
+        if (left.is(TypeKind::Integer) && right.is(TypeKind::Integer)) return expr.type = IntegerResult(left, right);
         Fail(expr.pos, mismatch);
       default:
         break;
@@ -724,7 +1359,7 @@ class Binder {
     const bool integers = left.is(TypeKind::Integer) && right.is(TypeKind::Integer);
     switch (expr.op) {
       case Op::Add:
-        if (bothNumbers) return expr.type = integers ? left : Type::Of(TypeKind::Double);
+        if (bothNumbers) return expr.type = integers ? IntegerResult(left, right) : Type::Of(TypeKind::Double);
         if ((left.is(TypeKind::String) || HasConverter(left, TypeKind::String)) &&
             (right.is(TypeKind::String) || HasConverter(right, TypeKind::String)) &&
             (left.is(TypeKind::String) || right.is(TypeKind::String))) {
@@ -734,17 +1369,16 @@ class Binder {
         break;
       case Op::Subtract:
       case Op::Multiply:
-        if (bothNumbers) return expr.type = integers ? left : Type::Of(TypeKind::Double);
+        if (bothNumbers) return expr.type = integers ? IntegerResult(left, right) : Type::Of(TypeKind::Double);
         break;
       case Op::Divide:
       case Op::Power:
         if (bothNumbers) return expr.type = Type::Of(TypeKind::Double);
         break;
       case Op::IntegerDivide:
-        if (bothNumbers) return expr.type = Type::Of(TypeKind::Integer);
-        break;
       case Op::Modulo:
-        if (bothNumbers) return expr.type = integers ? left : Type::Of(TypeKind::Double);
+        // Xojo makes Integers of both sides first.
+        if (bothNumbers) return expr.type = integers ? IntegerResult(left, right) : Type::Of(TypeKind::Integer);
         break;
       default:
         break;
@@ -752,9 +1386,19 @@ class Binder {
     Fail(expr.pos, mismatch);
   }
 
+  // Integers of one type keep it; mixed widths meet in Integer.
+  static Type IntegerResult(const Type& left, const Type& right) {
+    return left.same(right) ? left : Type::Of(TypeKind::Integer);
+  }
+
   Program& program_;
   const Registry& registry_;
-  std::vector<std::vector<Variable>> scopes_;
+  std::vector<std::vector<std::string>> scopes_;  // the names each open scope declared
+  std::unordered_map<std::string, std::vector<Variable>> names_;
+  std::vector<Type>* slotTypes_ = nullptr;
+  bool inMain_ = true;
+  const Function* current_ = nullptr;
+  std::vector<LoopKind> loops_;
 };
 
 }  // namespace

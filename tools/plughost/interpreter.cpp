@@ -1,13 +1,43 @@
 #include "interpreter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <limits>
+#include <random>
+#if __has_include(<sys/resource.h>)
+#include <sys/resource.h>
+#endif
 
+#include "crash_report.h"
 #include "text.h"
 
 namespace plughost {
+
+namespace {
+
+// Calls of the script's own methods nest at most this deep, and their
+// frames use at most 3/8 of the machine stack (384 KB of the smallest stack
+// plughost runs on, the 1 MB of a Windows main thread): a runaway recursion
+// ends in a StackOverflowException while the rest of the stack still holds
+// the deepest expression the parser lets through, sanitizers included.
+constexpr int kMaxCallDepth = 10000;
+constexpr size_t kSmallestStack = 1024 * 1024;
+
+size_t StackBudget() {
+  size_t stack = kSmallestStack;
+#if __has_include(<sys/resource.h>)
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    stack = std::max(kSmallestStack, static_cast<size_t>(limit.rlim_cur));
+  stack = std::min<size_t>(stack, 16 * kSmallestStack);
+#endif
+  return stack / 8 * 3;
+}
+
+}  // namespace
 
 // A host exception on its way to a Catch.
 struct Interpreter::Raised {
@@ -19,15 +49,15 @@ struct Interpreter::Raised {
 // when an exception leaves it.
 class Interpreter::SlotsGuard {
  public:
-  SlotsGuard(Interpreter& in, const std::vector<int>& slots) : in_(in), slots_(slots) {}
+  SlotsGuard(Interpreter& in, const std::vector<int>& slots) : frame_(*in.frame_), slots_(slots) {}
   ~SlotsGuard() {
-    for (int slot : slots_) in_.slots_[static_cast<size_t>(slot)] = std::monostate{};
+    for (int slot : slots_) frame_[static_cast<size_t>(slot)] = std::monostate{};
   }
   SlotsGuard(const SlotsGuard&) = delete;
   SlotsGuard& operator=(const SlotsGuard&) = delete;
 
  private:
-  Interpreter& in_;
+  std::vector<Value>& frame_;
   const std::vector<int>& slots_;
 };
 
@@ -46,16 +76,52 @@ double AsNumber(const Value& value) {
 // Integer arithmetic wraps, as it does in Xojo.
 int64_t Wrap(uint64_t value) { return static_cast<int64_t>(value); }
 
+// A value stored into a sized integer keeps its low bits.
+int64_t Narrow(int64_t value, const Type& type) {
+  if (type.bits >= 64) return value;
+  const uint64_t mask = (uint64_t{1} << type.bits) - 1;
+  const uint64_t low = static_cast<uint64_t>(value) & mask;
+  if (type.isUnsigned) return static_cast<int64_t>(low);
+  const uint64_t sign = uint64_t{1} << (type.bits - 1);
+  return static_cast<int64_t>((low ^ sign) - sign);
+}
+
 std::string Folded(const std::string& text) { return Lower(text); }
 
 // A host call that the host refuses is a fault of the script or the plug-in
 // that Xojo code could not catch either.
 template <class F>
 auto Guarded(int line, F&& f) -> decltype(f()) {
+  xhost::crash::Current().scriptLine = line;  // for a crash or time-out report
   try {
     return f();
   } catch (const xhost::HostError& error) {
     throw RunError(line, error.what());
+  }
+}
+
+// Operators EvalNumber works out itself; the others go through Arithmetic.
+bool FastOp(Op op) { return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Divide; }
+
+bool IsComparison(Op op) {
+  return op == Op::Equal || op == Op::NotEqual || op == Op::Less || op == Op::LessEqual || op == Op::Greater ||
+         op == Op::GreaterEqual;
+}
+
+bool Compared(Op op, int order) {
+  switch (op) {
+    case Op::Equal:
+      return order == 0;
+    case Op::NotEqual:
+      return order != 0;
+    case Op::Less:
+      return order < 0;
+    case Op::LessEqual:
+      return order <= 0;
+    case Op::Greater:
+      return order > 0;
+    default:
+      return order >= 0;
   }
 }
 
@@ -68,63 +134,237 @@ Interpreter::Interpreter(xhost::Host& host, const Registry& registry, const Prog
       program_(program),
       out_(out),
       beforePrint_(std::move(beforePrint)),
-      slots_(static_cast<size_t>(program.slotCount)) {}
+      globals_(static_cast<size_t>(program.slotCount)),
+      stackBudget_(StackBudget()),
+      crash_(xhost::crash::Current()) {
+  // Globals hold their type's default from the start: a method may read one
+  // before the top level has reached its declaration.
+  for (size_t i = 0; i < globals_.size() && i < program.slotTypes.size(); ++i) globals_[i] = Default(program.slotTypes[i]);
+}
 
 Interpreter::~Interpreter() = default;
 
+void Interpreter::Uncaught(Raised& raised) {
+  const xhost::ExceptionInfo info = host_.exceptionInfo(raised.exception.get());
+  std::string message = "uncaught " + info.className;
+  if (info.message && !info.message->empty()) message += ": " + *info.message;
+  const int line = raised.line;
+  raised.exception = xhost::ObjectRef();
+  throw RunError(line, message);
+}
+
 void Interpreter::Run() {
   try {
-    ExecBlock(program_.main);
-  } catch (Raised& raised) {
-    const xhost::ExceptionInfo info = host_.exceptionInfo(raised.exception.get());
-    std::string message = "uncaught " + info.className;
-    if (info.message && !info.message->empty()) message += ": " + *info.message;
-    const int line = raised.line;
-    raised.exception = xhost::ObjectRef();
-    slots_.assign(slots_.size(), std::monostate{});
-    throw RunError(line, message);
+    RunTopLevel();
   } catch (...) {
-    slots_.assign(slots_.size(), std::monostate{});
+    Finish();
     throw;
   }
-  slots_.assign(slots_.size(), std::monostate{});
+  Finish();
+}
+
+void Interpreter::RunTopLevel() {
+  // The frame's own address: a local's could live on a sanitizer's
+  // separate stack for locals.
+  stackBase_ = static_cast<const char*>(__builtin_frame_address(0));
+  try {
+    for (const StmtPtr& statement : program_.main.statements)
+      if (Exec(*statement) == Flow::Return) break;
+  } catch (Raised& raised) {
+    Uncaught(raised);
+  }
+}
+
+bool Interpreter::RunSub(const std::string& name) {
+  for (size_t i = 0; i < program_.functions.size(); ++i) {
+    if (!EqualsNoCase(program_.functions[i]->name, name)) continue;
+    stackBase_ = static_cast<const char*>(__builtin_frame_address(0));
+    Expr call(ExprKind::Call, program_.functions[i]->pos);
+    call.func = static_cast<int>(i);
+    try {
+      CallScript(call);
+    } catch (Raised& raised) {
+      Uncaught(raised);
+    }
+    return true;
+  }
+  return false;
+}
+
+void Interpreter::Finish() {
+  returnValue_ = std::monostate{};
+  globals_.assign(globals_.size(), std::monostate{});
+}
+
+void Interpreter::RaiseNew(const char* className, const std::string& message, int line) {
+  xhost::ObjectRef exception = Guarded(line, [&] { return host_.newInstance(className); });
+  if (!exception) throw RunError(line, std::string("the host made no ") + className + ": " + message);
+  Guarded(line, [&] { host_.setExceptionMessage(exception.get(), message); });
+  throw Raised{std::move(exception), line};
 }
 
 // --- Statements.
 
-void Interpreter::ExecBlock(const Block& block) {
+Interpreter::Flow Interpreter::ExecBlock(const Block& block) {
+  if (block.slots.empty()) {
+    for (const StmtPtr& statement : block.statements) {
+      // Assignments, the commonest statement of a loop, skip Exec's switch.
+      if (statement->kind == StmtKind::Assign) {
+        crash_.scriptLine = statement->pos.line;
+        ExecAssign(*statement);
+        continue;
+      }
+      const Flow flow = Exec(*statement);
+      if (flow != Flow::Normal) return flow;
+    }
+    return Flow::Normal;
+  }
   SlotsGuard guard(*this, block.slots);
-  for (const StmtPtr& statement : block.statements) Exec(*statement);
+  for (const StmtPtr& statement : block.statements) {
+    const Flow flow = Exec(*statement);
+    if (flow != Flow::Normal) return flow;
+  }
+  return Flow::Normal;
 }
 
-void Interpreter::Exec(const Stmt& statement) {
+// After a loop's body: whether the loop ends here. A jump meant for an
+// outer loop or the method stays in flow to go on outwards.
+bool Interpreter::Ends(Flow& flow, LoopKind kind) {
+  if (flow == Flow::Normal) return false;
+  if (flow == Flow::Return) return true;
+  if (jump_ != LoopKind::Any && jump_ != kind) return true;
+  const bool exit = flow == Flow::Exit;
+  flow = Flow::Normal;
+  jump_ = LoopKind::Any;
+  return exit;
+}
+
+Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
+  crash_.scriptLine = statement.pos.line;  // for a crash or time-out report
   switch (statement.kind) {
     case StmtKind::Var:
-      for (const VarItem& item : statement.vars)
-        slots_[static_cast<size_t>(item.slot)] =
-            item.init ? Convert(Eval(*item.init), item.type, item.init->pos.line) : Default(item.type);
-      return;
+    case StmtKind::Raise:
+    case StmtKind::ReDim:
+      return ExecRare(statement);
     case StmtKind::Assign:
-      return ExecAssign(statement);
+      ExecAssign(statement);
+      return Flow::Normal;
     case StmtKind::Call:
       Eval(*statement.value);
-      return;
+      return Flow::Normal;
     case StmtKind::If:
       for (const Branch& branch : statement.branches) {
         if (std::get<bool>(Eval(*branch.condition))) return ExecBlock(branch.body);
       }
-      if (statement.otherwise) ExecBlock(*statement.otherwise);
-      return;
+      if (statement.otherwise) return ExecBlock(*statement.otherwise);
+      return Flow::Normal;
     case StmtKind::While: {
       const Branch& loop = statement.branches.front();
-      while (std::get<bool>(Eval(*loop.condition))) ExecBlock(loop.body);
-      return;
+      while (std::get<bool>(Eval(*loop.condition))) {
+        Flow flow = ExecBlock(loop.body);
+        if (Ends(flow, LoopKind::While)) return flow;
+      }
+      return Flow::Normal;
     }
+    case StmtKind::Do:
+      return ExecDo(statement);
     case StmtKind::For:
       return ExecFor(statement);
+    case StmtKind::ForEach:
+      return ExecForEach(statement);
+    case StmtKind::Select:
+      return ExecSelect(statement);
     case StmtKind::Try:
       return ExecTry(statement);
+    case StmtKind::Exit:
+      jump_ = statement.loop;
+      return statement.loop == LoopKind::Method ? Flow::Return : Flow::Exit;
+    case StmtKind::Continue:
+      jump_ = statement.loop;
+      return Flow::Continue;
+    case StmtKind::Return:
+      if (statement.value) returnValue_ = Convert(Eval(*statement.value), *statement.result, statement.pos.line);
+      return Flow::Return;
   }
+  return Flow::Normal;
+}
+
+// Declarations, Raise and ReDim, apart from Exec for the same reason as
+// EvalRare.
+Interpreter::Flow Interpreter::ExecRare(const Stmt& statement) {
+  switch (statement.kind) {
+    case StmtKind::Var:
+      for (const VarItem& item : statement.vars) {
+        Value& slot = (item.global ? globals_ : *frame_)[static_cast<size_t>(item.slot)];
+        if (item.init) {
+          slot = Convert(Eval(*item.init), item.type, item.init->pos.line);
+        } else {
+          slot = Default(item.type);
+          if (item.bound) {
+            const int64_t bound = std::get<int64_t>(Eval(*item.bound));
+            if (bound < -1) RaiseNew("OutOfBoundsException", "an array's upper bound cannot be " + std::to_string(bound), statement.pos.line);
+            std::get<ArrayRef>(slot)->items.assign(static_cast<size_t>(bound + 1), Default(*item.type.element));
+          }
+        }
+      }
+      return Flow::Normal;
+    case StmtKind::Raise: {
+      Value exception = Eval(*statement.value);
+      if (!ObjectOf(exception)) RaiseNew("NilObjectException", "Raise was given Nil", statement.pos.line);
+      throw Raised{std::move(std::get<xhost::ObjectRef>(exception)), statement.pos.line};
+    }
+    case StmtKind::ReDim: {
+      const int64_t bound = std::get<int64_t>(Eval(*statement.value));
+      if (bound < -1) RaiseNew("OutOfBoundsException", "an array's upper bound cannot be " + std::to_string(bound), statement.pos.line);
+      const ArrayRef array = std::get<ArrayRef>(Storage(*statement.target));
+      array->items.resize(static_cast<size_t>(bound + 1), Default(*statement.target->type.element));
+      return Flow::Normal;
+    }
+    default:
+      break;
+  }
+  return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::ExecDo(const Stmt& statement) {
+  for (;;) {
+    if (statement.topCondition && std::get<bool>(Eval(*statement.topCondition)) == statement.topUntil) break;
+    Flow flow = ExecBlock(statement.body);
+    if (Ends(flow, LoopKind::Do)) return flow;
+    if (statement.bottomCondition && std::get<bool>(Eval(*statement.bottomCondition)) == statement.bottomUntil)
+      break;
+  }
+  return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::ExecSelect(const Stmt& statement) {
+  const int line = statement.pos.line;
+  const Value subject = Eval(*statement.value);
+  for (const CaseClause& clause : statement.cases) {
+    for (const CaseTest& test : clause.tests) {
+      bool match = false;
+      switch (test.kind) {
+        case CaseTest::IsA: {
+          const REALobject object = ObjectOf(subject);
+          match = object && Guarded(line, [&] { return host_.isA(object, test.className); });
+          break;
+        }
+        case CaseTest::Value:
+          match = Compare(Op::Equal, subject, Eval(*test.low));
+          break;
+        case CaseTest::Range:
+          match = Compare(Op::GreaterEqual, subject, Eval(*test.low)) &&
+                  Compare(Op::LessEqual, subject, Eval(*test.high));
+          break;
+        case CaseTest::Compare:
+          match = Compare(test.op, subject, Eval(*test.low));
+          break;
+      }
+      if (match) return ExecBlock(clause.body);
+    }
+  }
+  if (statement.otherwise) return ExecBlock(*statement.otherwise);
+  return Flow::Normal;
 }
 
 void Interpreter::ExecAssign(const Stmt& statement) {
@@ -132,14 +372,23 @@ void Interpreter::ExecAssign(const Stmt& statement) {
   const int line = statement.pos.line;
   switch (target.target) {
     case Target::Variable:
-      slots_[static_cast<size_t>(target.slot)] = Convert(Eval(*statement.value), target.type, line);
+      if (target.type.numeric() && statement.value->type.numeric())
+        return StoreNumber(Storage(target), EvalNumber(*statement.value), target.type, line);
+      Storage(target) = Convert(Eval(*statement.value), target.type, line);
       return;
+    case Target::ArrayElement: {
+      Value value = Convert(Eval(*statement.value), target.type, line);
+      Value holder;
+      Element(target, holder) = std::move(value);
+      return;
+    }
     case Target::Property: {
       Value holder;
       const Value& self = Borrow(*target.receiver, holder);
       Value value = Convert(Eval(*statement.value), target.type, line);
       const PropertyInfo& property = *target.property;
       REALobject object = ObjectOf(self);
+      if (!object) RaiseNew("NilObjectException", "the object is Nil: cannot set " + property.name, line);
       Guarded(line, [&] {
         if (property.direct)
           return host_.setPropertyOf(target.owner, object, property.name, ToHost(std::move(value)));
@@ -162,6 +411,20 @@ void Interpreter::ExecAssign(const Stmt& statement) {
       });
       return CheckRaised(target);
     }
+    case Target::ExceptionMessage:
+    case Target::ExceptionErrorNumber: {
+      Value holder;
+      const REALobject exception = ObjectOf(Borrow(*target.receiver, holder));
+      Value value = Convert(Eval(*statement.value), target.type, line);
+      if (!exception) RaiseNew("NilObjectException", "the exception is Nil", line);
+      Guarded(line, [&] {
+        if (target.target == Target::ExceptionMessage)
+          host_.setExceptionMessage(exception, std::get<std::string>(value));
+        else
+          host_.setExceptionErrorNumber(exception, std::get<int64_t>(value));
+      });
+      return;
+    }
     case Target::BlockDouble:
     case Target::BlockByte: {
       Value holder;
@@ -183,45 +446,74 @@ void Interpreter::ExecAssign(const Stmt& statement) {
   }
 }
 
-void Interpreter::ExecFor(const Stmt& statement) {
+Interpreter::Flow Interpreter::ExecFor(const Stmt& statement) {
   const int line = statement.pos.line;
-  const bool integer = statement.loopType.is(TypeKind::Integer);
-  Value& variable = slots_[static_cast<size_t>(statement.loopSlot)];
+  const bool integer = statement.head->loopType.is(TypeKind::Integer);
   const std::vector<int> own =
-      statement.loopTypeName.empty() ? std::vector<int>{} : std::vector<int>{statement.loopSlot};
+      statement.head->loopTypeName.empty() ? std::vector<int>{} : std::vector<int>{statement.head->loopSlot};
   SlotsGuard guard(*this, own);
-  Value start = Convert(Eval(*statement.from), statement.loopType, line);
-  const Value end = Convert(Eval(*statement.to), statement.loopType, line);
-  Value step = statement.step ? Convert(Eval(*statement.step), statement.loopType, line)
+  Value start = Convert(Eval(*statement.head->from), statement.head->loopType, line);
+  const Value end = Convert(Eval(*statement.head->to), statement.head->loopType, line);
+  Value step = statement.head->step ? Convert(Eval(*statement.head->step), statement.head->loopType, line)
                               : (integer ? Value{int64_t{1}} : Value{1.0});
   const bool zero = integer ? std::get<int64_t>(step) == 0 : std::get<double>(step) == 0;
   if (zero) throw RunError(line, "a For loop with a Step of 0 never ends");
-  if (statement.downTo)
+  if (statement.head->downTo)
     step = integer ? Value{Wrap(0 - static_cast<uint64_t>(std::get<int64_t>(step)))}
                    : Value{-std::get<double>(step)};
+  Value& variable = Storage(*statement.head->loopVar);
   variable = std::move(start);
-  for (;;) {
-    if (integer) {
-      const int64_t i = std::get<int64_t>(variable), e = std::get<int64_t>(end), s = std::get<int64_t>(step);
+  if (integer) {
+    const int64_t e = std::get<int64_t>(end), s = std::get<int64_t>(step);
+    for (;;) {
+      // The body may change the counter: read it back every trip.
+      const int64_t* counter = std::get_if<int64_t>(&variable);
+      const int64_t i = counter ? *counter : 0;
       if (s > 0 ? i > e : i < e) break;
-    } else {
-      const double d = std::get<double>(variable), e = std::get<double>(end), s = std::get<double>(step);
-      if (!(s > 0 ? d <= e : d >= e)) break;
+      Flow flow = ExecBlock(statement.body);
+      if (flow != Flow::Normal && Ends(flow, LoopKind::For)) return flow;
+      // A counter that would pass the largest (or smallest) Integer has
+      // passed the end too: the loop ends instead of wrapping round.
+      counter = std::get_if<int64_t>(&variable);
+      int64_t next = 0;
+      if (!counter || __builtin_add_overflow(*counter, s, &next) || Narrow(next, statement.head->loopType) != next) break;
+      *std::get_if<int64_t>(&variable) = next;
     }
-    ExecBlock(statement.body);
-    if (integer)
-      variable = Wrap(static_cast<uint64_t>(std::get<int64_t>(variable)) +
-                      static_cast<uint64_t>(std::get<int64_t>(step)));
-    else
-      variable = std::get<double>(variable) + std::get<double>(step);
+    return Flow::Normal;
   }
+  const double e = std::get<double>(end), s = std::get<double>(step);
+  for (;;) {
+    const double d = std::get<double>(variable);
+    if (!(s > 0 ? d <= e : d >= e)) break;
+    Flow flow = ExecBlock(statement.body);
+    if (flow != Flow::Normal && Ends(flow, LoopKind::For)) return flow;
+    variable = std::get<double>(variable) + s;
+  }
+  return Flow::Normal;
 }
 
-void Interpreter::ExecTry(const Stmt& statement) {
+Interpreter::Flow Interpreter::ExecForEach(const Stmt& statement) {
+  const int line = statement.pos.line;
+  const std::vector<int> own =
+      statement.head->loopTypeName.empty() ? std::vector<int>{} : std::vector<int>{statement.head->loopSlot};
+  SlotsGuard guard(*this, own);
+  const Value collection = Eval(*statement.head->from);
+  const ArrayRef array = std::get<ArrayRef>(collection);
+  if (!array) RaiseNew("NilObjectException", "For Each was given a Nil array", line);
+  for (size_t i = 0; i < array->items.size(); ++i) {
+    Storage(*statement.head->loopVar) = Convert(array->items[i], statement.head->loopType, line);
+    Flow flow = ExecBlock(statement.body);
+    if (Ends(flow, LoopKind::For)) return flow;
+  }
+  return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::ExecTry(const Stmt& statement) {
   std::exception_ptr pending;
+  Flow flow = Flow::Normal;
   try {
     try {
-      ExecBlock(statement.body);
+      flow = ExecBlock(statement.body);
     } catch (Raised& raised) {
       const CatchClause* clause = nullptr;
       for (const CatchClause& c : statement.catches) {
@@ -234,33 +526,112 @@ void Interpreter::ExecTry(const Stmt& statement) {
       xhost::ObjectRef exception = std::move(raised.exception);
       const std::vector<int> own = clause->slot >= 0 ? std::vector<int>{clause->slot} : std::vector<int>{};
       SlotsGuard guard(*this, own);
-      if (clause->slot >= 0) slots_[static_cast<size_t>(clause->slot)] = std::move(exception);
+      if (clause->slot >= 0) (*frame_)[static_cast<size_t>(clause->slot)] = std::move(exception);
       exception = xhost::ObjectRef();
-      ExecBlock(clause->body);
+      flow = ExecBlock(clause->body);
     }
   } catch (Raised&) {
     if (!statement.otherwise) throw;
     pending = std::current_exception();
   }
-  if (statement.otherwise) ExecBlock(*statement.otherwise);
+  if (statement.otherwise) {
+    const Flow after = ExecBlock(*statement.otherwise);
+    if (after != Flow::Normal && !pending) flow = after;
+  }
   if (pending) std::rethrow_exception(pending);
+  return flow;
 }
 
 // --- Expressions.
 
 const Value& Interpreter::Borrow(const Expr& expr, Value& holder) {
-  if (expr.target == Target::Variable) return slots_[static_cast<size_t>(expr.slot)];
+  if (expr.target == Target::Variable) return Storage(expr);
   holder = Eval(expr);
   return holder;
+}
+
+Value& Interpreter::Element(const Expr& expr, Value& holder) {
+  const int line = expr.pos.line;
+  const Value& array = Borrow(*expr.receiver, holder);
+  const ArrayRef& data = std::get<ArrayRef>(array);
+  if (!data) RaiseNew("NilObjectException", "the array is Nil", line);
+  if (&array != &holder) holder = data;  // keeps the array alive while its element is used
+  const int64_t index = std::get<int64_t>(Eval(*expr.args.front()));
+  if (index < 0 || static_cast<uint64_t>(index) >= data->items.size())
+    RaiseNew("OutOfBoundsException",
+             "index " + std::to_string(index) + " is outside the array's bounds 0 to " +
+                 std::to_string(static_cast<int64_t>(data->items.size()) - 1),
+             line);
+  return data->items[static_cast<size_t>(index)];
+}
+
+Interpreter::Number Interpreter::EvalNumber(const Expr& expr) {
+  if (expr.target == Target::Variable) {
+    const Value& v = Storage(expr);
+    if (const int64_t* i = std::get_if<int64_t>(&v)) return {true, *i, 0};
+    if (const double* d = std::get_if<double>(&v)) return {false, 0, *d};
+  } else if (expr.target == Target::Primitive) {
+    if (expr.kind == ExprKind::Integer) return {true, expr.integer, 0};
+    if (expr.kind == ExprKind::Double) return {false, 0, expr.number};
+    if (expr.kind == ExprKind::Binary && FastOp(expr.op) && expr.type.numeric()) {
+      const Number l = EvalNumber(*expr.left);
+      const Number r = EvalNumber(*expr.right);
+      if (l.integer && r.integer && expr.op != Op::Divide) {
+        const uint64_t a = static_cast<uint64_t>(l.i), b = static_cast<uint64_t>(r.i);
+        const uint64_t v = expr.op == Op::Add ? a + b : expr.op == Op::Subtract ? a - b : a * b;
+        return {true, Narrow(Wrap(v), expr.type), 0};
+      }
+      const double a = l.real(), b = r.real();
+      switch (expr.op) {
+        case Op::Add:
+          return {false, 0, a + b};
+        case Op::Subtract:
+          return {false, 0, a - b};
+        case Op::Multiply:
+          return {false, 0, a * b};
+        default:
+          return {false, 0, a / b};
+      }
+    }
+  }
+  const Value v = Eval(expr);
+  if (const int64_t* i = std::get_if<int64_t>(&v)) return {true, *i, 0};
+  return {false, 0, std::get<double>(v)};
+}
+
+void Interpreter::StoreNumber(Value& slot, const Number& n, const Type& to, int line) {
+  if (to.is(TypeKind::Integer)) {
+    if (!n.integer) {
+      slot = Convert(n.d, to, line);
+      return;
+    }
+    const int64_t value = Narrow(n.i, to);
+    if (int64_t* i = std::get_if<int64_t>(&slot))
+      *i = value;
+    else
+      slot = value;
+    return;
+  }
+  double d = n.real();
+  if (to.single) d = static_cast<double>(static_cast<float>(d));
+  if (double* held = std::get_if<double>(&slot))
+    *held = d;
+  else
+    slot = d;
 }
 
 Value Interpreter::Eval(const Expr& expr) {
   const int line = expr.pos.line;
   switch (expr.target) {
     case Target::Primitive:
+      if (expr.kind == ExprKind::Binary && FastOp(expr.op) && expr.type.numeric()) return NumberValue(EvalNumber(expr));
       return EvalPrimitive(expr);
     case Target::Variable:
-      return slots_[static_cast<size_t>(expr.slot)];
+      return Storage(expr);
+    case Target::ArrayElement: {
+      Value holder;
+      return Element(expr, holder);
+    }
     case Target::Method:
       return CallMethod(expr);
     case Target::SharedMethod:
@@ -269,6 +640,8 @@ Value Interpreter::Eval(const Expr& expr) {
       for (const ExprPtr& arg : expr.args) args.push_back(arg.get());
       return Invoke(expr, *expr.method, nullptr, HostArguments(*expr.method, args));
     }
+    case Target::ScriptCall:
+      return CallScript(expr);
     case Target::OperatorMethod:
       return CallOperator(expr);
     case Target::Construct:
@@ -277,10 +650,55 @@ Value Interpreter::Eval(const Expr& expr) {
     case Target::SharedProperty:
     case Target::ModuleProperty:
       return GetProperty(expr);
+    case Target::NewMemoryBlock:
+    case Target::NewException:
+    case Target::Cast:
+    case Target::BlockSize:
+    case Target::BlockDouble:
+    case Target::BlockByte:
+    case Target::ExceptionMessage:
+    case Target::ExceptionErrorNumber:
+      return EvalRare(expr);
+    case Target::Builtin:
+      return EvalBuiltin(expr);
+    case Target::None:
+      break;
+  }
+  throw RunError(line, "this expression was not bound");
+}
+
+// The cases of Eval that loops seldom meet, kept apart so that Eval's own
+// frame stays small: every level of a script's recursion holds a few.
+Value Interpreter::EvalRare(const Expr& expr) {
+  const int line = expr.pos.line;
+  switch (expr.target) {
     case Target::NewMemoryBlock: {
       const int64_t size = std::get<int64_t>(Eval(*expr.args.front()));
-      if (size < 0) throw RunError(line, "a MemoryBlock cannot have " + std::to_string(size) + " bytes");
-      return Guarded(line, [&] { return host_.newMemoryBlock(size); });
+      if (size < 0) RaiseNew("InvalidArgumentException", "a MemoryBlock cannot have " + std::to_string(size) + " bytes", line);
+      Value block = Guarded(line, [&] { return host_.newMemoryBlock(size); });
+      CheckRaised(expr);
+      return block;
+    }
+    case Target::NewException: {
+      xhost::ObjectRef exception = Guarded(line, [&] { return host_.newInstance(expr.owner); });
+      if (!exception) throw RunError(line, "the host made no " + expr.owner);
+      if (!expr.args.empty()) {
+        const std::string message = std::get<std::string>(Eval(*expr.args[0]));
+        Guarded(line, [&] { host_.setExceptionMessage(exception.get(), message); });
+      }
+      if (expr.args.size() > 1) {
+        const int64_t number = std::get<int64_t>(Eval(*expr.args[1]));
+        Guarded(line, [&] { host_.setExceptionErrorNumber(exception.get(), number); });
+      }
+      return exception;
+    }
+    case Target::Cast: {
+      Value value = Eval(*expr.args.front());
+      const REALobject object = ObjectOf(value);
+      if (object && !Guarded(line, [&] { return host_.isA(object, expr.owner); }))
+        RaiseNew("IllegalCastException",
+                 Guarded(line, [&] { return host_.className(object); }) + " is not " + expr.owner, line);
+      return value;
     }
     case Target::BlockSize: {
       Value holder;
@@ -301,14 +719,12 @@ Value Interpreter::Eval(const Expr& expr) {
     case Target::ExceptionErrorNumber: {
       Value holder;
       const REALobject exception = ObjectOf(Borrow(*expr.receiver, holder));
-      if (!exception) throw RunError(line, "the exception is Nil");
+      if (!exception) RaiseNew("NilObjectException", "the exception is Nil", line);
       const xhost::ExceptionInfo info = Guarded(line, [&] { return host_.exceptionInfo(exception); });
       if (expr.target == Target::ExceptionErrorNumber) return info.errorNumber;
       return info.message.value_or(std::string());
     }
-    case Target::Builtin:
-      return EvalBuiltin(expr);
-    case Target::None:
+    default:
       break;
   }
   throw RunError(line, "this expression was not bound");
@@ -330,9 +746,10 @@ Value Interpreter::EvalPrimitive(const Expr& expr) {
       Value operand = Eval(*expr.left);
       if (expr.op == Op::Not) {
         if (const bool* b = std::get_if<bool>(&operand)) return !*b;
-        return ~std::get<int64_t>(operand);
+        return Narrow(~std::get<int64_t>(operand), expr.type);
       }
-      if (const int64_t* i = std::get_if<int64_t>(&operand)) return Wrap(0 - static_cast<uint64_t>(*i));
+      if (const int64_t* i = std::get_if<int64_t>(&operand))
+        return Narrow(Wrap(0 - static_cast<uint64_t>(*i)), expr.type);
       return -std::get<double>(operand);
     }
     case ExprKind::Binary:
@@ -348,6 +765,14 @@ Value Interpreter::EvalBinary(const Expr& expr) {
     Value holder;
     const REALobject object = ObjectOf(Borrow(*expr.left, holder));
     return object != nullptr && Guarded(line, [&] { return host_.isA(object, expr.text); });
+  }
+  if (IsComparison(expr.op) && expr.left->type.numeric() && expr.right->type.numeric()) {
+    const Number l = EvalNumber(*expr.left);
+    const Number r = EvalNumber(*expr.right);
+    if (l.integer && r.integer) return Compared(expr.op, l.i < r.i ? -1 : l.i > r.i ? 1 : 0);
+    const double a = l.real(), b = r.real();
+    if (std::isnan(a) || std::isnan(b)) return expr.op == Op::NotEqual;
+    return Compared(expr.op, a < b ? -1 : a > b ? 1 : 0);
   }
   Value left = Eval(*expr.left);
   if (const bool* b = std::get_if<bool>(&left)) {
@@ -368,20 +793,21 @@ Value Interpreter::EvalBinary(const Expr& expr) {
         return expr.op == Op::And ? (l & r) : expr.op == Op::Or ? (l | r) : (l ^ r);
       }
     case Op::Is:
-      return ObjectOf(left) == ObjectOf(right);
+      return ObjectOf(left) == ObjectOf(right) &&
+             std::get_if<ArrayRef>(&left) == nullptr;
     case Op::Equal:
     case Op::NotEqual:
     case Op::Less:
     case Op::LessEqual:
     case Op::Greater:
     case Op::GreaterEqual:
-      return Compare(expr, left, right);
+      return Compare(expr.op, left, right);
     default:
       return Arithmetic(expr, left, right);
   }
 }
 
-bool Interpreter::Compare(const Expr& expr, const Value& left, const Value& right) {
+bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
   int order = 0;  // <0, 0, >0; NaN compares as unordered
   bool unordered = false;
   if (std::holds_alternative<int64_t>(left) && std::holds_alternative<int64_t>(right)) {
@@ -401,46 +827,37 @@ bool Interpreter::Compare(const Expr& expr, const Value& left, const Value& righ
   } else {
     const auto address = [](const Value& v) -> const void* {
       if (const PtrValue* p = std::get_if<PtrValue>(&v)) return p->address;
+      if (const ArrayRef* a = std::get_if<ArrayRef>(&v)) return a->get();
       return ObjectOf(v);
     };
     order = address(left) == address(right) ? 0 : 1;
   }
-  if (unordered) return expr.op == Op::NotEqual;
-  switch (expr.op) {
-    case Op::Equal:
-      return order == 0;
-    case Op::NotEqual:
-      return order != 0;
-    case Op::Less:
-      return order < 0;
-    case Op::LessEqual:
-      return order <= 0;
-    case Op::Greater:
-      return order > 0;
-    default:
-      return order >= 0;
-  }
+  if (unordered) return op == Op::NotEqual;
+  return Compared(op, order);
 }
 
 Value Interpreter::Arithmetic(const Expr& expr, const Value& left, const Value& right) {
   const int line = expr.pos.line;
   if (expr.type.is(TypeKind::String)) return Text(left, line, false) + Text(right, line, false);
   const bool integers = std::holds_alternative<int64_t>(left) && std::holds_alternative<int64_t>(right);
+  if (expr.op == Op::IntegerDivide || expr.op == Op::Modulo) {
+    // Xojo makes Integers of both sides first: 9.3 Mod 2.75 is 9 Mod 2.
+    const Type integer = Type::Of(TypeKind::Integer);
+    const int64_t l = std::get<int64_t>(integers ? left : Convert(left, integer, line));
+    const int64_t r = std::get<int64_t>(integers ? right : Convert(right, integer, line));
+    if (r == 0) throw RunError(line, std::string("the divisor of ") + OpText(expr.op) + " is 0, which Xojo leaves undefined");
+    if (r == -1) return expr.op == Op::Modulo ? int64_t{0} : Narrow(Wrap(0 - static_cast<uint64_t>(l)), expr.type);
+    return Narrow(expr.op == Op::Modulo ? l % r : l / r, expr.type);
+  }
   if (integers && expr.op != Op::Divide && expr.op != Op::Power) {
-    const int64_t l = std::get<int64_t>(left), r = std::get<int64_t>(right);
-    const uint64_t ul = static_cast<uint64_t>(l), ur = static_cast<uint64_t>(r);
+    const uint64_t ul = static_cast<uint64_t>(std::get<int64_t>(left)), ur = static_cast<uint64_t>(std::get<int64_t>(right));
     switch (expr.op) {
       case Op::Add:
-        return Wrap(ul + ur);
+        return Narrow(Wrap(ul + ur), expr.type);
       case Op::Subtract:
-        return Wrap(ul - ur);
+        return Narrow(Wrap(ul - ur), expr.type);
       case Op::Multiply:
-        return Wrap(ul * ur);
-      case Op::IntegerDivide:
-      case Op::Modulo:
-        if (r == 0) throw RunError(line, "division by zero");
-        if (r == -1) return expr.op == Op::Modulo ? int64_t{0} : Wrap(0 - ul);
-        return expr.op == Op::Modulo ? l % r : l / r;
+        return Narrow(Wrap(ul * ur), expr.type);
       default:
         break;
     }
@@ -457,22 +874,73 @@ Value Interpreter::Arithmetic(const Expr& expr, const Value& left, const Value& 
       return l / r;
     case Op::Power:
       return std::pow(l, r);
-    case Op::Modulo:
-      return std::fmod(l, r);
-    case Op::IntegerDivide: {
-      // Xojo makes both sides Integers first.
-      Value li = Convert(left, Type::Of(TypeKind::Integer), line),
-            ri = Convert(right, Type::Of(TypeKind::Integer), line);
-      const int64_t a = std::get<int64_t>(li), b = std::get<int64_t>(ri);
-      if (b == 0) throw RunError(line, "division by zero");
-      if (b == -1) return Wrap(0 - static_cast<uint64_t>(a));
-      return a / b;
-    }
     default:
       break;
   }
   throw RunError(line, std::string("cannot apply ") + OpText(expr.op));
 }
+
+// --- Calls of the script's own methods.
+
+void Interpreter::Overflow(const Function& function, int line) {
+  RaiseNew("StackOverflowException",
+           "calls nest too deeply (" + std::to_string(callDepth_) + " deep on entering " + function.name + ")",
+           line);
+}
+
+Value Interpreter::CallScript(const Expr& expr) {
+  const Function& function = *program_.functions[static_cast<size_t>(expr.func)];
+  const int line = expr.pos.line;
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  const size_t used = stackBase_ && stackBase_ > here ? static_cast<size_t>(stackBase_ - here) : 0;
+  if (callDepth_ >= kMaxCallDepth || used > stackBudget_) Overflow(function, line);
+  std::vector<Value> frame(static_cast<size_t>(function.frameSize));
+  for (size_t i = 0; i < function.params.size(); ++i) {
+    const Parameter& p = function.params[i];
+    Value& slot = frame[static_cast<size_t>(p.slot)];
+    if (p.paramArray) {
+      auto rest = std::make_shared<ArrayData>();
+      for (size_t j = i; j < expr.args.size(); ++j)
+        rest->items.push_back(Convert(Eval(*expr.args[j]), *p.type.element, line));
+      slot = std::move(rest);
+    } else if (i < expr.args.size()) {
+      if (p.byRef)
+        slot = Alias{&Storage(*expr.args[i])};
+      else
+        slot = Convert(Eval(*expr.args[i]), p.type, line);
+    } else if (p.defaultValue) {
+      slot = Convert(Eval(*p.defaultValue), p.type, line);
+    } else {
+      slot = Default(p.type);
+    }
+  }
+  struct Enter {
+    Interpreter& in;
+    std::vector<Value>* saved;
+    Enter(Interpreter& i, std::vector<Value>& frame) : in(i), saved(i.frame_) {
+      in.frame_ = &frame;
+      ++in.callDepth_;
+    }
+    ~Enter() {
+      in.frame_ = saved;
+      --in.callDepth_;
+    }
+    Enter(const Enter&) = delete;
+    Enter& operator=(const Enter&) = delete;
+  };
+  Value result;
+  {
+    Enter enter(*this, frame);
+    const Flow flow = ExecBlock(function.body);
+    jump_ = LoopKind::Any;
+    if (flow == Flow::Return && function.returns) result = std::move(returnValue_);
+    returnValue_ = std::monostate{};
+  }
+  if (function.returns && std::holds_alternative<std::monostate>(result)) result = Default(function.result);
+  return result;
+}
+
+// --- Builtins.
 
 Value Interpreter::EvalBuiltin(const Expr& expr) {
   const int line = expr.pos.line;
@@ -480,39 +948,383 @@ Value Interpreter::EvalBuiltin(const Expr& expr) {
     std::string text;
     for (size_t i = 0; i < expr.args.size(); ++i) {
       if (i) text += '\t';
-      text += Text(Eval(*expr.args[i]), line, true);
+      text += Text(Eval(*expr.args[i]), line, true, &expr.args[i]->type);
     }
     if (beforePrint_) beforePrint_();
     out_ << text << '\n';
     return std::monostate{};
   }
-  Value arg = Eval(*expr.args.front());
-  if (expr.builtin == Builtin::Str) {
-    if (!std::holds_alternative<xhost::ObjectRef>(arg) || ObjectOf(arg)) return Text(arg, line, false);
-    throw RunError(line, "Str was given Nil");
+  if (expr.builtin == Builtin::ArrayOf) {
+    auto array = std::make_shared<ArrayData>();
+    for (const ExprPtr& arg : expr.args) array->items.push_back(Convert(Eval(*arg), *expr.type.element, line));
+    return array;
   }
-  const double x = AsNumber(arg);
+  if (expr.builtin == Builtin::CType) return Convert(Eval(*expr.args.front()), expr.type, line);
+  std::vector<Value> args;
+  args.reserve(expr.args.size() + 1);
+  if (expr.receiver) args.push_back(Eval(*expr.receiver));
+  for (const ExprPtr& arg : expr.args) args.push_back(Eval(*arg));
+  const auto number = [&](size_t i) { return AsNumber(args[i]); };
   switch (expr.builtin) {
+    case Builtin::Str:
+    case Builtin::CStr: {
+      if (args.size() > 1) return FormatMask(AsNumber(args[0]), std::get<std::string>(args[1]));
+      const Type* type = expr.receiver ? &expr.receiver->type : &expr.args.front()->type;
+      return Text(args[0], line, false, type);
+    }
+    case Builtin::ToString: {
+      if (const double* d = std::get_if<double>(&args[0])) return FormatDouble(*d);
+      return Text(args[0], line, false, &expr.receiver->type);
+    }
+    case Builtin::Format:
+      return FormatMask(number(0), std::get<std::string>(args[1]));
+    case Builtin::Val:
+    case Builtin::CDbl:
+    case Builtin::ToDouble:
+      return ValOf(std::get<std::string>(args[0]));
+    case Builtin::ToInteger: {
+      const double v = ValOf(std::get<std::string>(args[0]));
+      return Convert(v, Type::Of(TypeKind::Integer), line);
+    }
     case Builtin::Abs:
-      return std::fabs(x);
+      return std::fabs(number(0));
     case Builtin::Sqrt:
-      return std::sqrt(x);
+      return std::sqrt(number(0));
     case Builtin::Floor:
-      return std::floor(x);
+      return std::floor(number(0));
     case Builtin::Ceiling:
-      return std::ceil(x);
+      return std::ceil(number(0));
     case Builtin::Round:
-      return std::round(x);
+      return std::round(number(0));
     case Builtin::Sin:
-      return std::sin(x);
+      return std::sin(number(0));
     case Builtin::Cos:
-      return std::cos(x);
+      return std::cos(number(0));
+    case Builtin::Tan:
+      return std::tan(number(0));
+    case Builtin::Atan:
+      return std::atan(number(0));
+    case Builtin::Atan2:
+      return std::atan2(number(0), number(1));
+    case Builtin::Exp:
+      return std::exp(number(0));
+    case Builtin::Log:
+      return std::log(number(0));
+    case Builtin::Pow:
+      return std::pow(number(0), number(1));
+    case Builtin::Min:
+    case Builtin::Max: {
+      const bool less = Compare(Op::Less, args[0], args[1]);
+      const Value& pick = (expr.builtin == Builtin::Min) == less ? args[0] : args[1];
+      return Convert(pick, expr.type, line);
+    }
+    case Builtin::DebugLog: {
+      // To standard error, in order with the plug-in's own lines.
+      if (beforePrint_) beforePrint_();
+      std::cerr << std::get<std::string>(args[0]) << std::endl;
+      return std::monostate{};
+    }
+    case Builtin::ChrByte:
+      return std::string(1, static_cast<char>(std::get<int64_t>(args[0]) & 0xFF));
+    default:
+      break;
+  }
+  if (expr.builtin >= Builtin::AssertAreEqual) return EvalAssert(expr, args);
+  if (expr.builtin >= Builtin::ArrayOf && expr.builtin != Builtin::Join && expr.builtin != Builtin::Split)
+    return EvalArrayMethod(expr, args);
+  return EvalStringBuiltin(expr, args);
+}
+
+Value Interpreter::EvalStringBuiltin(const Expr& expr, std::vector<Value>& args) {
+  const int line = expr.pos.line;
+  const auto text = [&](size_t i) -> std::string {
+    if (const std::string* s = std::get_if<std::string>(&args[i])) return *s;
+    return Text(args[i], line, false);
+  };
+  const auto integer = [&](size_t i) { return std::get<int64_t>(args[i]); };
+  const auto fields = [&](const std::string& s, const std::string& separator) {
+    std::vector<std::string> parts;
+    if (separator.empty()) {
+      parts.push_back(s);
+      return parts;
+    }
+    size_t from = 0;
+    for (;;) {
+      const size_t at = s.find(separator, from);
+      parts.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
+      if (at == std::string::npos) break;
+      from = at + separator.size();
+    }
+    return parts;
+  };
+  switch (expr.builtin) {
+    case Builtin::Len:
+      return static_cast<int64_t>(CharCount(text(0)));
+    case Builtin::Left:
+      return CharSlice(text(0), 0, std::max<int64_t>(0, integer(1)));
+    case Builtin::Right: {
+      const std::string s = text(0);
+      const int64_t n = static_cast<int64_t>(CharCount(s)), count = std::max<int64_t>(0, integer(1));
+      return CharSlice(s, std::max<int64_t>(0, n - count), -1);
+    }
+    case Builtin::Mid:  // 1-based
+      return CharSlice(text(0), std::max<int64_t>(0, integer(1) - 1), args.size() > 2 ? std::max<int64_t>(0, integer(2)) : -1);
+    case Builtin::Middle:  // 0-based
+      return CharSlice(text(0), integer(1), args.size() > 2 ? std::max<int64_t>(0, integer(2)) : -1);
+    case Builtin::InStr: {
+      // InStr([start,] text, find): 1-based, 0 when not found.
+      const bool start = args.size() == 3 && std::holds_alternative<int64_t>(args[0]);
+      const size_t t = start ? 1 : 0;
+      const std::string find = text(t + 1);
+      if (find.empty()) return int64_t{start ? std::max<int64_t>(1, integer(0)) : 1};
+      return FindNoCase(text(t), find, start ? integer(0) - 1 : 0) + 1;
+    }
+    case Builtin::IndexOf: {
+      // s.IndexOf([start,] find): 0-based, -1 when not found.
+      const bool start = args.size() == 3;
+      return FindNoCase(text(0), text(start ? 2 : 1), start ? integer(1) : 0);
+    }
+    case Builtin::Uppercase:
+      return Upper(text(0));
+    case Builtin::Lowercase:
+      return Lower(text(0));
+    case Builtin::Titlecase:
+      return TitleCase(text(0));
+    case Builtin::Trim:
+    case Builtin::LTrim:
+    case Builtin::RTrim: {
+      std::string s = text(0);
+      const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+      if (expr.builtin != Builtin::RTrim)
+        s.erase(s.begin(), std::find_if(s.begin(), s.end(), [&](char c) { return !blank(c); }));
+      if (expr.builtin != Builtin::LTrim)
+        while (!s.empty() && blank(s.back())) s.pop_back();
+      return s;
+    }
+    case Builtin::Replace:
+    case Builtin::ReplaceAll:
+      return ReplaceNoCase(text(0), text(1), text(2), expr.builtin == Builtin::ReplaceAll);
+    case Builtin::NthField: {
+      const std::vector<std::string> parts = fields(text(0), text(1));
+      const int64_t n = integer(2);
+      if (text(1).empty() || n < 1 || static_cast<size_t>(n) > parts.size()) return std::string();
+      return parts[static_cast<size_t>(n - 1)];
+    }
+    case Builtin::CountFields:
+      if (text(1).empty()) return int64_t{0};
+      return static_cast<int64_t>(fields(text(0), text(1)).size());
+    case Builtin::LastField:
+      return fields(text(0), text(1)).back();
+    case Builtin::Chr:
+      return EncodeUtf8(static_cast<uint32_t>(integer(0)));
+    case Builtin::Asc:
+      return static_cast<int64_t>(FirstCode(text(0)));
+    case Builtin::StrComp:
+    case Builtin::Compare: {
+      // StrComp mode 0 and Compare(.., 1) compare bytes; otherwise letter case is ignored.
+      const bool binary = expr.builtin == Builtin::StrComp ? integer(2) == 0 : args.size() > 2 && integer(2) == 1;
+      const std::string a = binary ? text(0) : Lower(text(0)), b = binary ? text(1) : Lower(text(1));
+      const int c = a.compare(b);
+      return int64_t{c < 0 ? -1 : c > 0 ? 1 : 0};
+    }
+    case Builtin::BeginsWith:
+      return Lower(text(0)).rfind(Lower(text(1)), 0) == 0;
+    case Builtin::EndsWith: {
+      const std::string s = Lower(text(0)), e = Lower(text(1));
+      return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+    }
+    case Builtin::Contains:
+      return text(1).empty() || FindNoCase(text(0), text(1), 0) >= 0;
+    case Builtin::IsEmpty:
+      return text(0).empty();
+    case Builtin::Join: {
+      const ArrayRef& array = std::get<ArrayRef>(args[0]);
+      const std::string separator = args.size() > 1 ? text(1) : " ";
+      std::string out;
+      for (size_t i = 0; array && i < array->items.size(); ++i) {
+        if (i) out += separator;
+        out += std::get<std::string>(array->items[i]);
+      }
+      return out;
+    }
+    case Builtin::Split: {
+      const std::string separator = args.size() > 1 ? text(1) : " ";
+      auto array = std::make_shared<ArrayData>();
+      const std::string s = text(0);
+      if (separator.empty()) {
+        for (size_t i = 0, n = CharCount(s); i < n; ++i)
+          array->items.push_back(CharSlice(s, static_cast<int64_t>(i), 1));
+      } else if (!s.empty()) {
+        for (std::string& part : fields(s, separator)) array->items.push_back(std::move(part));
+      }
+      return array;
+    }
     default:
       break;
   }
   throw RunError(line, "unknown builtin");
 }
 
+Value Interpreter::EvalArrayMethod(const Expr& expr, std::vector<Value>& args) {
+  const int line = expr.pos.line;
+  const ArrayRef array = std::get<ArrayRef>(args[0]);
+  if (!array) RaiseNew("NilObjectException", "the array is Nil", line);
+  std::vector<Value>& items = array->items;
+  const Type& element = *(expr.receiver ? expr.receiver->type : expr.args.front()->type).element;
+  const auto index = [&](size_t i, size_t limit) {
+    const int64_t at = std::get<int64_t>(args[i]);
+    if (at < 0 || static_cast<uint64_t>(at) >= limit)
+      RaiseNew("OutOfBoundsException",
+               "index " + std::to_string(at) + " is outside the array's bounds 0 to " +
+                   std::to_string(static_cast<int64_t>(items.size()) - 1),
+               line);
+    return static_cast<size_t>(at);
+  };
+  switch (expr.builtin) {
+    case Builtin::Add:
+      items.push_back(Convert(std::move(args[1]), element, line));
+      return std::monostate{};
+    case Builtin::AddAt: {
+      const size_t at = index(1, items.size() + 1);
+      items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), Convert(std::move(args[2]), element, line));
+      return std::monostate{};
+    }
+    case Builtin::RemoveAt:
+      items.erase(items.begin() + static_cast<std::ptrdiff_t>(index(1, items.size())));
+      return std::monostate{};
+    case Builtin::RemoveAll:
+      items.clear();
+      return std::monostate{};
+    case Builtin::Ubound:
+      return static_cast<int64_t>(items.size()) - 1;
+    case Builtin::Count:
+      return static_cast<int64_t>(items.size());
+    case Builtin::FirstIndex:
+      return int64_t{0};
+    case Builtin::ArrayIndexOf: {
+      const Value wanted = Convert(std::move(args[1]), element, line);
+      int64_t start = args.size() > 2 ? std::get<int64_t>(args[2]) : 0;
+      for (size_t i = static_cast<size_t>(std::max<int64_t>(0, start)); i < items.size(); ++i)
+        if (Compare(Op::Equal, items[i], wanted)) return static_cast<int64_t>(i);
+      return int64_t{-1};
+    }
+    case Builtin::Pop: {
+      if (items.empty()) RaiseNew("OutOfBoundsException", "Pop on an empty array", line);
+      Value last = std::move(items.back());
+      items.pop_back();
+      return last;
+    }
+    case Builtin::ResizeTo: {
+      const int64_t bound = std::get<int64_t>(args[1]);
+      if (bound < -1) RaiseNew("OutOfBoundsException", "an array's upper bound cannot be " + std::to_string(bound), line);
+      items.resize(static_cast<size_t>(bound + 1), Default(element));
+      return std::monostate{};
+    }
+    case Builtin::Shuffle: {
+      static std::mt19937_64 random{std::random_device{}()};
+      std::shuffle(items.begin(), items.end(), random);
+      return std::monostate{};
+    }
+    case Builtin::SortWith: {
+      // Sorts the array and puts the others' elements in the same order.
+      if (!element.numeric() && !element.is(TypeKind::String))
+        throw RunError(line, "SortWith orders numbers and Strings; this array holds " + element.name());
+      std::vector<ArrayRef> others;
+      for (size_t i = 1; i < args.size(); ++i) {
+        others.push_back(std::get<ArrayRef>(args[i]));
+        if (!others.back()) RaiseNew("NilObjectException", "SortWith was given a Nil array", line);
+        if (others.back()->items.size() != items.size())
+          RaiseNew("OutOfBoundsException", "SortWith needs arrays of the same size", line);
+      }
+      std::vector<size_t> order(items.size());
+      for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::stable_sort(order.begin(), order.end(),
+                       [&](size_t a, size_t b) { return Compare(Op::Less, items[a], items[b]); });
+      const auto reorder = [&](std::vector<Value>& v) {
+        std::vector<Value> sorted;
+        sorted.reserve(v.size());
+        for (size_t i : order) sorted.push_back(std::move(v[i]));
+        v = std::move(sorted);
+      };
+      for (const ArrayRef& other : others) reorder(other->items);
+      reorder(items);
+      return std::monostate{};
+    }
+    case Builtin::Sort:
+      if (!element.numeric() && !element.is(TypeKind::String))
+        throw RunError(line, "Sort orders numbers and Strings; this array holds " + element.name());
+      std::stable_sort(items.begin(), items.end(),
+                       [&](const Value& a, const Value& b) { return Compare(Op::Less, a, b); });
+      return std::monostate{};
+    default:
+      break;
+  }
+  throw RunError(line, "unknown array method");
+}
+
+Value Interpreter::EvalAssert(const Expr& expr, std::vector<Value>& args) {
+  const int line = expr.pos.line;
+  const auto shown = [&](size_t i) {
+    const Value& v = args[i];
+    if (std::holds_alternative<std::string>(v)) return "\"" + std::get<std::string>(v) + "\"";
+    if (const double* d = std::get_if<double>(&v)) return FormatDouble(*d);
+    return Text(v, line, true, &expr.args[i]->type);
+  };
+  const auto same = [&] {
+    // Strings compare exactly here, letter case included.
+    if (std::holds_alternative<std::string>(args[0]) && std::holds_alternative<std::string>(args[1]))
+      return std::get<std::string>(args[0]) == std::get<std::string>(args[1]);
+    return Compare(Op::Equal, args[0], args[1]);
+  };
+  const auto identity = [&](const Value& v) -> const void* {
+    if (const ArrayRef* a = std::get_if<ArrayRef>(&v)) return a->get();
+    return ObjectOf(v);
+  };
+  std::string failure;
+  size_t messageAt = 1;
+  switch (expr.builtin) {
+    case Builtin::AssertAreEqual:
+      messageAt = 2;
+      if (!same()) failure = "AreEqual: expected " + shown(0) + ", actual " + shown(1);
+      break;
+    case Builtin::AssertAreNotEqual:
+      messageAt = 2;
+      if (same()) failure = "AreNotEqual: both are " + shown(1);
+      break;
+    case Builtin::AssertIsTrue:
+      if (!std::get<bool>(args[0])) failure = "IsTrue: expected True, actual False";
+      break;
+    case Builtin::AssertIsFalse:
+      if (std::get<bool>(args[0])) failure = "IsFalse: expected False, actual True";
+      break;
+    case Builtin::AssertIsNil:
+      if (identity(args[0])) failure = "IsNil: expected Nil, actual " + shown(0);
+      break;
+    case Builtin::AssertIsNotNil:
+      if (!identity(args[0])) failure = "IsNotNil: expected an object, actual Nil";
+      break;
+    case Builtin::AssertAreSame:
+      messageAt = 2;
+      if (identity(args[0]) != identity(args[1]))
+        failure = "AreSame: expected " + shown(0) + ", actual " + shown(1) + ", another object";
+      break;
+    case Builtin::AssertAreDifferent:
+      messageAt = 2;
+      if (identity(args[0]) == identity(args[1])) failure = "AreDifferent: both are the same object";
+      break;
+    case Builtin::AssertFail:
+      messageAt = 0;
+      failure = "Fail";
+      break;
+    default:
+      return std::monostate{};
+  }
+  if (!failure.empty()) {
+    if (args.size() > messageAt) failure += ": " + std::get<std::string>(args[messageAt]);
+    failures_.push_back(AssertFailure{line, failure});
+  }
+  return std::monostate{};
+}
 // --- Calls.
 
 std::vector<xhost::Value> Interpreter::HostArguments(const Method& method,
@@ -521,7 +1333,7 @@ std::vector<xhost::Value> Interpreter::HostArguments(const Method& method,
   values.reserve(args.size());
   for (size_t i = 0; i < args.size(); ++i) {
     if (method.decl.parameters[i].byRef) {
-      Value& variable = slots_[static_cast<size_t>(args[i]->slot)];
+      Value& variable = Storage(*args[i]);
       if (!std::holds_alternative<xhost::ObjectRef>(variable)) variable = xhost::ObjectRef();
       values.emplace_back(xhost::ByRef{&std::get<xhost::ObjectRef>(variable)});
     } else {
@@ -551,7 +1363,10 @@ Value Interpreter::CallMethod(const Expr& expr) {
   const Value& self = Borrow(*expr.receiver, holder);
   REALobject object = ObjectOf(self);
   const Method* method = expr.method;
-  if (object) {
+  // Xojo stops a call on Nil before it reaches the plug-in.
+  if (!object)
+    RaiseNew("NilObjectException", "the object is Nil: cannot call " + method->decl.name, expr.pos.line);
+  {
     if (expr.receiverClass && expr.receiverClass->subclassed) {
       const std::string actual = Guarded(expr.pos.line, [&] { return host_.className(object); });
       if (const ClassInfo* cls = registry_.findClass(actual)) method = registry_.overrideOf(*cls, *method);
@@ -573,6 +1388,8 @@ Value Interpreter::CallOperator(const Expr& expr) {
   Value right = expr.right ? Eval(*expr.right) : Value{};
   const bool receiverIsLeft = expr.receiver == expr.left.get();
   REALobject object = ObjectOf(receiverIsLeft ? left : right);
+  if (!object)
+    RaiseNew("NilObjectException", "the object is Nil: cannot call " + expr.method->decl.name, expr.pos.line);
   std::vector<xhost::Value> args;
   if (expr.other) args.push_back(ToHost(std::move(receiverIsLeft ? right : left)));
   Value result = Invoke(expr, *expr.method, &object, std::move(args));
@@ -621,6 +1438,7 @@ Value Interpreter::GetProperty(const Expr& expr) {
     const Value& self = Borrow(*expr.receiver, holder);
     const PropertyInfo& property = *expr.property;
     REALobject object = ObjectOf(self);
+    if (!object) RaiseNew("NilObjectException", "the object is Nil: cannot read " + property.name, line);
     result = Guarded(line, [&] {
       if (property.direct) return host_.getPropertyOf(expr.owner, object, property.name);
       return host_.invoke(property.record->getter, property.getter, &object, {property.record->param});
@@ -650,6 +1468,8 @@ Value Interpreter::Default(const Type& type) const {
       return std::string();
     case TypeKind::Ptr:
       return PtrValue{};
+    case TypeKind::Array:
+      return std::make_shared<ArrayData>();
     default:
       return xhost::ObjectRef();
   }
@@ -663,11 +1483,19 @@ Value Interpreter::Convert(Value value, const Type& to, int line) {
         const double t = std::trunc(*d);
         if (!(t >= -9223372036854775808.0 && t < 9223372036854775808.0))
           throw RunError(line, FormatDouble(*d) + " does not fit in an Integer");
-        return static_cast<int64_t>(t);
+        return Narrow(static_cast<int64_t>(t), to);
       }
+      if (const int64_t* i = std::get_if<int64_t>(&value)) return Narrow(*i, to);
       return value;
     case TypeKind::Double:
-      if (const int64_t* i = std::get_if<int64_t>(&value)) return static_cast<double>(*i);
+      if (const int64_t* i = std::get_if<int64_t>(&value)) {
+        const double d = static_cast<double>(*i);
+        return to.single ? static_cast<double>(static_cast<float>(d)) : d;
+      }
+      if (const double* d = std::get_if<double>(&value); d && to.single) return static_cast<double>(static_cast<float>(*d));
+      return value;
+    case TypeKind::Array:
+      if (std::holds_alternative<xhost::ObjectRef>(value)) return ArrayRef();  // Nil
       return value;
     case TypeKind::Ptr:
       if (std::holds_alternative<xhost::ObjectRef>(value)) {
@@ -693,8 +1521,11 @@ xhost::Value Interpreter::ToHost(Value value) {
     xhost::Value operator()(std::string& s) const { return host.newString(s, kREALTextEncodingUTF8); }
     xhost::Value operator()(PtrValue p) const { return xhost::Ptr{p.address}; }
     xhost::Value operator()(xhost::ObjectRef& o) const { return std::move(o); }
+    xhost::Value operator()(ArrayRef&) const { return xhost::Nothing{}; }
+    xhost::Value operator()(Alias& a) const { return operator()(*a.to); }
+    xhost::Value operator()(Value& v) const { return std::visit(*this, static_cast<ValueBase&>(v)); }
   };
-  return std::visit(Visitor{host_}, value);
+  return std::visit(Visitor{host_}, static_cast<ValueBase&>(value));
 }
 
 Value Interpreter::FromHost(xhost::Value value, int line) {
@@ -718,7 +1549,7 @@ Value Interpreter::FromHost(xhost::Value value, int line) {
 
 std::span<uint8_t> Interpreter::BlockBytes(const Value& block, int line) {
   const REALobject object = ObjectOf(block);
-  if (!object) throw RunError(line, "the MemoryBlock is Nil");
+  if (!object) RaiseNew("NilObjectException", "the MemoryBlock is Nil", line);
   return Guarded(line, [&] { return host_.memoryBlockBytes(object); });
 }
 
@@ -727,8 +1558,8 @@ int64_t Interpreter::Offset(const Expr& expr, const Value& block, size_t width) 
   const int64_t offset = std::get<int64_t>(Eval(*expr.args.front()));
   const size_t size = BlockBytes(block, line).size();
   if (offset < 0 || static_cast<uint64_t>(offset) + width > size)
-    throw RunError(line, "offset " + std::to_string(offset) + " is outside the MemoryBlock of " +
-                             std::to_string(size) + " bytes");
+    RaiseNew("OutOfBoundsException", "offset " + std::to_string(offset) + " is outside the MemoryBlock of " +
+                             std::to_string(size) + " bytes", line);
   return offset;
 }
 
@@ -744,9 +1575,16 @@ std::string Interpreter::ConvertToString(REALobject object, int line) {
 }
 
 // The text of a value for Print (printing) and for Str and String contexts.
-std::string Interpreter::Text(const Value& value, int line, bool printing) {
-  if (const int64_t* i = std::get_if<int64_t>(&value)) return std::to_string(*i);
-  if (const double* d = std::get_if<double>(&value)) return FormatDouble(*d);
+std::string Interpreter::Text(const Value& value, int line, bool printing, const Type* type) {
+  if (const int64_t* i = std::get_if<int64_t>(&value)) {
+    if (type && type->isUnsigned) return std::to_string(static_cast<uint64_t>(*i));
+    return std::to_string(*i);
+  }
+  if (const double* d = std::get_if<double>(&value)) return StrDouble(*d);
+  if (const ArrayRef* a = std::get_if<ArrayRef>(&value)) {
+    if (printing) return *a ? "<array of " + std::to_string((*a)->items.size()) + ">" : "Nil";
+    throw RunError(line, "an array cannot be used as a String");
+  }
   if (const bool* b = std::get_if<bool>(&value)) return *b ? "True" : "False";
   if (const std::string* s = std::get_if<std::string>(&value)) return *s;
   if (const PtrValue* p = std::get_if<PtrValue>(&value))
@@ -755,7 +1593,7 @@ std::string Interpreter::Text(const Value& value, int line, bool printing) {
   const REALobject object = ObjectOf(value);
   if (!object) {
     if (printing) return "Nil";
-    throw RunError(line, "a Nil object cannot be used as a String");
+    RaiseNew("NilObjectException", "a Nil object cannot be used as a String", line);
   }
   const std::string name = Guarded(line, [&] { return host_.className(object); });
   const ClassInfo* cls = registry_.findClass(name);

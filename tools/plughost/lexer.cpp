@@ -1,6 +1,10 @@
 #include "lexer.h"
 
 #include <charconv>
+#include <deque>
+#include <memory>
+#include <cmath>
+#include <cstdlib>
 #include <iterator>
 
 #include "text.h"
@@ -10,26 +14,65 @@ namespace plughost {
 namespace {
 
 struct KeywordName {
-  const char* text;
+  std::string_view text;  // a literal, so data() ends with a NUL
   Keyword keyword;
 };
 
 constexpr KeywordName kKeywords[] = {
-    {"And", Keyword::And},         {"As", Keyword::As},         {"Catch", Keyword::Catch},
-    {"Dim", Keyword::Dim},         {"DownTo", Keyword::DownTo}, {"Else", Keyword::Else},
-    {"ElseIf", Keyword::ElseIf},   {"End", Keyword::End},       {"False", Keyword::False},
-    {"Finally", Keyword::Finally}, {"For", Keyword::For},       {"If", Keyword::If},
-    {"Is", Keyword::Is},           {"IsA", Keyword::IsA},       {"Mod", Keyword::Mod},
-    {"New", Keyword::New},         {"Next", Keyword::Next},     {"Nil", Keyword::Nil},
-    {"Not", Keyword::Not},         {"Or", Keyword::Or},         {"Rem", Keyword::Rem},
-    {"Step", Keyword::Step},       {"Then", Keyword::Then},     {"To", Keyword::To},
-    {"True", Keyword::True},       {"Try", Keyword::Try},       {"Var", Keyword::Var},
-    {"Wend", Keyword::Wend},       {"While", Keyword::While},   {"Xor", Keyword::Xor},
+    {"And", Keyword::And},
+    {"As", Keyword::As},
+    {"ByRef", Keyword::ByRef},
+    {"ByVal", Keyword::ByVal},
+    {"Case", Keyword::Case},
+    {"Catch", Keyword::Catch},
+    {"Const", Keyword::Const},
+    {"Continue", Keyword::Continue},
+    {"Dim", Keyword::Dim},
+    {"Do", Keyword::Do},
+    {"DownTo", Keyword::DownTo},
+    {"Each", Keyword::Each},
+    {"Else", Keyword::Else},
+    {"ElseIf", Keyword::ElseIf},
+    {"End", Keyword::End},
+    {"Exit", Keyword::Exit},
+    {"False", Keyword::False},
+    {"Finally", Keyword::Finally},
+    {"For", Keyword::For},
+    {"Function", Keyword::Function},
+    {"If", Keyword::If},
+    {"In", Keyword::In},
+    {"Is", Keyword::Is},
+    {"IsA", Keyword::IsA},
+    {"Loop", Keyword::Loop},
+    {"Mod", Keyword::Mod},
+    {"New", Keyword::New},
+    {"Next", Keyword::Next},
+    {"Nil", Keyword::Nil},
+    {"Not", Keyword::Not},
+    {"Optional", Keyword::Optional},
+    {"Or", Keyword::Or},
+    {"ParamArray", Keyword::ParamArray},
+    {"Raise", Keyword::Raise},
+    {"ReDim", Keyword::ReDim},
+    {"Rem", Keyword::Rem},
+    {"Return", Keyword::Return},
+    {"Select", Keyword::Select},
+    {"Step", Keyword::Step},
+    {"Sub", Keyword::Sub},
+    {"Then", Keyword::Then},
+    {"To", Keyword::To},
+    {"True", Keyword::True},
+    {"Try", Keyword::Try},
+    {"Until", Keyword::Until},
+    {"Var", Keyword::Var},
+    {"Wend", Keyword::Wend},
+    {"While", Keyword::While},
+    {"Xor", Keyword::Xor},
 };
 
 Keyword KeywordOf(std::string_view word) {
   for (const KeywordName& k : kKeywords)
-    if (EqualsNoCase(word, k.text)) return k.keyword;
+    if (word.size() == k.text.size() && EqualsNoCase(word, k.text)) return k.keyword;
   return Keyword::None;
 }
 
@@ -41,8 +84,16 @@ class Lexer {
  public:
   explicit Lexer(std::string_view source) : src_(source) {}
 
-  std::vector<Token> Run() {
-    while (at_ < src_.size()) {
+  // Reads on until count tokens wait, or the end of the source.
+  std::deque<Token>& Fill(size_t count) {
+    while (tokens_.size() < count && !done_) Step();
+    return tokens_;
+  }
+
+ private:
+  // One lexical item: a token, or blanks, a comment or a continuation.
+  void Step() {
+    if (at_ < src_.size()) {
       const char c = src_[at_];
       if (c == ' ' || c == '\t' || c == '\r') {
         Advance();
@@ -62,16 +113,16 @@ class Lexer {
       } else {
         Symbol();
       }
+      return;
     }
     Token end;
     end.kind = TokenKind::EndOfFile;
     end.text = "end of file";
     end.pos = Here();
     tokens_.push_back(end);
-    return std::move(tokens_);
+    done_ = true;
   }
 
- private:
   Pos Here() const { return {line_, column_}; }
   char Peek(size_t ahead) const { return at_ + ahead < src_.size() ? src_[at_ + ahead] : '\0'; }
   void Advance(size_t n = 1) {
@@ -144,7 +195,13 @@ class Lexer {
     const char* first = text.data();
     const char* last = text.data() + text.size();
     if (isDouble) {
-      std::from_chars(first, last, token.number);
+      // Past the largest Double is an error, as in Xojo; a literal too small
+      // to hold reads as the nearest Double (a subnormal or zero).
+      if (auto [end, ec] = std::from_chars(first, last, token.number); ec != std::errc()) {
+        token.number = std::strtod(text.c_str(), nullptr);
+        if (std::isinf(token.number))
+          throw ScriptError(pos, "the number " + text + " is too large for a Double");
+      }
     } else if (auto [end, ec] = std::from_chars(first, last, token.integer); ec != std::errc()) {
       throw ScriptError(pos, "the number " + text + " is too large for an Integer");
     }
@@ -208,16 +265,50 @@ class Lexer {
   size_t at_ = 0;
   int line_ = 1;
   int column_ = 1;
-  std::vector<Token> tokens_;
+  std::deque<Token> tokens_;
+  bool done_ = false;
 };
 
 }  // namespace
 
-std::vector<Token> Tokenize(std::string_view source) { return Lexer(source).Run(); }
+struct TokenStream::Impl {
+  explicit Impl(std::string_view source) : lexer(source) {}
+  Lexer lexer;
+};
+
+TokenStream::TokenStream(std::string_view source) : impl_(std::make_unique<Impl>(source)) {}
+TokenStream::~TokenStream() = default;
+
+const Token& TokenStream::Peek(size_t ahead) {
+  std::deque<Token>& tokens = impl_->lexer.Fill(ahead + 1);
+  return ahead < tokens.size() ? tokens[ahead] : tokens.back();
+}
+
+Token TokenStream::Take() {
+  std::deque<Token>& tokens = impl_->lexer.Fill(1);
+  if (tokens.front().kind == TokenKind::EndOfFile) return tokens.front();
+  Token token = std::move(tokens.front());
+  tokens.pop_front();
+  return token;
+}
+
+void TokenStream::Skip() {
+  std::deque<Token>& tokens = impl_->lexer.Fill(1);
+  if (tokens.front().kind != TokenKind::EndOfFile) tokens.pop_front();
+}
+
+std::vector<Token> Tokenize(std::string_view source) {
+  TokenStream stream(source);
+  std::vector<Token> tokens;
+  for (;;) {
+    tokens.push_back(stream.Take());
+    if (tokens.back().kind == TokenKind::EndOfFile) return tokens;
+  }
+}
 
 const char* KeywordText(Keyword keyword) {
   for (const KeywordName& k : kKeywords)
-    if (k.keyword == keyword) return k.text;
+    if (k.keyword == keyword) return k.text.data();
   return "";
 }
 

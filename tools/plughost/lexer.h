@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,30 +17,49 @@ enum class Keyword {
   None,
   And,
   As,
+  ByRef,
+  ByVal,
+  Case,
   Catch,
+  Const,
+  Continue,
   Dim,
+  Do,
   DownTo,
+  Each,
   Else,
   ElseIf,
   End,
+  Exit,
   False,
   Finally,
   For,
+  Function,
   If,
+  In,
   Is,
   IsA,
+  Loop,
   Mod,
   New,
   Next,
   Nil,
   Not,
+  Optional,
   Or,
+  ParamArray,
+  Raise,
+  ReDim,
   Rem,
+  Return,
+  Select,
   Step,
+  Sub,
   Then,
   To,
   True,
   Try,
+  Until,
   Var,
   Wend,
   While,
@@ -55,6 +75,25 @@ struct Token {
   int64_t integer = 0;
   double number = 0;
   Pos pos;
+};
+
+// The tokens of a source as the parser asks for them, so that only a few
+// are held at a time. Peek and Take throw ScriptError for a malformed token.
+class TokenStream {
+ public:
+  explicit TokenStream(std::string_view source);
+  ~TokenStream();
+  TokenStream(const TokenStream&) = delete;
+  TokenStream& operator=(const TokenStream&) = delete;
+  // The token ahead tokens on (0: the next); the end of file past the end.
+  // The reference holds until that token is taken.
+  const Token& Peek(size_t ahead);
+  Token Take();  // the end of file stays
+  void Skip();   // Take without the copy
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 std::vector<Token> Tokenize(std::string_view source);  // throws ScriptError

@@ -12,12 +12,14 @@
 #include <sstream>
 
 #include "binder.h"
+#include "crash_report.h"
 #include "describe.h"
 #include "diagnostics.h"
 #include "exit_codes.h"
 #include "interpreter.h"
 #include "options.h"
 #include "parser.h"
+#include "test_runner.h"
 
 #ifndef PLUGHOST_VERSION
 #define PLUGHOST_VERSION "0"
@@ -175,6 +177,10 @@ int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
       bound = true;
       Interpreter interpreter(*host, registry, program, std::cout, [&] { ForwardLog(*host, err); });
       interpreter.Run();
+      for (const AssertFailure& failure : interpreter.failures()) {
+        report(Pos{failure.line, 0}, failure.message);
+        result = kUncaught;
+      }
     } catch (const ScriptError& error) {
       ForwardLog(*host, err);
       report(error.pos, error.what());
@@ -213,10 +219,17 @@ int Main(int argc, char** argv) {
     default:
       break;
   }
+  // A crash or a time-out ends the run with one line saying where it was.
+  xhost::crash::Enable("plughost", kCrashed, kTimedOut);
+  if (options.timeout) xhost::crash::Watch(options.timeout);
   // The plug-in reads VOKDEBUG while it loads; the emulated host sets it from
   // its settings, so pass on the tool's own environment.
   if (const char* debug = std::getenv("VOKDEBUG")) options.settings.vokdebug = debug;
   const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
+  if (options.command == Command::Test) {
+    const TestOptions tests{options.paths, options.junit, plugin, options.settings};
+    return RunTests(tests, std::cout, [&](const std::string& line) { err.line(line); });
+  }
   return options.command == Command::Describe ? Describe(options, plugin, err) : Run(options, plugin, err);
 }
 

@@ -12,6 +12,8 @@ constexpr const char* kDescribeUsage = "usage: plughost describe [--json] [host 
 constexpr const char* kRunUsage =
     "usage: plughost run [host options] [--] [PLUGIN] SCRIPT   (SCRIPT - reads standard input)\n"
     "       plughost run [host options] [PLUGIN] -e CODE\n";
+constexpr const char* kTestUsage =
+    "usage: plughost test [--junit FILE] [host options] [--] [PLUGIN] PATH...   (scripts or folders of *.xs)\n";
 
 constexpr const char* kHostOptions =
     "host options:\n"
@@ -21,6 +23,7 @@ constexpr const char* kHostOptions =
     "  --missing NAME     the resolver answers nil for this entry (repeatable)\n"
     "  --refuse CLASS     the host refuses to make instances of this class (repeatable)\n"
     "  --ledger           report references the plug-in leaked or released twice; exit 3 if any\n"
+    "  --timeout SECONDS  stop with a report and exit 8 when the run takes longer\n"
     "  --                 what follows is a plug-in or script, even if it starts with -\n"
     "PLUGIN defaults to the Quarvelind library built (or installed) beside plughost.\n";
 
@@ -34,17 +37,19 @@ std::string ExitTable() {
 Command CommandNamed(const std::string& name) {
   if (name == "describe") return Command::Describe;
   if (name == "run") return Command::Run;
+  if (name == "test") return Command::Test;
   throw UsageError("unknown command " + name);
 }
 
 }  // namespace
 
 std::string UsageText() {
-  return std::string(kDescribeUsage) + kRunUsage +
+  return std::string(kDescribeUsage) + kRunUsage + "       " + (kTestUsage + 7) +
          "       plughost help [COMMAND] | COMMAND --help | --help | --version\n"
          "commands:\n"
          "  describe   show what the plug-in registers, as text or JSON\n"
-         "  run        run a Xojo script against the plug-in\n" +
+         "  run        run a Xojo script against the plug-in\n"
+         "  test       run the test Subs of scripts, each in a fresh host\n" +
          kHostOptions + ExitTable();
 }
 
@@ -59,6 +64,13 @@ std::string CommandHelp(Command command) {
     return std::string(kRunUsage) +
            "Compiles the script against what the plug-in registered, then runs it.\n"
            "  -e CODE            run CODE (named <command line> in diagnostics) instead of a file\n" +
+           kHostOptions + ExitTable();
+  if (command == Command::Test)
+    return std::string(kTestUsage) +
+           "Runs every Sub named *Test or Test* in source order, each in a fresh host with a fresh\n"
+           "load of the plug-in: the top level, Setup, the test, TearDown, then the ledger check.\n"
+           "A first operand ending in .so, .dylib or .dll is the plug-in.\n"
+           "  --junit FILE       also write the results as JUnit XML\n" +
            kHostOptions + ExitTable();
   return UsageText();
 }
@@ -131,9 +143,18 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--ledger") {
       flag();
       options.ledger = true;
+    } else if (arg == "--timeout") {
+      const std::string text = operand();
+      unsigned seconds = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+      if (text.empty() || ec != std::errc() || end != text.data() + text.size() || seconds == 0)
+        throw UsageError("--timeout needs a whole number of seconds above 0, not " + text);
+      options.timeout = seconds;
     } else if (arg == "--json" && options.command == Command::Describe) {
       flag();
       options.json = true;
+    } else if (arg == "--junit" && options.command == Command::Test) {
+      options.junit = operand();
     } else if (arg == "-e" && options.command == Command::Run) {
       if (i + 1 >= args.size()) throw UsageError("-e needs the code to run");
       options.code = args[++i];
@@ -145,6 +166,23 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (options.command == Command::Describe) {
     if (positional.size() > 1) throw UsageError("describe takes at most one plug-in");
     if (!positional.empty()) options.plugin = positional.front();
+    return options;
+  }
+  if (options.command == Command::Test) {
+    // A first operand that names a shared library is the plug-in.
+    const auto library = [](const std::string& path) {
+      for (const char* ext : {".so", ".dylib", ".dll"}) {
+        const std::string e(ext);
+        if (path.size() > e.size() && path.compare(path.size() - e.size(), e.size(), e) == 0) return true;
+      }
+      return false;
+    };
+    if (!positional.empty() && library(positional.front())) {
+      options.plugin = positional.front();
+      positional.erase(positional.begin());
+    }
+    if (positional.empty()) throw UsageError("test needs at least one script or folder");
+    options.paths = positional;
     return options;
   }
   const size_t wanted = options.code ? 0 : 1;

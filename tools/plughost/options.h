@@ -15,7 +15,7 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class Command { Help, Version, Describe, Run };
+enum class Command { Help, Version, Describe, Run, Test };
 
 struct Options {
   Command command = Command::Help;
@@ -25,9 +25,12 @@ struct Options {
   xhost::Settings settings;
   bool ledger = false;
   bool json = false;
+  unsigned timeout = 0;             // --timeout SECONDS; 0: none
   std::string plugin;               // empty: the library built beside the tool
   std::string script;               // a path, or "-" for standard input
   std::optional<std::string> code;  // -e
+  std::vector<std::string> paths;   // test: scripts and folders
+  std::string junit;                // test --junit FILE
 };
 
 Options ParseOptions(const std::vector<std::string>& args);  // throws UsageError

@@ -56,10 +56,12 @@ namespace {
 
 class Parser {
  public:
-  explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+  explicit Parser(std::string_view source) : tokens_(source) {}
 
   Program Run() {
     Program program;
+    program_ = &program;
+    topLevel_ = true;
     ParseBlock(program.main);
     if (!AtEnd()) Unexpected(Current(), "a statement");
     return program;
@@ -67,32 +69,44 @@ class Parser {
 
  private:
   // --- Tokens.
-  const Token& Current() const { return tokens_[at_]; }
-  const Token& Ahead(size_t n) const { return tokens_[std::min(at_ + n, tokens_.size() - 1)]; }
-  bool AtEnd() const { return Current().kind == TokenKind::EndOfFile; }
-  bool AtLineEnd() const { return Current().kind == TokenKind::EndOfLine || AtEnd(); }
-  const Token& Take() {
-    const Token& token = tokens_[at_];
-    if (!AtEnd()) ++at_;
-    return token;
+  const Token& Current() { return tokens_.Peek(0); }
+  const Token& Ahead(size_t n) { return tokens_.Peek(n); }
+  bool AtEnd() { return Current().kind == TokenKind::EndOfFile; }
+  bool AtLineEnd() { return Current().kind == TokenKind::EndOfLine || AtEnd(); }
+  Token Take() { return tokens_.Take(); }
+  // Takes the token and keeps only what the caller needs: no Token copy in
+  // the frames of the recursive descent, which the depth guard counts on.
+  void Skip() { tokens_.Skip(); }
+  Pos TakePos() {
+    const Pos pos = Current().pos;
+    Skip();
+    return pos;
   }
-  bool Is(Keyword keyword) const {
+  Keyword TakeKeyword() {
+    const Keyword keyword = Current().keyword;
+    Skip();
+    return keyword;
+  }
+  bool Is(Keyword keyword) {
     return Current().kind == TokenKind::Identifier && Current().keyword == keyword;
   }
-  bool IsSymbol(std::string_view symbol) const {
+  bool IsAhead(size_t n, Keyword keyword) {
+    return Ahead(n).kind == TokenKind::Identifier && Ahead(n).keyword == keyword;
+  }
+  bool IsSymbol(std::string_view symbol) {
     return Current().kind == TokenKind::Symbol && Current().text == symbol;
   }
   bool Accept(Keyword keyword) {
     if (!Is(keyword)) return false;
-    Take();
+    Skip();
     return true;
   }
   bool AcceptSymbol(std::string_view symbol) {
     if (!IsSymbol(symbol)) return false;
-    Take();
+    Skip();
     return true;
   }
-  [[noreturn]] void Unexpected(const Token& token, const std::string& expected) const {
+  [[noreturn]] static void Unexpected(const Token& token, const std::string& expected) {
     throw ScriptError(token.pos, "expected " + expected + ", found " + Describe(token));
   }
   void Expect(Keyword keyword) {
@@ -103,10 +117,10 @@ class Parser {
   }
   void ExpectLineEnd() {
     if (!AtLineEnd()) Unexpected(Current(), "the end of the line");
-    Take();
+    Skip();
   }
   // A name: an identifier that is not a reserved word.
-  const Token& Name(const std::string& what) {
+  Token Name(const std::string& what) {
     if (Current().kind != TokenKind::Identifier || Current().keyword != Keyword::None)
       Unexpected(Current(), what);
     return Take();
@@ -118,36 +132,175 @@ class Parser {
   // a block; the caller checks which.
   void ParseBlock(Block& block) {
     for (;;) {
-      while (Current().kind == TokenKind::EndOfLine) Take();
+      while (Current().kind == TokenKind::EndOfLine) Skip();
       if (AtEnd()) return;
       if (Is(Keyword::End) || Is(Keyword::Else) || Is(Keyword::ElseIf) || Is(Keyword::Next) ||
-          Is(Keyword::Wend) || Is(Keyword::Catch) || Is(Keyword::Finally))
+          Is(Keyword::Wend) || Is(Keyword::Catch) || Is(Keyword::Finally) || Is(Keyword::Case) ||
+          Is(Keyword::Loop))
         return;
+      if (inMethod_ && IsExceptionHandler() &&
+          (Ahead(1).kind == TokenKind::EndOfLine || Ahead(1).kind == TokenKind::Identifier))
+        return;
+      if (IsMethodStart()) {
+        if (!topLevel_ || &block != &program_->main)
+          throw ScriptError(Current().pos, "a Sub or Function is declared at the top level of the script only");
+        ParseMethod();
+        continue;
+      }
       block.statements.push_back(Statement());
     }
+  }
+
+  // "Sub", "Function", and the same after Public, Private or Protected.
+  bool IsMethodStart() {
+    if (Is(Keyword::Sub) || Is(Keyword::Function)) return true;
+    if (Current().kind != TokenKind::Identifier || Current().keyword != Keyword::None) return false;
+    const std::string& w = Current().text;
+    const bool scope = Lowered(w) == "public" || Lowered(w) == "private" || Lowered(w) == "protected";
+    return scope && (IsAhead(1, Keyword::Sub) || IsAhead(1, Keyword::Function));
+  }
+
+  void ParseMethod() {
+    if (Current().keyword == Keyword::None) Skip();  // Public, Private, Protected
+    auto function = std::make_unique<Function>();
+    function->pos = Current().pos;
+    function->returns = TakeKeyword() == Keyword::Function;
+    const char* what = function->returns ? "Function" : "Sub";
+    const Token& name = Name(std::string("the name of the ") + what);
+    function->name = name.text;
+    function->pos = name.pos;
+    if (AcceptSymbol("(") && !AcceptSymbol(")")) {
+      do function->params.push_back(ParameterDeclaration());
+      while (AcceptSymbol(","));
+      ExpectSymbol(")");
+    }
+    if (function->returns) {
+      Expect(Keyword::As);
+      const Token& type = TypeName();
+      function->resultName = type.text;
+      function->resultPos = type.pos;
+      function->resultArray = ArraySuffix();
+    }
+    ExpectLineEnd();
+    topLevel_ = false;
+    inMethod_ = true;
+    ParseBlock(function->body);
+    if (IsExceptionHandler()) {
+      // A method's Exception handlers at its end: the body runs as a Try
+      // with them as its Catch clauses.
+      auto handled = std::make_unique<Stmt>(StmtKind::Try, Current().pos);
+      handled->body = std::move(function->body);
+      function->body = Block();
+      while (IsExceptionHandler()) handled->catches.push_back(CatchClauseOf("Exception"));
+      function->body.statements.push_back(std::move(handled));
+    }
+    inMethod_ = false;
+    topLevel_ = true;
+    if (!Is(Keyword::End)) {
+      if (AtEnd()) throw ScriptError(function->pos, std::string("this ") + what + " has no End " + what);
+      throw ScriptError(Current().pos, std::string("expected End ") + what + " to close " + function->name +
+                                           ", found " + Describe(Current()));
+    }
+    Skip();
+    if (!AtLineEnd()) Expect(function->returns ? Keyword::Function : Keyword::Sub);
+    ExpectLineEnd();
+    program_->functions.push_back(std::move(function));
+  }
+
+  Parameter ParameterDeclaration() {
+    Parameter param;
+    for (;;) {
+      if (Accept(Keyword::Optional))
+        param.optional = true;
+      else if (Accept(Keyword::ParamArray))
+        param.paramArray = true;
+      else if (Accept(Keyword::ByRef))
+        param.byRef = true;
+      else if (!Accept(Keyword::ByVal))
+        break;
+    }
+    const Token& name = Name("a parameter name");
+    param.name = name.text;
+    param.pos = name.pos;
+    if (IsSymbol("(") && Ahead(1).kind == TokenKind::Symbol && Ahead(1).text == ")") {
+      Skip();
+      Skip();
+      param.isArray = true;
+    }
+    Expect(Keyword::As);
+    const Token& type = TypeName();
+    param.typeName = type.text;
+    param.typePos = type.pos;
+    param.isArray = ArraySuffix() || param.isArray;
+    if (AcceptSymbol("=")) param.defaultValue = Expression();
+    return param;
+  }
+
+  // "()" after a type: an array of it.
+  bool ArraySuffix() {
+    if (!IsSymbol("(") || Ahead(1).kind != TokenKind::Symbol || Ahead(1).text != ")") return false;
+    Skip();
+    Skip();
+    return true;
   }
 
   StmtPtr Statement() {
     Deeper deeper(*this, Current().pos);
     if (Is(Keyword::Var) || Is(Keyword::Dim)) return VarStatement();
+    if (Is(Keyword::Const)) return ConstStatement();
     if (Is(Keyword::If)) return IfStatement();
-    if (Is(Keyword::For)) return ForStatement();
+    if (Is(Keyword::For)) return IsAhead(1, Keyword::Each) ? ForEachStatement() : ForStatement();
     if (Is(Keyword::While)) return WhileStatement();
+    if (Is(Keyword::Do)) return DoStatement();
+    if (Is(Keyword::Select)) return SelectStatement();
     if (Is(Keyword::Try)) return TryStatement();
     StmtPtr statement = Simple();
     ExpectLineEnd();
     return statement;
   }
 
-  // An assignment or a call: what fits on one line of a single-line If.
+  // What fits on one line of a single-line If: an assignment, a call, a
+  // jump or a Raise.
   StmtPtr Simple() {
     const Token& first = Current();
-    if (first.kind != TokenKind::Identifier || first.keyword != Keyword::None)
-      Unexpected(first, "a statement");
+    if (Is(Keyword::Exit) || Is(Keyword::Continue)) {
+      auto statement = std::make_unique<Stmt>(Is(Keyword::Exit) ? StmtKind::Exit : StmtKind::Continue, first.pos);
+      Skip();
+      if (Accept(Keyword::For))
+        statement->loop = LoopKind::For;
+      else if (Accept(Keyword::While))
+        statement->loop = LoopKind::While;
+      else if (Accept(Keyword::Do))
+        statement->loop = LoopKind::Do;
+      else if (statement->kind == StmtKind::Exit && (Accept(Keyword::Sub) || Accept(Keyword::Function)))
+        statement->loop = LoopKind::Method;
+      return statement;
+    }
+    if (Is(Keyword::Return)) {
+      auto statement = std::make_unique<Stmt>(StmtKind::Return, TakePos());
+      if (!AtLineEnd() && !Is(Keyword::Else)) statement->value = Expression();
+      return statement;
+    }
+    if (Is(Keyword::Raise)) {
+      auto statement = std::make_unique<Stmt>(StmtKind::Raise, TakePos());
+      statement->value = Expression();
+      return statement;
+    }
+    if (Is(Keyword::ReDim)) {
+      auto statement = std::make_unique<Stmt>(StmtKind::ReDim, TakePos());
+      const Token& name = Name("the array to resize");
+      statement->target = std::make_unique<Expr>(ExprKind::Name, name.pos);
+      statement->target->text = name.text;
+      ExpectSymbol("(");
+      statement->value = Expression();
+      ExpectSymbol(")");
+      return statement;
+    }
+    if (first.kind != TokenKind::Identifier || first.keyword != Keyword::None) Unexpected(first, "a statement");
     ExprPtr target = Postfix();
     if (IsSymbol("=")) {
       auto statement = std::make_unique<Stmt>(StmtKind::Assign, Current().pos);
-      Take();
+      Skip();
       statement->target = std::move(target);
       statement->value = Expression();
       return statement;
@@ -167,23 +320,40 @@ class Parser {
 
   StmtPtr VarStatement() {
     auto statement = std::make_unique<Stmt>(StmtKind::Var, Current().pos);
-    Take();
+    Skip();
     do {
       const size_t groupStart = statement->vars.size();
       do {
         const Token& name = Name("a variable name");
-        statement->vars.push_back(VarItem{name.text, name.pos, {}, {}, nullptr, -1, {}});
+        VarItem item{name.text, name.pos, {}, {}, nullptr, -1, {}, false, nullptr, false, false};
+        if (AcceptSymbol("(")) {
+          item.isArray = true;
+          if (!AcceptSymbol(")")) {
+            item.bound = Expression();
+            if (IsSymbol(","))
+              throw ScriptError(Current().pos, "arrays of more than one dimension are not supported");
+            ExpectSymbol(")");
+          }
+        }
+        statement->vars.push_back(std::move(item));
       } while (AcceptSymbol(","));
       Expect(Keyword::As);
       const bool isNew = Accept(Keyword::New);
       const Token& type = TypeName();
+      const bool arrayType = !isNew && ArraySuffix();
       for (size_t i = groupStart; i < statement->vars.size(); ++i) {
-        statement->vars[i].typeName = type.text;
-        statement->vars[i].typePos = type.pos;
+        VarItem& item = statement->vars[i];
+        item.typeName = type.text;
+        item.typePos = type.pos;
+        if (arrayType) {
+          if (item.isArray) throw ScriptError(type.pos, "arrays of arrays are not supported");
+          item.isArray = true;
+        }
       }
       const bool single = statement->vars.size() == groupStart + 1;
       if (isNew) {
         if (!single) throw ScriptError(type.pos, "As New declares one variable at a time");
+        if (statement->vars.back().isArray) throw ScriptError(type.pos, "As New makes one object, not an array");
         auto make = std::make_unique<Expr>(ExprKind::New, type.pos);
         make->text = type.text;
         if (IsSymbol("(")) Arguments(*make);
@@ -192,7 +362,7 @@ class Parser {
         if (!single)
           throw ScriptError(Current().pos,
                             "only a single variable can be given a value where it is declared");
-        Take();
+        Skip();
         statement->vars.back().init = Expression();
       }
     } while (AcceptSymbol(","));
@@ -200,7 +370,24 @@ class Parser {
     return statement;
   }
 
-  const Token& TypeName() {
+  StmtPtr ConstStatement() {
+    auto statement = std::make_unique<Stmt>(StmtKind::Var, Current().pos);
+    Skip();
+    const Token& name = Name("the name of the constant");
+    VarItem item{name.text, name.pos, {}, {}, nullptr, -1, {}, false, nullptr, true, false};
+    if (Accept(Keyword::As)) {
+      const Token& type = TypeName();
+      item.typeName = type.text;
+      item.typePos = type.pos;
+    }
+    ExpectSymbol("=");
+    item.init = Expression();
+    statement->vars.push_back(std::move(item));
+    ExpectLineEnd();
+    return statement;
+  }
+
+  Token TypeName() {
     if (Current().kind != TokenKind::Identifier || Current().keyword != Keyword::None)
       Unexpected(Current(), "a type");
     return Take();
@@ -208,7 +395,7 @@ class Parser {
 
   StmtPtr IfStatement() {
     auto statement = std::make_unique<Stmt>(StmtKind::If, Current().pos);
-    Take();
+    Skip();
     ExprPtr condition = Expression();
     const bool then = Accept(Keyword::Then);
     if (then && !AtLineEnd()) {
@@ -250,45 +437,71 @@ class Parser {
                                            std::to_string(opened.pos.line) + ", found " +
                                            Describe(Current()));
     }
-    Take();
-    Take();
+    Skip();
+    Skip();
+    ExpectLineEnd();
+  }
+
+  void CloseFor(Stmt& statement) {
+    if (!Is(Keyword::Next))
+      throw ScriptError(AtEnd() ? statement.pos : Current().pos,
+                        AtEnd() ? "this For has no Next"
+                                : "expected Next to close the For at line " + std::to_string(statement.pos.line) +
+                                      ", found " + Describe(Current()));
+    Skip();
+    if (!AtLineEnd()) {
+      const Token& again = Name("the loop variable or the end of the line");
+      if (Lowered(again.text) != Lowered(statement.head->loopName))
+        throw ScriptError(again.pos, "Next " + again.text + " does not match For " + statement.head->loopName);
+    }
     ExpectLineEnd();
   }
 
   StmtPtr ForStatement() {
     auto statement = std::make_unique<Stmt>(StmtKind::For, Current().pos);
-    Take();
+    statement->head = std::make_unique<LoopHead>();
+    Skip();
     const Token& name = Name("a loop variable");
-    statement->loopName = name.text;
-    statement->loopPos = name.pos;
+    statement->head->loopName = name.text;
+    statement->head->loopPos = name.pos;
     if (Accept(Keyword::As)) {
       const Token& type = TypeName();
-      statement->loopTypeName = type.text;
-      statement->loopTypePos = type.pos;
+      statement->head->loopTypeName = type.text;
+      statement->head->loopTypePos = type.pos;
     }
     ExpectSymbol("=");
-    statement->from = Expression();
+    statement->head->from = Expression();
     if (Accept(Keyword::DownTo)) {
-      statement->downTo = true;
+      statement->head->downTo = true;
     } else {
       Expect(Keyword::To);
     }
-    statement->to = Expression();
-    if (Accept(Keyword::Step)) statement->step = Expression();
+    statement->head->to = Expression();
+    if (Accept(Keyword::Step)) statement->head->step = Expression();
     ExpectLineEnd();
     ParseBlock(statement->body);
-    if (!Is(Keyword::Next))
-      throw ScriptError(AtEnd() ? statement->pos : Current().pos,
-                        AtEnd() ? "this For has no Next"
-                                : "expected Next to close the For at line " +
-                                      std::to_string(statement->pos.line) + ", found " + Describe(Current()));
-    Take();
-    if (!AtLineEnd()) {
-      const Token& again = Name("the loop variable or the end of the line");
-      if (Lowered(again.text) != Lowered(statement->loopName))
-        throw ScriptError(again.pos, "Next " + again.text + " does not match For " + statement->loopName);
+    CloseFor(*statement);
+    return statement;
+  }
+
+  StmtPtr ForEachStatement() {
+    auto statement = std::make_unique<Stmt>(StmtKind::ForEach, Current().pos);
+    statement->head = std::make_unique<LoopHead>();
+    Skip();
+    Skip();
+    const Token& name = Name("a loop variable");
+    statement->head->loopName = name.text;
+    statement->head->loopPos = name.pos;
+    if (Accept(Keyword::As)) {
+      const Token& type = TypeName();
+      statement->head->loopTypeName = type.text;
+      statement->head->loopTypePos = type.pos;
     }
+    Expect(Keyword::In);
+    statement->head->from = Expression();
     ExpectLineEnd();
+    ParseBlock(statement->body);
+    CloseFor(*statement);
     return statement;
   }
 
@@ -301,7 +514,7 @@ class Parser {
 
   StmtPtr WhileStatement() {
     auto statement = std::make_unique<Stmt>(StmtKind::While, Current().pos);
-    Take();
+    Skip();
     Branch branch{Expression(), {}};
     ExpectLineEnd();
     ParseBlock(branch.body);
@@ -311,33 +524,127 @@ class Parser {
                         AtEnd() ? "this While has no Wend"
                                 : "expected Wend to close the While at line " +
                                       std::to_string(statement->pos.line) + ", found " + Describe(Current()));
-    Take();
+    Skip();
     ExpectLineEnd();
     return statement;
   }
 
-  StmtPtr TryStatement() {
-    auto statement = std::make_unique<Stmt>(StmtKind::Try, Current().pos);
-    Take();
+  StmtPtr DoStatement() {
+    auto statement = std::make_unique<Stmt>(StmtKind::Do, Current().pos);
+    Skip();
+    if (Is(Keyword::Until) || Is(Keyword::While)) {
+      statement->topUntil = TakeKeyword() == Keyword::Until;
+      statement->topCondition = Expression();
+    }
     ExpectLineEnd();
     ParseBlock(statement->body);
-    while (Is(Keyword::Catch)) {
-      CatchClause clause;
-      clause.pos = Take().pos;
-      if (!AtLineEnd()) {
-        const Token& name = Name("a variable name after Catch");
-        clause.name = name.text;
-        clause.pos = name.pos;
-        if (Accept(Keyword::As)) {
-          const Token& type = TypeName();
-          clause.className = type.text;
-          clause.classPos = type.pos;
-        }
+    if (!Is(Keyword::Loop))
+      throw ScriptError(AtEnd() ? statement->pos : Current().pos,
+                        AtEnd() ? "this Do has no Loop"
+                                : "expected Loop to close the Do at line " + std::to_string(statement->pos.line) +
+                                      ", found " + Describe(Current()));
+    Skip();
+    if (Is(Keyword::Until) || Is(Keyword::While)) {
+      statement->bottomUntil = TakeKeyword() == Keyword::Until;
+      statement->bottomCondition = Expression();
+    }
+    ExpectLineEnd();
+    return statement;
+  }
+
+  StmtPtr SelectStatement() {
+    auto statement = std::make_unique<Stmt>(StmtKind::Select, Current().pos);
+    Skip();
+    Expect(Keyword::Case);
+    statement->value = Expression();
+    ExpectLineEnd();
+    while (Current().kind == TokenKind::EndOfLine) Skip();
+    for (;;) {
+      if (Is(Keyword::Else) || (Is(Keyword::Case) && IsAhead(1, Keyword::Else))) {
+        if (Is(Keyword::Case)) Skip();
+        Skip();
+        ExpectLineEnd();
+        statement->otherwise.emplace();
+        ParseBlock(*statement->otherwise);
+        break;
       }
+      if (!Accept(Keyword::Case)) break;
+      CaseClause clause;
+      do clause.tests.push_back(CaseTestOf());
+      while (AcceptSymbol(","));
       ExpectLineEnd();
       ParseBlock(clause.body);
-      statement->catches.push_back(std::move(clause));
+      statement->cases.push_back(std::move(clause));
     }
+    CloseWith(Keyword::Select, *statement, "Select");
+    return statement;
+  }
+
+  CaseTest CaseTestOf() {
+    CaseTest test;
+    test.pos = Current().pos;
+    if (Accept(Keyword::IsA)) {
+      test.kind = CaseTest::IsA;
+      test.className = TypeName().text;
+      return test;
+    }
+    if (Accept(Keyword::Is)) {
+      test.kind = CaseTest::Compare;
+      const Token& op = Current();
+      static constexpr std::pair<std::string_view, Op> kOps[] = {
+          {"=", Op::Equal},  {"<>", Op::NotEqual},     {"<", Op::Less},
+          {"<=", Op::LessEqual}, {">", Op::Greater}, {">=", Op::GreaterEqual}};
+      bool found = false;
+      for (const auto& [text, value] : kOps)
+        if (op.kind == TokenKind::Symbol && op.text == text) {
+          test.op = value;
+          found = true;
+        }
+      if (!found) Unexpected(op, "a comparison after Case Is");
+      Skip();
+      test.low = Additive();
+      return test;
+    }
+    test.low = Expression();
+    if (Accept(Keyword::To)) {
+      test.kind = CaseTest::Range;
+      test.high = Expression();
+    }
+    return test;
+  }
+
+  // "Catch [e [As Class]]" or a method's "Exception [e [As Class]]", and
+  // the block after it.
+  CatchClause CatchClauseOf(const char* word) {
+    CatchClause clause;
+    clause.pos = TakePos();
+    if (!AtLineEnd()) {
+      const Token& name = Name(std::string("a variable name after ") + word);
+      clause.name = name.text;
+      clause.pos = name.pos;
+      if (Accept(Keyword::As)) {
+        const Token& type = TypeName();
+        clause.className = type.text;
+        clause.classPos = type.pos;
+      }
+    }
+    ExpectLineEnd();
+    ParseBlock(clause.body);
+    return clause;
+  }
+
+  // "Exception" starting a line of a method's own body (a word, not reserved).
+  bool IsExceptionHandler() {
+    return Current().kind == TokenKind::Identifier && Current().keyword == Keyword::None &&
+           Lowered(Current().text) == "exception";
+  }
+
+  StmtPtr TryStatement() {
+    auto statement = std::make_unique<Stmt>(StmtKind::Try, Current().pos);
+    Skip();
+    ExpectLineEnd();
+    ParseBlock(statement->body);
+    while (Is(Keyword::Catch)) statement->catches.push_back(CatchClauseOf("Catch"));
     if (Accept(Keyword::Finally)) {
       ExpectLineEnd();
       statement->otherwise.emplace();
@@ -347,12 +654,13 @@ class Parser {
     return statement;
   }
 
-  // --- Expressions, loosest binding first: Or Xor, And, Not, comparisons,
-  // + -, * / \ Mod, unary -, ^, then member access and calls.
+  // --- Expressions, loosest binding first, as Xojo binds them: Or Xor,
+  // And, comparisons and Is, + -, * / \ Mod, Not, unary -, ^ (grouping to
+  // the right), IsA, then member access and calls.
 
   // Deep enough for any script a person writes; a limit keeps a generated
-  // one from running the parser out of stack.
-  static constexpr int kMaxDepth = 200;
+  // one from running the parser, the binder or the interpreter out of stack.
+  static constexpr int kMaxDepth = 128;
 
   struct Deeper {
     Deeper(Parser& p, Pos pos) : parser(p) {
@@ -402,23 +710,12 @@ class Parser {
   }
 
   ExprPtr AndExpr() {
-    ExprPtr left = NotExpr();
+    ExprPtr left = Comparison();
     while (Is(Keyword::And)) {
-      const Pos pos = Take().pos;
-      left = Binary(Op::And, pos, std::move(left), NotExpr());
+      const Pos pos = TakePos();
+      left = Binary(Op::And, pos, std::move(left), Comparison());
     }
     return left;
-  }
-
-  ExprPtr NotExpr() {
-    if (Is(Keyword::Not)) {
-      Deeper deeper(*this, Current().pos);
-      auto node = std::make_unique<Expr>(ExprKind::Unary, Take().pos);
-      node->op = Op::Not;
-      node->left = NotExpr();
-      return Bounded(std::move(node));
-    }
-    return Comparison();
   }
 
   ExprPtr Comparison() {
@@ -440,23 +737,10 @@ class Parser {
         op = Op::GreaterEqual;
       else if (Is(Keyword::Is))
         op = Op::Is;
-      else if (Is(Keyword::IsA))
-        op = Op::IsA;
       else
         return left;
-      const Pos pos = Take().pos;
-      if (op == Op::IsA) {
-        const Token& type = TypeName();
-        auto node = std::make_unique<Expr>(ExprKind::Binary, pos);
-        node->op = Op::IsA;
-        node->left = std::move(left);
-        node->text = type.text;
-        node->right = std::make_unique<Expr>(ExprKind::Name, type.pos);
-        node->right->text = type.text;
-        left = std::move(node);
-      } else {
-        left = Binary(op, pos, std::move(left), Additive());
-      }
+      const Pos pos = TakePos();
+      left = Binary(op, pos, std::move(left), Additive());
     }
   }
 
@@ -474,66 +758,95 @@ class Parser {
   }
 
   ExprPtr Multiplicative() {
-    ExprPtr left = Unary();
+    ExprPtr left = NotExpr();
     for (;;) {
       const Pos pos = Current().pos;
       if (AcceptSymbol("*"))
-        left = Binary(Op::Multiply, pos, std::move(left), Unary());
+        left = Binary(Op::Multiply, pos, std::move(left), NotExpr());
       else if (AcceptSymbol("/"))
-        left = Binary(Op::Divide, pos, std::move(left), Unary());
+        left = Binary(Op::Divide, pos, std::move(left), NotExpr());
       else if (AcceptSymbol("\\"))
-        left = Binary(Op::IntegerDivide, pos, std::move(left), Unary());
+        left = Binary(Op::IntegerDivide, pos, std::move(left), NotExpr());
       else if (Accept(Keyword::Mod))
-        left = Binary(Op::Modulo, pos, std::move(left), Unary());
+        left = Binary(Op::Modulo, pos, std::move(left), NotExpr());
       else
         return left;
     }
   }
 
-  ExprPtr Unary() {
+  ExprPtr NotExpr() {
+    if (Is(Keyword::Not)) {
+      Deeper deeper(*this, Current().pos);
+      auto node = std::make_unique<Expr>(ExprKind::Unary, TakePos());
+      node->op = Op::Not;
+      node->left = NotExpr();
+      return Bounded(std::move(node));
+    }
+    return Negation();
+  }
+
+  ExprPtr Negation() {
     if (IsSymbol("-") || IsSymbol("+")) {
       Deeper deeper(*this, Current().pos);
       if (IsSymbol("+")) {
-        Take();
-        return Unary();
+        Skip();
+        return Negation();
       }
-      auto node = std::make_unique<Expr>(ExprKind::Unary, Take().pos);
+      auto node = std::make_unique<Expr>(ExprKind::Unary, TakePos());
       node->op = Op::Negate;
-      node->left = Unary();
+      node->left = Negation();
       return Bounded(std::move(node));
     }
     return Power();
   }
 
+  // a ^ b ^ c is a ^ (b ^ c); the exponent may have a sign.
   ExprPtr Power() {
-    ExprPtr left = Postfix();
-    while (IsSymbol("^")) {
-      const Pos pos = Take().pos;
-      left = Binary(Op::Power, pos, std::move(left), PowerOperand());
-    }
-    return left;
+    ExprPtr left = IsAExpr();
+    if (!IsSymbol("^")) return left;
+    Deeper deeper(*this, Current().pos);
+    const Pos pos = TakePos();
+    return Binary(Op::Power, pos, std::move(left), PowerOperand());
   }
 
   ExprPtr PowerOperand() {
-    if (IsSymbol("-")) {
+    if (IsSymbol("-") || IsSymbol("+")) {
       Deeper deeper(*this, Current().pos);
-      auto node = std::make_unique<Expr>(ExprKind::Unary, Take().pos);
+      const bool plus = Current().text == "+";
+      const Pos pos = TakePos();
+      if (plus) return PowerOperand();
+      auto node = std::make_unique<Expr>(ExprKind::Unary, pos);
       node->op = Op::Negate;
       node->left = PowerOperand();
       return Bounded(std::move(node));
     }
-    return Postfix();
+    return Power();
+  }
+
+  ExprPtr IsAExpr() {
+    ExprPtr left = Postfix();
+    while (Is(Keyword::IsA)) {
+      const Pos pos = TakePos();
+      const Token& type = TypeName();
+      auto node = std::make_unique<Expr>(ExprKind::Binary, pos);
+      node->op = Op::IsA;
+      node->left = std::move(left);
+      node->text = type.text;
+      node->right = std::make_unique<Expr>(ExprKind::Name, type.pos);
+      node->right->text = type.text;
+      left = Bounded(std::move(node));
+    }
+    return left;
   }
 
   ExprPtr Postfix() {
     ExprPtr node = Primary();
     for (;;) {
       if (IsSymbol(".")) {
-        Take();
-        const Token& name = Current();
+        Skip();
         // After a dot any word names a member, reserved or not.
-        if (name.kind != TokenKind::Identifier) Unexpected(name, "a member name after '.'");
-        Take();
+        if (Current().kind != TokenKind::Identifier) Unexpected(Current(), "a member name after '.'");
+        const Token name = Take();
         auto member = std::make_unique<Expr>(ExprKind::Member, name.pos);
         member->text = name.text;
         member->left = std::move(node);
@@ -563,22 +876,25 @@ class Parser {
     switch (token.kind) {
       case TokenKind::Integer: {
         auto node = std::make_unique<Expr>(ExprKind::Integer, token.pos);
-        node->integer = Take().integer;
+        node->integer = Current().integer;
+        Skip();
         return node;
       }
       case TokenKind::Double: {
         auto node = std::make_unique<Expr>(ExprKind::Double, token.pos);
-        node->number = Take().number;
+        node->number = Current().number;
+        Skip();
         return node;
       }
       case TokenKind::String: {
         auto node = std::make_unique<Expr>(ExprKind::String, token.pos);
-        node->text = Take().text;
+        node->text = Current().text;
+        Skip();
         return node;
       }
       case TokenKind::Symbol:
         if (token.text == "(") {
-          Take();
+          Skip();
           ExprPtr inner = Expression();
           ExpectSymbol(")");
           return inner;
@@ -588,19 +904,20 @@ class Parser {
         switch (token.keyword) {
           case Keyword::None: {
             auto node = std::make_unique<Expr>(ExprKind::Name, token.pos);
-            node->text = Take().text;
+            node->text = Current().text;
+        Skip();
             return node;
           }
           case Keyword::True:
           case Keyword::False: {
             auto node = std::make_unique<Expr>(ExprKind::Boolean, token.pos);
-            node->boolean = Take().keyword == Keyword::True;
+            node->boolean = TakeKeyword() == Keyword::True;
             return node;
           }
           case Keyword::Nil:
-            return std::make_unique<Expr>(ExprKind::Nil, Take().pos);
+            return std::make_unique<Expr>(ExprKind::Nil, TakePos());
           case Keyword::New: {
-            const Pos pos = Take().pos;
+            const Pos pos = TakePos();
             const Token& type = TypeName();
             auto node = std::make_unique<Expr>(ExprKind::New, pos);
             node->text = type.text;
@@ -617,13 +934,15 @@ class Parser {
     Unexpected(token, "an expression");
   }
 
-  std::vector<Token> tokens_;
-  size_t at_ = 0;
+  TokenStream tokens_;
   int depth_ = 0;
+  Program* program_ = nullptr;
+  bool topLevel_ = true;
+  bool inMethod_ = false;  // a line starting with Exception ends the block: a method's handler
 };
 
 }  // namespace
 
-Program Parse(std::string_view source) { return Parser(Tokenize(source)).Run(); }
+Program Parse(std::string_view source) { return Parser(source).Run(); }
 
 }  // namespace plughost

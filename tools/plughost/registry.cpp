@@ -4,6 +4,22 @@
 
 namespace plughost {
 
+namespace {
+
+struct SizedName {
+  const char* name;
+  int bits;
+  bool isUnsigned;
+};
+
+constexpr SizedName kSizedIntegers[] = {
+    {"Int8", 8, false},   {"Int16", 16, false},  {"Short", 16, false},  {"Int32", 32, false},
+    {"Int64", 64, false}, {"UInt8", 8, true},    {"Byte", 8, true},     {"UInt16", 16, true},
+    {"UInt32", 32, true}, {"UInt64", 64, true},
+};
+
+}  // namespace
+
 std::string Type::name() const {
   switch (kind) {
     case TypeKind::Void:
@@ -11,9 +27,10 @@ std::string Type::name() const {
     case TypeKind::Nil:
       return "Nil";
     case TypeKind::Integer:
-      return "Integer";
+      if (bits == 64 && !isUnsigned) return "Integer";
+      return std::string(isUnsigned ? "UInt" : "Int") + std::to_string(bits);
     case TypeKind::Double:
-      return "Double";
+      return single ? "Single" : "Double";
     case TypeKind::Boolean:
       return "Boolean";
     case TypeKind::String:
@@ -22,8 +39,53 @@ std::string Type::name() const {
       return "Ptr";
     case TypeKind::Object:
       return cls;
+    case TypeKind::Array:
+      return element->name() + "()";
   }
   return "?";
+}
+
+bool Type::same(const Type& other) const {
+  if (kind != other.kind) return false;
+  switch (kind) {
+    case TypeKind::Integer:
+      return bits == other.bits && isUnsigned == other.isUnsigned;
+    case TypeKind::Double:
+      return single == other.single;
+    case TypeKind::Object:
+      return EqualsNoCase(cls, other.cls);
+    case TypeKind::Array:
+      return element->same(*other.element);
+    default:
+      return true;
+  }
+}
+
+Type ScalarType(const std::string& text) {
+  if (EqualsNoCase(text, "Integer")) return Type::Of(TypeKind::Integer);
+  if (EqualsNoCase(text, "Double")) return Type::Of(TypeKind::Double);
+  if (EqualsNoCase(text, "Single")) {
+    Type t = Type::Of(TypeKind::Double);
+    t.single = true;
+    return t;
+  }
+  if (EqualsNoCase(text, "Boolean")) return Type::Of(TypeKind::Boolean);
+  if (EqualsNoCase(text, "String")) return Type::Of(TypeKind::String);
+  if (EqualsNoCase(text, "Ptr")) return Type::Of(TypeKind::Ptr);
+  for (const SizedName& s : kSizedIntegers)
+    if (EqualsNoCase(text, s.name)) return Type::Sized(s.bits, s.isUnsigned);
+  return Type::Of(TypeKind::Void);
+}
+
+std::string UnpassableType(const std::string& text) {
+  for (const SizedName& s : kSizedIntegers)
+    if (EqualsNoCase(text, s.name)) return s.name;
+  static constexpr const char* kOthers[] = {"Color", "Currency", "Variant", "CString", "WString", "PString",
+                                            "OSType", "WindowPtr", "Text", "Auto", "UInteger"};
+  for (const char* name : kOthers)
+    if (EqualsNoCase(text, name)) return name;
+  if (text.find('(') != std::string::npos) return text;  // arrays
+  return {};
 }
 
 Type TypeFromDeclaration(const std::string& text) {
@@ -43,6 +105,12 @@ constexpr const char* kHostClasses[][2] = {
     {"NilObjectException", "RuntimeException"},
     {"OutOfBoundsException", "RuntimeException"},
     {"OutOfMemoryException", "RuntimeException"},
+    {"IllegalCastException", "RuntimeException"},
+    {"InvalidArgumentException", "RuntimeException"},
+    {"KeyNotFoundException", "RuntimeException"},
+    {"TypeMismatchException", "RuntimeException"},
+    {"UnsupportedOperationException", "RuntimeException"},
+    {"StackOverflowException", "RuntimeException"},
 };
 
 bool SameSignature(const xhost::Declaration& a, const xhost::Declaration& b) {
@@ -124,9 +192,14 @@ void Registry::addMethods(std::vector<Method>& into, const REALmethodDefinition*
     }
     method.record = &record;
     method.owner = owner;
-    for (const xhost::Parameter& p : method.decl.parameters)
+    for (const xhost::Parameter& p : method.decl.parameters) {
       method.params.push_back(TypeFromDeclaration(p.type));
-    if (!method.decl.returnType.empty()) method.result = TypeFromDeclaration(method.decl.returnType);
+      if (method.unpassable.empty()) method.unpassable = UnpassableType(p.type);
+    }
+    if (!method.decl.returnType.empty()) {
+      method.result = TypeFromDeclaration(method.decl.returnType);
+      if (method.unpassable.empty()) method.unpassable = UnpassableType(method.decl.returnType);
+    }
     into.push_back(std::move(method));
   }
 }
@@ -139,6 +212,7 @@ void Registry::addProperties(std::vector<PropertyInfo>& into, const REALproperty
     p.record = &record;
     p.name = record.name;
     p.type = TypeFromDeclaration(record.type);
+    p.unpassable = UnpassableType(record.type);
     p.readable = record.getter != nullptr;
     p.writable = record.setter != nullptr;
     p.direct = record.getter == kREALDirectAccess || record.setter == kREALDirectAccess;
@@ -300,6 +374,7 @@ int Rank(const Registry& registry, const xhost::Parameter& parameter, const Type
       return arg.type.object() && registry.derivesFrom(arg.type.cls, "MemoryBlock") ? 1 : kNoFit;
     case TypeKind::Object:
       return RankObject(registry, type.cls, arg.type);
+    case TypeKind::Array:
     case TypeKind::Void:
     case TypeKind::Nil:
       break;

@@ -20,6 +20,7 @@ struct Method {
   std::vector<Type> params;
   Type result;
   std::string owner;  // "CGRectVOK", "QuarvelindGlobalsVOK" or "global"
+  std::string unpassable;  // a type in the declaration that calls cannot pass, or empty
 };
 
 struct PropertyInfo {
@@ -29,6 +30,7 @@ struct PropertyInfo {
   bool readable = false;
   bool writable = false;
   bool direct = false;  // the host reads and writes the field itself
+  std::string unpassable;  // its type, when calls cannot pass it
   // The accessors' calling shapes: (instance, parameter) and
   // (instance, parameter, value).
   xhost::Declaration getter, setter;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace plughost {
 
@@ -64,7 +66,7 @@ std::string DidYouMean(std::string_view name, const std::vector<std::string>& ca
 }
 
 std::string FormatDouble(double value) {
-  if (std::isnan(value)) return "NAN";
+  if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   char buffer[32];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -88,6 +90,273 @@ std::string HexBytes(const uint8_t* bytes, size_t count) {
     text += digits[bytes[i] & 0xF];
   }
   return text;
+}
+
+}  // namespace plughost
+
+namespace plughost {
+
+std::string StrDouble(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  char buffer[64];
+  const double magnitude = std::fabs(value);
+  if (magnitude != 0 && magnitude >= 0.00001 && magnitude < 0.01) {
+    std::snprintf(buffer, sizeof buffer, "%.7f", value);
+    std::string text(buffer);
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text;
+  }
+  std::snprintf(buffer, sizeof buffer, "%.7g", value);
+  return buffer;
+}
+
+namespace {
+
+struct MaskSection {
+  std::string_view text;
+  bool negativeSection = false;
+};
+
+std::string Group(const std::string& digits) {
+  std::string out;
+  const size_t n = digits.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i && (n - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string FormatMask(double value, std::string_view mask) {
+  std::vector<std::string_view> sections;
+  for (size_t start = 0;;) {
+    const size_t semi = mask.find(';', start);
+    sections.push_back(mask.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start));
+    if (semi == std::string_view::npos) break;
+    start = semi + 1;
+  }
+  std::string_view section = sections[0];
+  bool ownSign = false;  // the section itself stands for the sign
+  if (value < 0 && sections.size() > 1 && !sections[1].empty()) {
+    section = sections[1];
+    ownSign = true;
+  } else if (value == 0 && sections.size() > 2 && !sections[2].empty()) {
+    section = sections[2];
+  }
+  const bool negative = value < 0;
+  double x = std::fabs(value);
+  // Placeholders: before and after the point, required ones marked by 0.
+  size_t intZeros = 0, fracDigits = 0, fracZeros = 0;
+  bool point = false, group = false, percent = false;
+  for (size_t i = 0; i < section.size(); ++i) {
+    const char c = section[i];
+    if (c == '\\') {
+      ++i;
+      continue;
+    }
+    if (c == '.') point = true;
+    if (c == ',' && !point) group = true;
+    if (c == '%') percent = true;
+    if (c == '#' || c == '0') {
+      if (point) {
+        ++fracDigits;
+        if (c == '0') fracZeros = fracDigits;
+      } else if (c == '0') {
+        ++intZeros;
+      }
+    }
+  }
+  if (percent) x *= 100;
+  // Halves round away from zero, where printf would round them to even.
+  if (fracDigits <= 15) {
+    const double scale = std::pow(10.0, static_cast<double>(fracDigits));
+    if (std::isfinite(x * scale)) x = std::round(x * scale) / scale;
+  }
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.*f", static_cast<int>(fracDigits), x);
+  std::string number(buffer);
+  std::string whole = number.substr(0, number.find('.'));
+  std::string fraction = number.find('.') == std::string::npos ? "" : number.substr(number.find('.') + 1);
+  while (fraction.size() > fracZeros && fraction.back() == '0') fraction.pop_back();
+  if (whole == "0") whole.clear();
+  while (whole.size() < intZeros) whole.insert(whole.begin(), '0');
+  if (group) whole = Group(whole);
+  std::string out;
+  bool wholeDone = false, fractionDone = false, pastPoint = false;
+  for (size_t i = 0; i < section.size(); ++i) {
+    const char c = section[i];
+    if (c == '\\') {
+      if (i + 1 < section.size()) out += section[++i];
+      continue;
+    }
+    if (c == '#' || c == '0' || (c == ',' && !pastPoint)) {
+      if (!pastPoint && !wholeDone && c != ',') {
+        out += whole;
+        wholeDone = true;
+      } else if (pastPoint && !fractionDone) {
+        out += fraction;
+        fractionDone = true;
+      }
+      continue;
+    }
+    if (c == '.' && !pastPoint) {
+      if (!wholeDone) out += whole;
+      wholeDone = true;
+      pastPoint = true;
+      out += '.';
+      continue;
+    }
+    if (c == '+') {
+      out += negative && !ownSign ? '-' : '+';
+      continue;
+    }
+    if (c == '-') {
+      if (negative && !ownSign) out += '-';
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+double ValOf(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i + 1 < text.size() && text[i] == '&') {
+    const char kind = static_cast<char>(text[i + 1] | 0x20);
+    const int base = kind == 'h' ? 16 : kind == 'o' ? 8 : kind == 'b' ? 2 : 0;
+    if (base) {
+      uint64_t value = 0;
+      std::from_chars(text.data() + i + 2, text.data() + text.size(), value, base);
+      return static_cast<double>(static_cast<int64_t>(value));
+    }
+  }
+  size_t end = i;
+  if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
+  const size_t digitsStart = end;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  if (end < text.size() && text[end] == '.') {
+    ++end;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  }
+  if (end == digitsStart || (end == digitsStart + 1 && text[digitsStart] == '.')) return 0;
+  if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+    size_t e = end + 1;
+    if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+    if (e < text.size() && text[e] >= '0' && text[e] <= '9') {
+      while (e < text.size() && text[e] >= '0' && text[e] <= '9') ++e;
+      end = e;
+    }
+  }
+  return std::strtod(std::string(text.substr(i, end - i)).c_str(), nullptr);
+}
+
+namespace {
+
+bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The byte offset of character index, or the size when past the end.
+size_t ByteOf(std::string_view text, int64_t index) {
+  size_t at = 0;
+  for (int64_t n = 0; n < index && at < text.size(); ++n) {
+    ++at;
+    while (at < text.size() && Continuation(static_cast<unsigned char>(text[at]))) ++at;
+  }
+  return at;
+}
+
+}  // namespace
+
+size_t CharCount(std::string_view text) {
+  size_t n = 0;
+  for (char c : text)
+    if (!Continuation(static_cast<unsigned char>(c))) ++n;
+  return n;
+}
+
+std::string CharSlice(std::string_view text, int64_t start, int64_t count) {
+  if (start < 0) start = 0;
+  const size_t from = ByteOf(text, start);
+  if (count < 0) return std::string(text.substr(from));
+  const size_t to = from + ByteOf(text.substr(from), count);
+  return std::string(text.substr(from, to - from));
+}
+
+int64_t FindNoCase(std::string_view text, std::string_view find, int64_t start) {
+  if (start < 0) start = 0;
+  const std::string haystack = Lower(text), needle = Lower(find);
+  const size_t from = ByteOf(text, start);
+  const size_t at = haystack.find(needle, from);
+  if (at == std::string::npos) return -1;
+  return static_cast<int64_t>(CharCount(text.substr(0, at)));
+}
+
+std::string ReplaceNoCase(std::string_view text, std::string_view find, std::string_view with, bool all) {
+  if (find.empty()) return std::string(text);
+  const std::string haystack = Lower(text), needle = Lower(find);
+  std::string out;
+  size_t from = 0;
+  for (;;) {
+    const size_t at = haystack.find(needle, from);
+    if (at == std::string::npos) break;
+    out.append(text.substr(from, at - from));
+    out.append(with);
+    from = at + find.size();
+    if (!all) break;
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
+std::string Upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return result;
+}
+
+std::string TitleCase(std::string_view text) {
+  std::string result = Lower(text);
+  bool start = true;
+  for (char& c : result) {
+    if (start && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    start = c == ' ' || c == '\t' || c == '\n' || c == '-';
+  }
+  return result;
+}
+
+std::string EncodeUtf8(uint32_t code) {
+  std::string out;
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return out;
+}
+
+uint32_t FirstCode(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto b = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) & 0x3Fu : 0u; };
+  const unsigned char c = static_cast<unsigned char>(text[0]);
+  if (c < 0x80) return c;
+  if (c < 0xE0) return ((c & 0x1Fu) << 6) | b(1);
+  if (c < 0xF0) return ((c & 0x0Fu) << 12) | (b(1) << 6) | b(2);
+  return ((c & 0x07u) << 18) | (b(1) << 12) | (b(2) << 6) | b(3);
 }
 
 }  // namespace plughost

@@ -1,0 +1,601 @@
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+If True Then
+Print(------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------------1)
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If
+End If

@@ -1,0 +1,2 @@
+args: test ../../scripts/runner/failing.xs
+exit: 6

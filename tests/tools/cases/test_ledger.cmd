@@ -1,0 +1,2 @@
+args: test @SAMPLE@ ../../scripts/runner/ledger.xs
+exit: 6

@@ -1,0 +1,1 @@
+args: test ../../scripts/runner/passing.xs

@@ -1,0 +1,2 @@
+args: test
+exit: 2

@@ -1,0 +1,91 @@
+// A plug-in that fails the way plug-ins fail, for plughost's crash report:
+// a write through a bad pointer, an entry that is data rather than code, a
+// runaway recursion, an endless loop, a heap overrun (seen under
+// AddressSanitizer), and, with FAULTY_CRASH_AT_LOAD set, a crash inside
+// REALPluginMain (FAULTY_CRASH_AT_DLOPEN: in an initialiser, while loading).
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+
+#include "plugin_sdk.h"
+
+namespace {
+
+// Not nil, which UndefinedBehaviorSanitizer would report before the fault:
+// an address in the never-mapped first page.
+volatile int* volatile badPointer = reinterpret_cast<volatile int*>(uintptr_t{64});
+
+void WriteThroughBadPointer() { *badPointer = 1; }
+
+// Under UndefinedBehaviorSanitizer a report of its own; a SIGSEGV otherwise.
+volatile int* volatile nilPointer = nullptr;
+void WriteThroughNil() { *nilPointer = 1; }
+
+// Never returns: the host's watchdog has to stop it.
+void Spin() {
+  volatile unsigned long turns = 0;
+  for (;;) turns = turns + 1;
+}
+
+// Deep enough to overflow any stack; the depth test keeps the compiler from
+// seeing the recursion as endless.
+volatile RBInteger deepest = RBInteger{1} << 40;
+
+__attribute__((noinline)) RBInteger Recurse(RBInteger depth) {
+  volatile char frame[256];
+  frame[0] = static_cast<char>(depth);
+  if (depth > deepest) return frame[0];
+  return Recurse(depth + 1) + frame[0];
+}
+
+// Reads one byte past a heap block; under AddressSanitizer the report must
+// name this function and this file.
+__attribute__((noinline)) RBInteger ReadPastTheEnd(RBInteger size) {
+  char* volatile block = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
+  RBInteger value = block[size];
+  std::free(block);
+  return value;
+}
+
+// Bytes in a data section, registered as if they were a function.
+const unsigned char notCode[16] = {0};
+
+template <class Function>
+REALmethodDefinition Row(Function function, const char* declaration) {
+  return {.function = reinterpret_cast<REALproc>(function), .declaration = declaration, .mFlags = 4};
+}
+
+REALmethodDefinition sharedMethods[] = {
+    Row(WriteThroughBadPointer, "WriteThroughBadPointer"),
+    Row(WriteThroughNil, "WriteThroughNil"),
+    Row(Spin, "Spin"),
+    Row(Recurse, "Recurse(depth as integer) as integer"),
+    Row(ReadPastTheEnd, "ReadPastTheEnd(size as integer) as integer"),
+    {.function = reinterpret_cast<REALproc>(const_cast<unsigned char*>(notCode)),
+     .declaration = "NotCode",
+     .mFlags = 4},
+};
+
+REALclassDefinition faultyClass = {
+    .version = kCurrentREALControlVersion,
+    .name = "Faulty",
+    .mFlags = 4,
+    .sharedMethods = sharedMethods,
+    .sharedMethodCount = std::size(sharedMethods),
+};
+
+// With FAULTY_CRASH_AT_DLOPEN set, the library crashes while the system's
+// loader runs its initialisers, before the host sees REALPluginMain.
+__attribute__((constructor)) void CrashWhileLoaded() {
+  if (std::getenv("FAULTY_CRASH_AT_DLOPEN")) WriteThroughBadPointer();
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALResolver resolve) {
+  if (std::getenv("FAULTY_CRASH_AT_LOAD")) WriteThroughBadPointer();
+  if (auto version = reinterpret_cast<RegisterPluginVersionProc>(resolve("RegisterPluginVersion")))
+    version(kCurrentREALControlVersion);
+  if (auto registerClass = reinterpret_cast<PluginRegisterClassProc>(resolve("PluginRegisterClass")))
+    registerClass(&faultyClass);
+}

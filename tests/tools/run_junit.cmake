@@ -1,0 +1,30 @@
+cmake_minimum_required(VERSION 3.25)
+# Checks the JUnit XML of "plughost test": cmake -DPLUGHOST=... -DSAMPLE=...
+# -DSOURCE=... -DOUT=FILE -P run_junit.cmake. Runs the runner's sample
+# scripts, expects exit code 6, and compares the XML, times left out, with
+# tests/tools/junit.expected.xml (PLUGHOST_UPDATE=1 rewrites it).
+set(dir ${SOURCE}/tests/scripts/runner)
+file(REMOVE ${OUT})
+execute_process(COMMAND ${PLUGHOST} test --junit ${OUT} ${SAMPLE} ledger.xs setup_raises.xs
+  WORKING_DIRECTORY ${dir} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 6)
+  message(FATAL_ERROR "exit code ${rc}, expected 6\n${out}${err}")
+endif()
+execute_process(COMMAND ${PLUGHOST} test --junit ${OUT}.2 passing.xs failing.xs
+  WORKING_DIRECTORY ${dir} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 6)
+  message(FATAL_ERROR "exit code ${rc}, expected 6\n${out}${err}")
+endif()
+file(READ ${OUT} xml)
+file(READ ${OUT}.2 xml2)
+string(APPEND xml "${xml2}")
+string(REGEX REPLACE "time=\"[0-9]+\\.[0-9]+\"" "time=\"T\"" xml "${xml}")
+set(expected ${SOURCE}/tests/tools/junit.expected.xml)
+if(DEFINED ENV{PLUGHOST_UPDATE})
+  file(WRITE ${expected} "${xml}")
+  return()
+endif()
+file(READ ${expected} want)
+if(NOT xml STREQUAL want)
+  message(FATAL_ERROR "JUnit XML differs from ${expected}:\n--- expected\n${want}--- actual\n${xml}")
+endif()

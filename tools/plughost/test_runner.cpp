@@ -1,0 +1,311 @@
+#include "test_runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "binder.h"
+#include "diagnostics.h"
+#include "exit_codes.h"
+#include "interpreter.h"
+#include "parser.h"
+#include "text.h"
+
+namespace plughost {
+
+namespace {
+
+struct Outcome {
+  std::string file;  // as given
+  std::string name;
+  std::vector<std::string> failures;  // "FILE:LINE: what"; ledger faults too
+  std::string error;                  // an uncaught exception or a fault: "FILE:LINE: what"
+  std::string errorType;
+  Pos errorPos;               // a compile error's place and message
+  std::string errorMessage;
+  double seconds = 0;
+  bool passed() const { return failures.empty() && error.empty(); }
+};
+
+// A diagnostic as plughost prints them everywhere, without its last line end.
+std::string Diagnostic(const std::string& file, const std::string& source, Pos pos, const std::string& message) {
+  std::string text = FormatDiagnostic(file, source, pos, message);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+std::string Ascii(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::vector<std::string> Scripts(const std::vector<std::string>& paths, const std::function<void(const std::string&)>& err,
+                                 bool& missing) {
+  std::vector<std::string> scripts;
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+      std::vector<std::string> found;
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(path, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".xs") found.push_back(entry.path().string());
+      std::sort(found.begin(), found.end());
+      scripts.insert(scripts.end(), found.begin(), found.end());
+    } else if (std::filesystem::is_regular_file(path, ec)) {
+      scripts.push_back(path);
+    } else {
+      err("plughost: cannot read " + path);
+      missing = true;
+    }
+  }
+  return scripts;
+}
+
+bool Read(const std::string& path, std::string& source) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::ostringstream text;
+  text << file.rdbuf();
+  source = text.str();
+  return true;
+}
+
+std::string Seconds(double seconds) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.3f", seconds);
+  return buffer;
+}
+
+void WriteJUnit(const std::string& path, const std::vector<Outcome>& outcomes, double total) {
+  std::ofstream xml(path, std::ios::binary);
+  size_t failures = 0, errors = 0;
+  for (const Outcome& o : outcomes) {
+    if (!o.error.empty())
+      ++errors;
+    else if (!o.failures.empty())
+      ++failures;
+  }
+  xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  xml << "<testsuites name=\"plughost\" tests=\"" << outcomes.size() << "\" failures=\"" << failures
+      << "\" errors=\"" << errors << "\" time=\"" << Seconds(total) << "\">\n";
+  for (size_t begin = 0; begin < outcomes.size();) {
+    size_t end = begin;
+    size_t suiteFailures = 0, suiteErrors = 0;
+    double suiteTime = 0;
+    for (; end < outcomes.size() && outcomes[end].file == outcomes[begin].file; ++end) {
+      suiteTime += outcomes[end].seconds;
+      if (!outcomes[end].error.empty())
+        ++suiteErrors;
+      else if (!outcomes[end].failures.empty())
+        ++suiteFailures;
+    }
+    xml << "  <testsuite name=\"" << XmlEscape(outcomes[begin].file) << "\" tests=\"" << end - begin
+        << "\" failures=\"" << suiteFailures << "\" errors=\"" << suiteErrors << "\" time=\""
+        << Seconds(suiteTime) << "\">\n";
+    for (size_t i = begin; i < end; ++i) {
+      const Outcome& o = outcomes[i];
+      std::string classname = Ascii(o.file);
+      if (classname.size() > 3 && classname.compare(classname.size() - 3, 3, ".xs") == 0) classname.resize(classname.size() - 3);
+      xml << "    <testcase name=\"" << XmlEscape(o.name) << "\" classname=\"" << XmlEscape(classname)
+          << "\" file=\"" << XmlEscape(o.file) << "\" time=\"" << Seconds(o.seconds) << "\"";
+      if (o.passed()) {
+        xml << "/>\n";
+        continue;
+      }
+      xml << ">\n";
+      if (!o.error.empty()) {
+        xml << "      <error message=\"" << XmlEscape(o.error) << "\" type=\"" << XmlEscape(o.errorType) << "\">"
+            << XmlEscape(o.error) << "</error>\n";
+      } else {
+        std::string all;
+        for (const std::string& f : o.failures) all += f + "\n";
+        xml << "      <failure message=\"" << XmlEscape(o.failures.front()) << "\" type=\"AssertionFailure\">"
+            << XmlEscape(all) << "</failure>\n";
+      }
+      xml << "    </testcase>\n";
+    }
+    xml << "  </testsuite>\n";
+    begin = end;
+  }
+  xml << "</testsuites>\n";
+}
+
+// One test in its own host: the top level, Setup, the test, TearDown.
+Outcome RunOne(const TestOptions& options, const std::string& file, const std::string& source,
+               const std::string& test, bool& loadFailed, std::ostream& out,
+               const std::function<void(const std::string&)>& err) {
+  Outcome outcome;
+  outcome.file = file;
+  outcome.name = test;
+  const auto started = std::chrono::steady_clock::now();
+  std::unique_ptr<xhost::Host> host;
+  try {
+    host = std::make_unique<xhost::Host>(options.plugin, options.settings);
+  } catch (const xhost::HostError& error) {
+    err(std::string("plughost: ") + error.what());
+    loadFailed = true;
+    outcome.error = std::string("the plug-in cannot be loaded: ") + error.what();
+    outcome.errorType = "LoadError";
+    return outcome;
+  }
+  const auto forward = [&] {
+    out.flush();
+    for (const std::string& line : host->logLines()) err(line);
+    host->clearLog();
+  };
+  {
+    Registry registry(*host);
+    Program program = Parse(source);  // parsed once already: cannot fail here
+    try {
+      Bind(program, registry);
+      Interpreter interpreter(*host, registry, program, out, forward);
+      const auto step = [&](const std::string& name) {
+        try {
+          return interpreter.RunSub(name);
+        } catch (const RunError& error) {
+          if (outcome.error.empty()) {
+            outcome.error = file + ":" + std::to_string(error.line) + ": " + error.what();
+            const std::string what = error.what();
+            outcome.errorType = what.rfind("uncaught ", 0) == 0 ? what.substr(9, what.find(':') - 9) : "RunError";
+          }
+          return true;
+        }
+      };
+      bool ready = true;
+      try {
+        interpreter.RunTopLevel();
+      } catch (const RunError& error) {
+        outcome.error = file + ":" + std::to_string(error.line) + ": " + error.what();
+        outcome.errorType = "RunError";
+        ready = false;
+      }
+      if (ready) {
+        step("Setup");
+        if (outcome.error.empty()) step(test);
+        step("TearDown");
+      }
+      for (const AssertFailure& f : interpreter.failures())
+        outcome.failures.push_back(file + ":" + std::to_string(f.line) + ": " + f.message);
+      interpreter.Finish();
+    } catch (const ScriptError& error) {
+      outcome.error = file + ":" + std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " +
+                      error.what();
+      outcome.errorType = "CompileError";
+      outcome.errorPos = error.pos;
+      outcome.errorMessage = error.what();
+    } catch (const std::exception& error) {
+      outcome.error = file + ": plughost failed: " + error.what();
+      outcome.errorType = "InternalError";
+    }
+    forward();
+  }
+  const xhost::LedgerReport report = host->ledger();
+  if (!report.clean()) {
+    std::istringstream lines(report.describe());
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) outcome.failures.push_back(file + ": reference ledger: " + line);
+  }
+  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return outcome;
+}
+
+}  // namespace
+
+bool IsTestName(const std::string& name) {
+  const std::string lower = Lower(name);
+  return (lower.size() > 4 && lower.compare(lower.size() - 4, 4, "test") == 0) || lower.rfind("test", 0) == 0;
+}
+
+std::string XmlEscape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\n':
+        out += "&#10;";
+        break;
+      case '\t':
+        out += "&#9;";
+        break;
+      default:
+        // XML 1.0 has no place for the other control characters.
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\r')
+          out += '?';
+        else
+          out += c;
+    }
+  }
+  return out;
+}
+
+int RunTests(const TestOptions& options, std::ostream& out, const std::function<void(const std::string&)>& err) {
+  bool missing = false, compileError = false, loadFailed = false;
+  const std::vector<std::string> scripts = Scripts(options.paths, err, missing);
+  std::vector<Outcome> outcomes;
+  const auto started = std::chrono::steady_clock::now();
+  for (const std::string& file : scripts) {
+    std::string source;
+    if (!Read(file, source)) {
+      err("plughost: cannot read " + file);
+      missing = true;
+      continue;
+    }
+    Program program;
+    try {
+      program = Parse(source);
+    } catch (const ScriptError& error) {
+      err(Diagnostic(file, source, error.pos, error.what()));
+      compileError = true;
+      continue;
+    }
+    std::vector<std::string> tests;
+    for (const auto& f : program.functions)
+      if (!f->returns && f->params.empty() && IsTestName(f->name)) tests.push_back(f->name);
+    if (tests.empty()) {
+      out << "no tests in " << file << "\n";
+      continue;
+    }
+    for (const std::string& test : tests) {
+      Outcome outcome = RunOne(options, file, source, test, loadFailed, out, err);
+      if (outcome.errorType == "CompileError") {
+        // Every test of the script would say the same: report it once.
+        err(Diagnostic(file, source, outcome.errorPos, outcome.errorMessage));
+        compileError = true;
+        break;
+      }
+      out << (outcome.passed() ? "PASS " : "FAIL ") << file << ": " << outcome.name << "\n";
+      for (const std::string& f : outcome.failures) out << "  " << f << "\n";
+      if (!outcome.error.empty()) out << "  " << outcome.error << "\n";
+      out.flush();
+      outcomes.push_back(std::move(outcome));
+      if (loadFailed) break;
+    }
+    if (loadFailed) break;
+  }
+  const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  size_t passed = 0;
+  for (const Outcome& o : outcomes) passed += o.passed() ? 1 : 0;
+  out << passed << " passed, " << outcomes.size() - passed << " failed\n";
+  out.flush();
+  if (!options.junit.empty()) WriteJUnit(options.junit, outcomes, total);
+  if (loadFailed) return kLoadFailed;
+  if (compileError) return kCompileError;
+  if (missing) return kUsage;
+  return passed == outcomes.size() ? kSuccess : kTestsFailed;
+}
+
+}  // namespace plughost
