@@ -5,6 +5,11 @@ cmake_minimum_required(VERSION 3.25)
 #   cmake -DPLUGHOST=... -DWORK=DIR -DARGS="..." -DSCRIPT="line1~line2" -DEXIT=N
 #         -DERROR=REGEX [-DENV="NAME=VALUE ..."] [-DSIGNAL=INT|TERM] -P run_fault.cmake
 # SIGNAL: the run is interrupted by that signal after a second instead.
+# A cross build runs plughost through its emulator (TARGET_RUNNER_FILE).
+set(TARGET_RUNNER "")
+if(TARGET_RUNNER_FILE)
+  include(${TARGET_RUNNER_FILE})
+endif()
 file(REMOVE_RECURSE ${WORK})
 set(tmp ${WORK}/tmp)
 file(MAKE_DIRECTORY ${tmp})
@@ -16,7 +21,7 @@ if(DEFINED SCRIPT)
 endif()
 separate_arguments(args UNIX_COMMAND "${args}")
 separate_arguments(env UNIX_COMMAND "${ENV}")
-set(command ${PLUGHOST} ${args})
+set(command ${TARGET_RUNNER} ${PLUGHOST} ${args})
 if(DEFINED SIGNAL)
   set(command timeout --preserve-status -s ${SIGNAL} 1 ${command})
 endif()
