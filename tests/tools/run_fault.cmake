@@ -5,9 +5,14 @@ cmake_minimum_required(VERSION 3.25)
 #   cmake -DPLUGHOST=... -DWORK=DIR -DARGS="..." -DSCRIPT="line1~line2" -DEXIT=N
 #         -DERROR=REGEX [-DENV="NAME=VALUE ..."] [-DSIGNAL=INT|TERM] -P run_fault.cmake
 # SIGNAL: the run is interrupted by that signal after a second instead.
-# TARGET_RUNNER_FILE: names the emulator a cross build runs plughost under. AFTER: a second plughost command line run with the same
-# TMPDIR before it is checked (on Windows a crashed run cannot remove its
-# private copy of a DLL; the next run does).
+# AFTER: a second plughost command line run with the same TMPDIR before it
+# is checked (on Windows a crashed run cannot remove its private copy of a
+# DLL; the next run does).
+# A cross build runs plughost through its emulator (TARGET_RUNNER_FILE).
+set(TARGET_RUNNER "")
+if(TARGET_RUNNER_FILE)
+  include(${TARGET_RUNNER_FILE})
+endif()
 file(REMOVE_RECURSE ${WORK})
 set(tmp ${WORK}/tmp)
 file(MAKE_DIRECTORY ${tmp})
@@ -19,10 +24,6 @@ if(DEFINED SCRIPT)
 endif()
 separate_arguments(args UNIX_COMMAND "${args}")
 separate_arguments(env UNIX_COMMAND "${ENV}")
-set(TARGET_RUNNER "")
-if(TARGET_RUNNER_FILE)
-  include(${TARGET_RUNNER_FILE})
-endif()
 set(command ${TARGET_RUNNER} ${PLUGHOST} ${args})
 set(tmpdir TMPDIR=${tmp})
 set(after_prefix ${TARGET_RUNNER} ${PLUGHOST})
