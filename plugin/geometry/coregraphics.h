@@ -1,17 +1,22 @@
 // CoreGraphics geometry: points, sizes, rectangles and affine transforms, answering
 // as Apple's framework does on 64-bit macOS (CGFloat is double). On Apple the
 // framework itself is used; everywhere else this file is the implementation, so code
-// written against the Mac keeps its meaning on Linux and Windows.
+// written against the Mac keeps its meaning on Linux and Windows. A Mac build with
+// QUARVELIND_PORTABLE_COREGRAPHICS uses this file too, so both can be tested there.
 #pragma once
 
-#if defined(__APPLE__)
+#if defined(__APPLE__) && !defined(QUARVELIND_PORTABLE_COREGRAPHICS)
+#define QUARVELIND_COREGRAPHICS_FRAMEWORK 1
 #include <CoreGraphics/CGAffineTransform.h>
 #include <CoreGraphics/CGGeometry.h>
 #else
+#define QUARVELIND_COREGRAPHICS_FRAMEWORK 0
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+#include "geometry/sine_cosine.h"
 
 using CGFloat = double;
 
@@ -384,8 +389,8 @@ constexpr CGAffineTransform CGAffineTransformMakeScale(CGFloat sx, CGFloat sy) n
 // Plain cos and sin with no snapping at multiples of pi/2, so MakeRotation(pi) keeps
 // its 1.2e-16 and MakeRotation(0) has c == -0.0, as on the Mac.
 inline CGAffineTransform CGAffineTransformMakeRotation(CGFloat angle) noexcept {
-  const CGFloat s = std::sin(angle);
-  const CGFloat co = std::cos(angle);
+  const CGFloat s = cg_detail::Sin(angle);
+  const CGFloat co = cg_detail::Cos(angle);
   return {co, s, -s, co, 0, 0};
 }
 
@@ -442,7 +447,7 @@ inline bool CGSizeEqualToSize(CGSize s1, CGSize s2) noexcept {
   return s1.width == s2.width && s1.height == s2.height;
 }
 
-#endif  // defined(__APPLE__)
+#endif  // QUARVELIND_COREGRAPHICS_FRAMEWORK
 
 #include <type_traits>
 

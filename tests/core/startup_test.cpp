@@ -1,6 +1,8 @@
 // Start-up through the shipped library: versions, the debug switch, the load
 // line, what a nil resolver leaves, and the one export.
+#if __has_include(<elf.h>)
 #include <elf.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -203,34 +205,71 @@ TEST_F(StartupProbe, ASecondEntryCallChangesNothing) {
 }
 
 // ---------------------------------------------------------------------------
-// The shipped library's dynamic symbol table.
+// The shipped library's exports: the dynamic symbol table of an ELF file, the
+// export table of a PE file (a Windows DLL).
 
-std::vector<std::string> DefinedDynamicSymbols(const char* path) {
+std::string FileBytes(const char* path) {
   std::ifstream file(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  auto read = [&](size_t offset, auto& out) {
-    if (offset > bytes.size() || bytes.size() - offset < sizeof out)
-      throw std::runtime_error("truncated ELF file");
-    std::memcpy(&out, bytes.data() + offset, sizeof out);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+template <class T>
+T ReadAt(const std::string& bytes, size_t offset) {
+  T out;
+  if (offset > bytes.size() || bytes.size() - offset < sizeof out) throw std::runtime_error("truncated file");
+  std::memcpy(&out, bytes.data() + offset, sizeof out);
+  return out;
+}
+
+// The names in the export directory of a PE32+ x86-64 image.
+std::vector<std::string> PeExportedNames(const std::string& bytes) {
+  const auto pe = ReadAt<uint32_t>(bytes, 0x3C);
+  if (ReadAt<uint32_t>(bytes, pe) != 0x00004550) throw std::runtime_error("no PE signature");
+  const size_t coff = pe + 4;
+  if (ReadAt<uint16_t>(bytes, coff) != 0x8664) throw std::runtime_error("not an x86-64 image");
+  const auto sectionCount = ReadAt<uint16_t>(bytes, coff + 2);
+  const auto optionalSize = ReadAt<uint16_t>(bytes, coff + 16);
+  const size_t optional = coff + 20;
+  if (ReadAt<uint16_t>(bytes, optional) != 0x20B) throw std::runtime_error("not PE32+");
+  const auto exportRva = ReadAt<uint32_t>(bytes, optional + 112);
+  if (exportRva == 0) return {};
+  const size_t sections = optional + optionalSize;
+  auto offsetOf = [&](uint32_t rva) -> size_t {
+    for (size_t i = 0; i < sectionCount; ++i) {
+      const size_t header = sections + i * 40;
+      const auto address = ReadAt<uint32_t>(bytes, header + 12);
+      const auto rawSize = ReadAt<uint32_t>(bytes, header + 16);
+      if (rva >= address && rva - address < rawSize) return ReadAt<uint32_t>(bytes, header + 20) + (rva - address);
+    }
+    throw std::runtime_error("an address outside every section");
   };
-  Elf64_Ehdr header;
-  read(0, header);
+  const size_t directory = offsetOf(exportRva);
+  const auto nameCount = ReadAt<uint32_t>(bytes, directory + 24);
+  const size_t names = offsetOf(ReadAt<uint32_t>(bytes, directory + 32));
+  std::vector<std::string> result;
+  for (uint32_t i = 0; i < nameCount; ++i) {
+    const size_t name = offsetOf(ReadAt<uint32_t>(bytes, names + 4 * i));
+    const size_t end = bytes.find('\0', name);
+    if (end == std::string::npos) throw std::runtime_error("bad export name");
+    result.emplace_back(bytes, name, end - name);
+  }
+  return result;
+}
+
+#if __has_include(<elf.h>)
+std::vector<std::string> ElfDefinedDynamicSymbols(const std::string& bytes) {
+  const auto header = ReadAt<Elf64_Ehdr>(bytes, 0);
   if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64) {
     throw std::runtime_error("not a 64-bit ELF file");
   }
-  auto section = [&](size_t index) {
-    Elf64_Shdr s;
-    read(header.e_shoff + index * header.e_shentsize, s);
-    return s;
-  };
+  auto section = [&](size_t index) { return ReadAt<Elf64_Shdr>(bytes, header.e_shoff + index * header.e_shentsize); };
   std::vector<std::string> names;
   for (size_t i = 0; i < header.e_shnum; ++i) {
     const Elf64_Shdr symbols = section(i);
     if (symbols.sh_type != SHT_DYNSYM) continue;
     const Elf64_Shdr strings = section(symbols.sh_link);
     for (size_t offset = 0; offset + sizeof(Elf64_Sym) <= symbols.sh_size; offset += sizeof(Elf64_Sym)) {
-      Elf64_Sym symbol;
-      read(symbols.sh_offset + offset, symbol);
+      const auto symbol = ReadAt<Elf64_Sym>(bytes, symbols.sh_offset + offset);
       if (symbol.st_shndx == SHN_UNDEF || symbol.st_name == 0) continue;
       if (symbol.st_name >= strings.sh_size) throw std::runtime_error("bad symbol name");
       names.emplace_back(bytes.c_str() + strings.sh_offset + symbol.st_name);
@@ -238,9 +277,20 @@ std::vector<std::string> DefinedDynamicSymbols(const char* path) {
   }
   return names;
 }
+#endif
+
+std::vector<std::string> ExportedNames(const char* path) {
+  const std::string bytes = FileBytes(path);
+  if (bytes.compare(0, 2, "MZ") == 0) return PeExportedNames(bytes);
+#if __has_include(<elf.h>)
+  return ElfDefinedDynamicSymbols(bytes);
+#else
+  throw std::runtime_error("not a PE file");
+#endif
+}
 
 TEST(SharedLibrary, ExportsOnlyTheEntry) {
-  EXPECT_EQ(DefinedDynamicSymbols(QUARVELIND_PLUGIN_PATH), std::vector<std::string>{"REALPluginMain"});
+  EXPECT_EQ(ExportedNames(QUARVELIND_PLUGIN_PATH), std::vector<std::string>{"REALPluginMain"});
 }
 
 }  // namespace

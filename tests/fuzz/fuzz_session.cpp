@@ -1,7 +1,13 @@
 #include "fuzz_session.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include "probe_core.h"
 #include "probe_runtime.h"
@@ -11,6 +17,21 @@ namespace fuzz {
 namespace {
 
 constexpr size_t kQuarantineFill = 5000;  // beyond the host's limit of 4096 freed blocks
+
+// Descriptor 2 pointed elsewhere. On Windows the plug-in writes its log to the
+// standard error handle, not to the C runtime's descriptor, so both move.
+#ifdef _WIN32
+int KeepStandardError() { return _dup(2); }
+int OpenDiscard() { return _open("NUL", _O_WRONLY | _O_BINARY); }
+void PointStandardErrorAt(int fd) {
+  _dup2(fd, 2);
+  SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(2)));
+}
+#else
+int KeepStandardError() { return ::fcntl(2, F_DUPFD_CLOEXEC, 3); }
+int OpenDiscard() { return ::open("/dev/null", O_WRONLY | O_CLOEXEC); }
+void PointStandardErrorAt(int fd) { ::dup2(fd, 2); }
+#endif
 
 }  // namespace
 
@@ -22,8 +43,8 @@ Session& Session::Get() {
 }
 
 Session::Session() {
-  terminal_ = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
-  discard_ = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  terminal_ = KeepStandardError();
+  discard_ = OpenDiscard();
   if (terminal_ < 0 || discard_ < 0) {
     std::fprintf(stderr, "fuzz session: cannot set up standard error\n");
     std::abort();
@@ -36,7 +57,7 @@ Session::Session() {
   }
   // The host captures standard error while it lives; give it back to the
   // terminal and silence the plug-in call by call instead.
-  ::dup2(terminal_, 2);
+  PointStandardErrorAt(terminal_);
   // Fill the host's quarantine of freed memory now: until it is full no free
   // reaches the allocator, and the fuzzer takes every input for a leak and
   // runs a whole-heap leak scan after it.
@@ -47,10 +68,10 @@ Session::Session() {
 
 void Session::SilenceStderr() {
   std::fflush(stderr);
-  ::dup2(discard_, 2);
+  PointStandardErrorAt(discard_);
 }
 
-void Session::RestoreStderr() { ::dup2(terminal_, 2); }
+void Session::RestoreStderr() { PointStandardErrorAt(terminal_); }
 
 void Session::Reset(double hostVersion, bool debugging) {
   setHostVersion_(hostVersion);
@@ -65,7 +86,7 @@ void Session::EndInput() {
 }
 
 void Session::Fail(const std::string& what) {
-  ::dup2(terminal_, 2);
+  PointStandardErrorAt(terminal_);
   std::fprintf(stderr, "\n==fuzz== %s\n", what.c_str());
   std::fflush(stderr);
   std::abort();

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> bytes = ReadFile(path);
     // The input in a buffer of its own size, so reading past it is caught.
     std::vector<uint8_t> exact(bytes);
-    std::printf("replay: %s (%zu bytes)\n", path.c_str(), exact.size());
+    std::printf("replay: %s (%zu bytes)\n", path.string().c_str(), exact.size());
     std::fflush(stdout);
     LLVMFuzzerTestOneInput(exact.data(), exact.size());
   }

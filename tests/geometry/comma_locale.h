@@ -14,14 +14,14 @@ namespace geometry_test {
 // Switches the process to a locale whose decimal point is a comma and back
 // again. Machines often ship no compiled locale but the definitions, so when
 // none is installed one is compiled into a private folder with localedef
-// (no root needed) and reached through LOCPATH.
+// (no root needed) and reached through LOCPATH. Windows knows its locales by
+// other names and has every one of them built in.
 class CommaLocale {
  public:
   CommaLocale() {
     if (const char* current = std::setlocale(LC_ALL, nullptr)) previous_ = current;
     if (const char* path = std::getenv("LOCPATH")) previousLocpath_ = path;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8",
-                             "es_ES.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8", "de_DE", "fr_FR"}) {
+    for (const char* name : kNames) {
       if (TrySet(name)) return;
     }
     if (Compile()) return;
@@ -29,11 +29,13 @@ class CommaLocale {
   }
   ~CommaLocale() {
     std::setlocale(LC_ALL, previous_.c_str());
+#ifndef _WIN32
     if (previousLocpath_) {
       setenv("LOCPATH", previousLocpath_->c_str(), 1);
     } else {
       unsetenv("LOCPATH");
     }
+#endif
     if (!folder_.empty()) {
       std::error_code ignored;
       std::filesystem::remove_all(folder_, ignored);
@@ -52,6 +54,12 @@ class CommaLocale {
     return false;
   }
 
+#ifdef _WIN32
+  static constexpr const char* kNames[] = {"German_Germany.1252", "de-DE", "German", "French_France.1252", "fr-FR"};
+  bool Compile() { return false; }
+#else
+  static constexpr const char* kNames[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8",
+                                           "es_ES.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8", "de_DE",       "fr_FR"};
   bool Compile() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quarvelind-locale-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return false;
@@ -62,6 +70,7 @@ class CommaLocale {
     setenv("LOCPATH", folder_.c_str(), 1);
     return TrySet("de_DE.UTF-8");
   }
+#endif
 
   std::string previous_ = "C";
   std::optional<std::string> previousLocpath_;

@@ -729,7 +729,7 @@ TEST(CGRectDivide, EdgeOutsideTheFourWritesNothing) {
   }
 }
 
-#if !defined(__APPLE__)
+#if !QUARVELIND_COREGRAPHICS_FRAMEWORK
 // The Mac's CGRectDivide has no defined answer for a missing output; ours skips it.
 TEST(CGRectDivide, MissingOutputIsSkipped) {
   CGRect out = R(7, 7, 7, 7);

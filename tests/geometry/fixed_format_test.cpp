@@ -26,10 +26,21 @@ constexpr char k1e300Cut[] =
 
 using Limits = std::numeric_limits<double>;
 
+// MinGW's printf writes a NaN without its sign bit ("nan"); glibc's, which
+// the writer follows, keeps it ("-nan"). Where the C library drops it, the
+// reference puts it back.
+bool PrintfKeepsNanSign() {
+  char text[16];
+  std::snprintf(text, sizeof text, "%f", std::copysign(Limits::quiet_NaN(), -1.0));
+  return text[0] == '-';
+}
+
 std::string Reference(double value) {
   char text[kFixedMaxChars + 1];
   const int length = std::snprintf(text, sizeof text, "%f", value);
-  return std::string(text, static_cast<size_t>(length));
+  std::string result(text, static_cast<size_t>(length));
+  if (std::isnan(value) && std::signbit(value) && result[0] != '-') result.insert(0, "-");
+  return result;
 }
 
 std::string Written(double value) {
@@ -38,6 +49,13 @@ std::string Written(double value) {
 }
 
 std::string ReferenceList(const std::array<double, 6>& v, size_t size) {
+  static const bool keepsNanSign = PrintfKeepsNanSign();
+  if (!keepsNanSign) {
+    std::string whole = "[";
+    for (double d : v) whole += Reference(d) + " ";
+    whole.back() = ']';
+    return whole.substr(0, size > 0 ? size - 1 : 0);
+  }
   std::vector<char> text(size + 1, '\x7f');
   std::snprintf(text.data(), size, "[%f %f %f %f %f %f]", v[0], v[1], v[2], v[3], v[4], v[5]);
   return text.data();

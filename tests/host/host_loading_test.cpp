@@ -1,20 +1,19 @@
 // Loading: fresh private instances that leave no file, what the loader refuses, the one live host, the loader's
 // reasons, the resolver and its settings, registration, VOKDEBUG and the log.
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 
 #include <gmock/gmock.h>
 
+#include "host_system.h"
 #include "host_test_support.h"
+#include "platform.h"
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -31,10 +30,8 @@ using VersionProc = double (*)();
 
 class LoadingTest : public SampleHostTest {};
 
-std::string LibraryFileOf(void* symbol) {
-  Dl_info info{};
-  return dladdr(symbol, &info) && info.dli_fname ? info.dli_fname : "";
-}
+using host_system::LibraryFileOf;
+using xhost::platform::SetEnvironment;
 
 struct LoadFailure {
   const char* name;
@@ -45,16 +42,16 @@ struct LoadFailure {
 // TMPDIR pointed at an empty directory of the test's own for its scope.
 class PrivateTempDir {
  public:
-  PrivateTempDir() : previous_(std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt) {
-    path_ = ::testing::TempDir() + "xhost-tmpdir-XXXXXX";
-    if (!mkdtemp(path_.data())) ADD_FAILURE() << "no temporary directory";
-    setenv("TMPDIR", path_.c_str(), 1);
+  PrivateTempDir() : previous_(xhost::platform::GetEnvironment("TMPDIR")) {
+    static std::atomic<unsigned> serial{0};
+    path_ = ::testing::TempDir() + "xhost-tmpdir-" + std::to_string(std::random_device()()) + "-" +
+            std::to_string(++serial);
+    std::error_code error;
+    if (!std::filesystem::create_directory(path_, error)) ADD_FAILURE() << "no temporary directory " << path_;
+    SetEnvironment("TMPDIR", path_);
   }
   ~PrivateTempDir() {
-    if (previous_)
-      setenv("TMPDIR", previous_->c_str(), 1);
-    else
-      unsetenv("TMPDIR");
+    SetEnvironment("TMPDIR", previous_);
     std::filesystem::remove_all(path_);
   }
   const std::string& path() const { return path_; }
@@ -71,7 +68,11 @@ TEST_F(LoadingTest, EachLoadIsAFreshInstanceThatLeavesNoFile) {
   EXPECT_EQ(Exported<LoadsProc>("SampleLoads")(), 1);
   const std::string first = LibraryFileOf(host().symbol("SampleLoads"));
   EXPECT_NE(first, HOST_SAMPLE_PLUGIN_PATH) << "the user's file itself was loaded, not a private instance";
-  EXPECT_TRUE(tmp.empty()) << "a load wrote a file into TMPDIR";
+  if (host_system::kCopyOnDiskWhileLoaded) {
+    EXPECT_FALSE(tmp.empty()) << "the private copy is not in TMPDIR";
+  } else {
+    EXPECT_TRUE(tmp.empty()) << "a load wrote a file into TMPDIR";
+  }
 
   Load();  // the previous host goes first
   EXPECT_EQ(Exported<LoadsProc>("SampleLoads")(), 1) << "static state carried over from the first load";
@@ -95,13 +96,13 @@ TEST_F(LoadingTest, ALibraryThatCannotBeUnloadedStillLoadsFresh) {
 TEST_F(LoadingTest, OnlyRegularFilesOfAPlausibleSizeAreLoaded) {
   PrivateTempDir tmp;
   const std::string fifo = tmp.path() + "/plugin.fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  if (host_system::kHasFifosAndDevices) {
+    ASSERT_TRUE(host_system::MakeFifo(fifo));
+  }
   const std::string huge = tmp.path() + "/huge.so";
   {
-    int fd = open(huge.c_str(), O_CREAT | O_WRONLY, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, (1ll << 32)), 0);  // sparse: no disk used
-    close(fd);
+    std::ofstream{huge};
+    std::filesystem::resize_file(huge, 1ull << 32);  // sparse: no disk used
   }
   const LoadFailure cases[] = {
       {"FIFO", fifo, "not a regular file"},
@@ -111,6 +112,8 @@ TEST_F(LoadingTest, OnlyRegularFilesOfAPlausibleSizeAreLoaded) {
   };
   for (const LoadFailure& failure : cases) {
     SCOPED_TRACE(failure.name);
+    // Windows has neither FIFOs nor devices with a path in the file system.
+    if (!host_system::kHasFifosAndDevices && (failure.path == fifo || failure.path == "/dev/zero")) continue;
     try {
       Host host(failure.path);
       ADD_FAILURE() << "loaded";
@@ -140,7 +143,7 @@ TEST_F(LoadingTest, LoaderFailuresGiveTheLoadersReason) {
   }
   const LoadFailure cases[] = {
       {"no such file", "/nonexistent/plugin.so", "No such file"},
-      {"not a library", notElf, "invalid ELF header"},  // the loader's reason, in the user's terms
+      {"not a library", notElf, host_system::kNotALibraryReason},  // the loader's reason, in the user's terms
       {"no entry", HOST_NO_ENTRY_PLUGIN_PATH, "has no REALPluginMain"},
   };
   for (const LoadFailure& failure : cases) {
@@ -151,7 +154,7 @@ TEST_F(LoadingTest, LoaderFailuresGiveTheLoadersReason) {
     } catch (const HostError& error) {
       EXPECT_THAT(error.what(), HasSubstr(failure.path));
       EXPECT_THAT(error.what(), HasSubstr(failure.reason));
-      EXPECT_THAT(error.what(), Not(HasSubstr("/proc/"))) << "names the private instance";
+      EXPECT_THAT(error.what(), Not(HasSubstr(host_system::kPrivateName))) << "names the private instance";
     }
     EXPECT_EQ(Host::current(), nullptr);
   }
@@ -279,10 +282,12 @@ TEST_F(LoadingTest, VokdebugIsSetOnlyDuringTheLoad) {
   };
   for (const VokdebugCase& c : cases) {
     SCOPED_TRACE(c.name);
+    // Windows's C runtime cannot hold an empty variable: "" removes it.
+    if (!host_system::kEmptyVariables && c.during && c.during->empty()) continue;
     if (c.outside)
-      setenv("VOKDEBUG", c.outside, 1);
+      SetEnvironment("VOKDEBUG", std::string(c.outside));
     else
-      unsetenv("VOKDEBUG");
+      SetEnvironment("VOKDEBUG", std::nullopt);
     Settings settings;
     settings.vokdebug = c.during;
     Load(settings);
@@ -293,32 +298,24 @@ TEST_F(LoadingTest, VokdebugIsSetOnlyDuringTheLoad) {
     else
       EXPECT_EQ(after, nullptr);
   }
-  unsetenv("VOKDEBUG");
-}
-
-struct stat StatOf(int fd) {
-  struct stat info {};
-  fstat(fd, &info);
-  return info;
+  SetEnvironment("VOKDEBUG", std::nullopt);
 }
 
 TEST_F(LoadingTest, StandardErrorIsCapturedWhileTheHostLives) {
-  const struct stat before = StatOf(2);
+  const auto before = host_system::StandardError();
   Load();
-  EXPECT_NE(StatOf(2).st_ino, before.st_ino);
+  EXPECT_FALSE(host_system::StandardError() == before);
   EXPECT_THAT(host().logLines(), ElementsAre("sample: load 1, VOKDEBUG unset"));
 
   host().clearLog();
   EXPECT_TRUE(host().logLines().empty());
   std::fprintf(stderr, "through stdio %d\n", 7);
   const char raw[] = "raw line\nunfinished";
-  ASSERT_EQ(write(2, raw, sizeof raw - 1), static_cast<ssize_t>(sizeof raw - 1));
+  ASSERT_TRUE(host_system::WriteRaw(raw, sizeof raw - 1));
   EXPECT_THAT(host().logLines(), ElementsAre("through stdio 7", "raw line", "unfinished"));
 
   host_.reset();
-  const struct stat after = StatOf(2);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_dev, before.st_dev);
+  EXPECT_TRUE(host_system::StandardError() == before);
 }
 
 TEST_F(LoadingTest, TheLedgerOfAPlainLoadIsClean) {

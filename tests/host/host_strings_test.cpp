@@ -13,6 +13,16 @@ using xhost::StringRef;
 
 namespace {
 
+// Where the Windows text backend (the system's code page 10000, as Wine 8
+// has it) and ICU's "macintosh" table differ; the README lists the same.
+#ifdef _WIN32
+constexpr const char kMacRomanOmega[] = "\u2126";  // OHM SIGN
+constexpr bool kMacRomanHasAppleLogo = false;     // 0xF0 is not mapped
+#else
+constexpr const char kMacRomanOmega[] = "\u03A9";  // GREEK CAPITAL LETTER OMEGA
+constexpr bool kMacRomanHasAppleLogo = true;      // 0xF0 is U+F8FF
+#endif
+
 template <class Unit>
 std::string HostOrderBytes(std::initializer_list<Unit> units) {
   std::string bytes(units.size() * sizeof(Unit), '\0');
@@ -65,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
     Host, Conversions,
     ::testing::Values(
         Conversion{"MacRomanAscii", kREALTextEncodingMacRoman, "Plain", "Plain"},
-        Conversion{"MacRomanAppleLogo", kREALTextEncodingMacRoman, "\xF0", "\uF8FF"},
+        Conversion{"MacRomanOmega", kREALTextEncodingMacRoman, "\xBD", kMacRomanOmega},
         Conversion{"MacRomanIncrement", kREALTextEncodingMacRoman, "\xC6", "\u2206"},
         Conversion{"MacRomanLetters", kREALTextEncodingMacRoman, "\x80\x8E\xA7", "\u00C4\u00E9\u00DF"},
         Conversion{"Utf16HostOrder", kREALTextEncodingUTF16, HostOrderBytes<char16_t>({u'h', u'i', 0x20AC}),
@@ -120,6 +130,23 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"Utf32OutOfRange", kREALTextEncodingUTF32, HostOrderBytes<char32_t>({0x110000}),
                               kREALTextEncodingUTF8}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Apple's table gives 0xF0 the logo's private-use code point; a table without
+// it makes the byte no text, and the conversion is refused.
+TEST_F(StringsTest, MacRomanAppleLogo) {
+  StringRef source = StringRef::adopt(Build("\xF0", kREALTextEncodingMacRoman));
+  ASSERT_TRUE(source);
+  StringRef converted = StringRef::adopt(Convert(source.get()));
+  if (kMacRomanHasAppleLogo) {
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(converted.bytes(), "\uF8FF");
+  } else {
+    EXPECT_FALSE(converted) << "Wine's code page 10000 has no Apple logo";
+  }
+  source = StringRef();
+  converted = StringRef();
+  EXPECT_TRUE(host().ledger().clean()) << host().ledger().describe();
+}
 
 TEST_F(StringsTest, BuildingAndLabelling) {
   auto build = Entry<REALBuildStringProc>("REALBuildString");

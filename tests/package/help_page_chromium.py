@@ -13,6 +13,7 @@ Exits 77 (skipped) and says why when Chromium is not installed.
 import html
 import json
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -22,6 +23,8 @@ import zipfile
 SKIPPED = 77
 HELP = "Quarvelind/IDE Resources/Help/index.html"
 BUILD_RESOURCES = "Quarvelind/Build Resources/"
+# A cross build's plughost runs through its emulator.
+RUNNER = shlex.split(os.environ.get("QUARVELIND_TARGET_RUNNER", ""))
 
 # Runs in the page once it is parsed; leaves its findings as JSON in
 # <pre id="check-result">, which --dump-dom prints.
@@ -103,7 +106,7 @@ def main(argv):
             print("the package holds no library under %s" % BUILD_RESOURCES)
             return 1
         library = os.path.join(work, libraries[0])
-        describe = json.loads(subprocess.run([plughost, "describe", "--json", library], check=True,
+        describe = json.loads(subprocess.run(RUNNER + [plughost, "describe", "--json", library], check=True,
                                              capture_output=True, text=True).stdout)
         expected = [{"section": s, "declaration": d} for s, d in expected_declarations(describe)]
         if not expected:

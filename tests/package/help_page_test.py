@@ -10,6 +10,7 @@ describe layout it does not know).
 import copy
 import json
 import os
+import shlex
 import subprocess
 import sys
 import unittest
@@ -19,10 +20,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import help_page  # noqa: E402
 
 PLUGHOST = LIBRARY = None
+# A cross build's plughost runs through its emulator.
+RUNNER = shlex.split(os.environ.get("QUARVELIND_TARGET_RUNNER", ""))
 
 
 def describe():
-    return json.loads(subprocess.run([PLUGHOST, "describe", "--json", LIBRARY], check=True,
+    return json.loads(subprocess.run(RUNNER + [PLUGHOST, "describe", "--json", LIBRARY], check=True,
                                      capture_output=True, text=True).stdout)
 
 

@@ -18,6 +18,9 @@ import subprocess
 import sys
 import tempfile
 
+# A cross build's plughost runs through its emulator.
+RUNNER = shlex.split(os.environ.get("QUARVELIND_TARGET_RUNNER", ""))
+
 
 def example(readme):
     text = readme[readme.index("### Installing"):]
@@ -52,9 +55,14 @@ def main(argv):
             if not command.startswith("plughost"):
                 failures.append("the example has a line this test does not know: " + line)
                 continue
-            where = subprocess.run(["sh", "-c", "command -v plughost"], env=env, capture_output=True, text=True)
+            # A Windows build installs plughost.exe.
+            where = subprocess.run(["sh", "-c", "command -v plughost || command -v plughost.exe"], env=env,
+                                   capture_output=True, text=True)
             if not where.stdout.strip().startswith(os.path.join(home, ".local", "bin")):
                 failures.append("plughost is not the installed one: " + where.stdout.strip())
+            if RUNNER:
+                # A cross build's plughost, through its emulator.
+                command = " ".join(map(shlex.quote, RUNNER + [where.stdout.strip()])) + command[len("plughost"):]
             run = subprocess.run(command, shell=True, cwd=home, env=env, capture_output=True, text=True)
             ran += 1
             if run.returncode != 0:
@@ -63,7 +71,7 @@ def main(argv):
                 failures.append("%s: printed %r, the README says %r" % (command, run.stdout.strip(), expected))
         prefix = os.path.join(home, ".local")
         installed = sorted(os.path.relpath(os.path.join(d, f), prefix) for d, _, fs in os.walk(prefix) for f in fs)
-        for wanted in (r"bin/plughost", r"lib[^/]*(/[^/]+)?/Quarvelind\.so",
+        for wanted in (r"bin/plughost(\.exe)?", r"lib[^/]*(/[^/]+)?/Quarvelind\.(so|dll)",
                        r"share/quarvelind/Quarvelind-[0-9.]+\.xojo_plugin"):
             if not any(re.fullmatch(wanted, path) for path in installed):
                 failures.append("nothing installed matches %s; installed: %s" % (wanted, ", ".join(installed)))

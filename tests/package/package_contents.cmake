@@ -1,16 +1,26 @@
-# The package's entries, exactly and in order, with fixed modes and times,
-# and the library inside: built for its platform folder, exporting only the
-# entry point.
+# The package's entries, exactly and in order, with fixed modes and times.
+# The libraries themselves are package_platforms.cmake's. By default the
+# build's own package; -DCHECK_PACKAGE=<file> -DFOLDERS=<folders> checks a
+# merged one.
 include("${CMAKE_CURRENT_LIST_DIR}/package_test_support.cmake")
+include("${package_scripts}/platforms.cmake")
 
-set(expected
-  "Quarvelind/"
-  "Quarvelind/Build Resources/"
-  "Quarvelind/Build Resources/${PLATFORM_FOLDER}/"
-  "${packaged_library}"
-  "Quarvelind/IDE Resources/"
-  "Quarvelind/IDE Resources/Help/"
-  "${packaged_help}")
+if(DEFINED CHECK_PACKAGE)
+  set(PACKAGE "${CHECK_PACKAGE}")
+endif()
+if(NOT DEFINED FOLDERS)
+  set(FOLDERS "${PLATFORM_FOLDER}")
+endif()
+set(expected "Quarvelind/" "Quarvelind/Build Resources/")
+set(libraries "")
+foreach(row IN LISTS QUARVELIND_PLATFORMS)
+  quarvelind_platform("${row}" p)
+  if(p_FOLDER IN_LIST FOLDERS)
+    list(APPEND expected "Quarvelind/Build Resources/${p_FOLDER}/" "Quarvelind/Build Resources/${p_FOLDER}/${p_LIBRARY}")
+    list(APPEND libraries "Quarvelind/Build Resources/${p_FOLDER}/${p_LIBRARY}")
+  endif()
+endforeach()
+list(APPEND expected "Quarvelind/IDE Resources/" "Quarvelind/IDE Resources/Help/" "${packaged_help}")
 
 run(unzip -Z1 "${PACKAGE}")
 string(STRIP "${run_output}" listing)
@@ -32,7 +42,7 @@ string(REPLACE "\n" ";" lines "${run_output}")
 foreach(entry IN LISTS expected)
   if(entry MATCHES "/$")
     set(mode "drwxr-xr-x")
-  elseif(entry STREQUAL packaged_library)
+  elseif(entry IN_LIST libraries)
     set(mode "-rwxr-xr-x")
   else()
     set(mode "-rw-r--r--")
@@ -63,39 +73,4 @@ list(LENGTH empty_fields empty_count)
 if(NOT field_count EQUAL entry_count OR NOT empty_count EQUAL entry_count)
   math(EXPR carrying "${entry_count} - ${empty_count}")
   message(FATAL_ERROR "${carrying} of the ${entry_count} entries carry extra fields (owner, extended times)")
-endif()
-
-unpack()
-set(library "${WORK}/unpacked/${packaged_library}")
-if(PLATFORM_FOLDER STREQUAL "Linux x86-64")
-  run(readelf -h "${library}")
-  foreach(field "Class: +ELF64" "Type: +DYN" "Machine: +Advanced Micro Devices X86-64")
-    if(NOT run_output MATCHES "\n +${field}")
-      message(FATAL_ERROR "${packaged_library} is not an x86-64 shared library (no ${field}):\n${run_output}")
-    endif()
-  endforeach()
-  run(nm -D --defined-only "${library}")
-  set(entry_symbol "REALPluginMain")
-else()
-  string(REGEX REPLACE "^Mac " "" arch "${PLATFORM_FOLDER}")
-  string(REPLACE "x86-64" "x86_64" arch "${arch}")
-  run(lipo -archs "${library}")
-  string(STRIP "${run_output}" archs)
-  if(NOT archs STREQUAL arch)
-    message(FATAL_ERROR "${packaged_library} holds ${archs}, not ${arch}")
-  endif()
-  run(nm -gU "${library}")
-  set(entry_symbol "_REALPluginMain")
-endif()
-string(STRIP "${run_output}" symbols)
-string(REPLACE "\n" ";" symbols "${symbols}")
-set(names "")
-foreach(line IN LISTS symbols)
-  if(NOT line MATCHES "^[0-9a-fA-F]+ [A-Za-z] (.+)$")
-    message(FATAL_ERROR "Cannot read nm's line: ${line}")
-  endif()
-  list(APPEND names "${CMAKE_MATCH_1}")
-endforeach()
-if(NOT names STREQUAL entry_symbol)
-  message(FATAL_ERROR "${packaged_library} exports ${names}, not only ${entry_symbol}")
 endif()

@@ -9,7 +9,7 @@ include("${CMAKE_CURRENT_LIST_DIR}/package_test_support.cmake")
 unpack()
 set(library "${WORK}/unpacked/${packaged_library}")
 file(READ "${WORK}/unpacked/${packaged_help}" page)
-run("${PLUGHOST}" describe --json "${library}")
+run(${TARGET_RUNNER} "${PLUGHOST}" describe --json "${library}")
 set(describe "${run_output}")
 
 # The text between <section id="<id>"> and its </section>.
@@ -187,7 +187,7 @@ while(TRUE)
   endif()
   math(EXPR n "${n} + 1")
   file(WRITE "${WORK}/example-${n}.xojo_code" "${code}\n")
-  execute_process(COMMAND "${PLUGHOST}" run "${library}" "${WORK}/example-${n}.xojo_code"
+  execute_process(COMMAND ${TARGET_RUNNER} "${PLUGHOST}" run "${library}" "${WORK}/example-${n}.xojo_code"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "Example ${n} of the help page fails (${rc}):\n${code}\n${out}${err}")

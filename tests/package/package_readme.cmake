@@ -14,14 +14,14 @@ foreach(mention IN LISTS stated)
   endif()
 endforeach()
 
-run("${PLUGHOST}" --version)
+run(${TARGET_RUNNER} "${PLUGHOST}" --version)
 if(NOT run_output STREQUAL "plughost ${VERSION}\n")
   message(FATAL_ERROR "plughost --version prints ${run_output}; the project version is ${VERSION}")
 endif()
 
 run(unzip -p "${PACKAGE}" "${packaged_help}")
 set(page "${run_output}")
-run("${PLUGHOST}" describe --json "${LIBRARY}")
+run(${TARGET_RUNNER} "${PLUGHOST}" describe --json "${LIBRARY}")
 string(JSON classes GET "${run_output}" classes)
 json_last(last "${classes}")
 set(unshown "")
@@ -66,7 +66,7 @@ endif()
 # The exit codes: the README's table says what plughost --help prints, row
 # for row (the README may put names in backticks).
 # Semicolons would split CMake's lists, so they are compared as "<semicolon>".
-run("${PLUGHOST}" --help)
+run(${TARGET_RUNNER} "${PLUGHOST}" --help)
 string(REPLACE ";" "<semicolon>" help "${run_output}")
 string(REPLACE ";" "<semicolon>" readme_text "${readme}")
 string(REGEX MATCHALL "\n  [0-9]+  [^\n]+" help_rows "${help}")

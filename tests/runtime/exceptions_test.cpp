@@ -2,7 +2,9 @@
 #include "runtime_test.h"
 
 using ::testing::ElementsAre;
-using ::testing::MatchesRegex;
+using ::testing::AllOf;
+using ::testing::EndsWith;
+using ::testing::StartsWith;
 using xhost::ObjectRef;
 using xhost::StringRef;
 
@@ -56,8 +58,8 @@ TEST_F(ExceptionTest, EachKindBecomesItsHostClassAndMessage) {
 // still raised, with the text of its kind alone.
 TEST_F(ExceptionTest, KindWithoutMemoryToComposeIsRaisedWithItsBareText) {
   Start();
-  Probe<ProbeFailNewAtProc>("ProbeFailNewAt")(1);
-  Raise(kThrowOverflowError, "a description long enough to need the heap");
+  Probe<ProbeRaiseFailingNewAtProc>("ProbeRaiseFailingNewAt")(kThrowOverflowError,
+                                                               "a description long enough to need the heap", 1);
   EXPECT_EQ(Probe<ProbeNewCallsProc>("ProbeNewCalls")(), 1);
   ExpectRaised(TakeRaised(), "OutOfBoundsException", "C++ reports overflow error.");
 }
@@ -134,7 +136,7 @@ TEST_F(ExceptionTest, MissingEntryLeavesOutItsStep) {
     if (std::string_view(c.entry) != "REALUnlockString") continue;
     // Without the release entry the plug-in keeps its reference to the
     // message: exactly that string is left, and the test releases it.
-    EXPECT_THAT(host().ledger().leaks, ElementsAre(MatchesRegex("string #[0-9]+ \"it broke\", 1 reference")));
+    EXPECT_THAT(host().ledger().leaks, ElementsAre(AllOf(StartsWith("string #"), EndsWith(" \"it broke\", 1 reference"))));
     StringRef::adopt(Probe<ProbeLastBuiltStringProc>("ProbeLastBuiltString")());
   }
 }
@@ -150,7 +152,7 @@ TEST_F(ExceptionTest, WithoutUnlockObjectTheExceptionKeepsThePluginsReference) {
   ExpectRaised(host().exceptionInfo(exception.get()), "OutOfBoundsException", "it broke");
   REALobject handle = exception.get();
   exception = {};
-  EXPECT_THAT(host().ledger().leaks, ElementsAre(MatchesRegex("object #[0-9]+ OutOfBoundsException, 1 reference")));
+  EXPECT_THAT(host().ledger().leaks, ElementsAre(AllOf(StartsWith("object #"), EndsWith(" OutOfBoundsException, 1 reference"))));
   ObjectRef::adopt(handle);
 }
 

@@ -4,8 +4,6 @@
 // keeps calling the system's.
 #include "probe_core.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "runtime/log.h"
 #include "core/plugin_state.h"
 #include "core/registration.h"
+#include "system_allocation.h"
 
 #define PROBE extern "C" __attribute__((visibility("default")))
 
@@ -31,11 +30,7 @@ extern "C" void* calloc(size_t count, size_t size) noexcept {
     gFailCallocAt = 0;
     return nullptr;
   }
-  // RTLD_DEFAULT never sees this hidden definition: it finds the process's
-  // calloc, the sanitizer's under AddressSanitizer.
-  using CallocProc = void* (*)(size_t, size_t);
-  static const auto systemCalloc = reinterpret_cast<CallocProc>(dlsym(RTLD_DEFAULT, "calloc"));
-  return systemCalloc(count, size);
+  return probe_system::Calloc(count, size);
 }
 
 PROBE void ProbeFailCallocAt(long n) {
@@ -60,6 +55,16 @@ PROBE void ProbeSetPartName(const char* name) {
 }
 
 PROBE void ProbeLogMessage(const char* text) { LogMessageX("%s", text); }
+
+PROBE void ProbeLogString(const char* format, const char* value) { LogMessageX(format, value); }
+
+PROBE void ProbeLogInt(const char* format, int value) { LogMessageX(format, value); }
+
+PROBE void ProbeLogUnsigned(const char* format, unsigned value) { LogMessageX(format, value); }
+
+PROBE void ProbeLogLongLong(const char* format, long long value) { LogMessageX(format, value); }
+
+PROBE void ProbeLogDouble(const char* format, double value) { LogMessageX(format, value); }
 
 PROBE void ProbeRegisterClass(REALclassDefinition* record) { MyREALRegisterClass(record); }
 

@@ -19,6 +19,12 @@ using ProbeStateProc = ProbeCoreState (*)();
 using ProbeSetHostVersionProc = void (*)(double);
 using ProbeSetPartNameProc = void (*)(const char*);
 using ProbeLogMessageProc = void (*)(const char*);
+// LogMessageX(format, value) with a format of the test's: one per argument type.
+using ProbeLogStringProc = void (*)(const char* format, const char* value);
+using ProbeLogIntProc = void (*)(const char* format, int value);
+using ProbeLogUnsignedProc = void (*)(const char* format, unsigned value);
+using ProbeLogLongLongProc = void (*)(const char* format, long long value);
+using ProbeLogDoubleProc = void (*)(const char* format, double value);
 using ProbeRegisterClassProc = void (*)(REALclassDefinition*);
 using ProbeRegisterGlobalFunctionsProc = void (*)();
 using ProbeCheckMethodsProc = void (*)(const char*, const REALmethodDefinition*, uint64_t);

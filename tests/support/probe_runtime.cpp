@@ -4,8 +4,6 @@
 // fail while the shipped library calls the system's. And the probe can stand
 // between the plug-in and some host entries, to make them throw as a C++
 // host may, or to watch and trim what the plug-in hands them.
-#include <dlfcn.h>
-
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -16,6 +14,7 @@
 #include "runtime/memory_block.h"
 #include "probe_runtime.h"
 #include "runtime/host_strings.h"
+#include "system_allocation.h"
 
 #define PROBE extern "C" __attribute__((visibility("default")))
 
@@ -52,22 +51,18 @@ struct NoDescription : std::exception {
 long gNewCalls = 0;
 long gFailNewAt = 0;
 
+// While the probe builds an exception to throw, its allocations are not the
+// plug-in's: with the C++ runtime linked into the library (Windows) the
+// exception's message is allocated through this operator new too.
+bool gProbeAllocating = false;
+
 bool FailThisNew() {
+  if (gProbeAllocating) return false;
   ++gNewCalls;
   if (gFailNewAt == 0 || gNewCalls != gFailNewAt) return false;
   gFailNewAt = 0;
   return true;
 }
-
-// RTLD_DEFAULT never sees the definitions below: it finds the process's, the
-// sanitizer's under AddressSanitizer.
-template <class Proc>
-Proc SystemFunction(const char* name) {
-  return reinterpret_cast<Proc>(dlsym(RTLD_DEFAULT, name));
-}
-
-using NewProc = void* (*)(size_t);
-using NothrowNewProc = void* (*)(size_t, const std::nothrow_t&) noexcept;
 
 // ---------------------------------------------------------------------------
 // Host entries.
@@ -175,26 +170,22 @@ EntryFault* FaultOf(const char* entry) {
 
 void* operator new(size_t size) {
   if (FailThisNew()) throw std::bad_alloc();
-  static const auto system = SystemFunction<NewProc>("_Znwm");
-  return system(size);
+  return probe_system::New(size);
 }
 
 void* operator new[](size_t size) {
   if (FailThisNew()) throw std::bad_alloc();
-  static const auto system = SystemFunction<NewProc>("_Znam");
-  return system(size);
+  return probe_system::NewArray(size);
 }
 
-void* operator new(size_t size, const std::nothrow_t& tag) noexcept {
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
   if (FailThisNew()) return nullptr;
-  static const auto system = SystemFunction<NothrowNewProc>("_ZnwmRKSt9nothrow_t");
-  return system(size, tag);
+  return probe_system::NothrowNew(size);
 }
 
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
   if (FailThisNew()) return nullptr;
-  static const auto system = SystemFunction<NothrowNewProc>("_ZnamRKSt9nothrow_t");
-  return system(size, tag);
+  return probe_system::NothrowNewArray(size);
 }
 
 PROBE void ProbeFailNewAt(long n) {
@@ -226,8 +217,22 @@ PROBE void ProbeRaiseException(const char* className, const char* message) { Rai
 
 PROBE void ProbeRaise(int kind, const char* what) {
   try {
+    // Ends with the try block, before any handler runs.
+    struct Building {
+      Building() { gProbeAllocating = true; }
+      ~Building() { gProbeAllocating = false; }
+    } building;
     Throw(kind, what);
   } catch (const std::exception& exception) {
+    RaiseRuntimeException(exception);
+  }
+}
+
+PROBE void ProbeRaiseFailingNewAt(int kind, const char* what, long n) {
+  try {
+    Throw(kind, what);
+  } catch (const std::exception& exception) {
+    ProbeFailNewAt(n);
     RaiseRuntimeException(exception);
   }
 }

@@ -27,6 +27,10 @@ using ProbeRaiseExceptionProc = void (*)(const char* className, const char* mess
 // Throws `kind` (with `what` where the kind takes one), catches it as a
 // std::exception and hands it to RaiseRuntimeException.
 using ProbeRaiseProc = void (*)(int kind, const char* what);
+// As ProbeRaise, with the n-th operator new from inside the handler on
+// failing (as ProbeFailNewAt): the thrown exception is whole by then, however
+// the C++ runtime allocates its description.
+using ProbeRaiseFailingNewAtProc = void (*)(int kind, const char* what, long n);
 using ProbeCString2RBProc = REALstring (*)(const char* text, uint32_t encoding);
 using ProbeCString2RBWithLengthProc = REALstring (*)(const char* text, uint64_t length, uint32_t encoding);
 using ProbeBuildUnicodeStringUTF16Proc = REALstring (*)(const void* data, int64_t count);

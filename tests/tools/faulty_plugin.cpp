@@ -47,8 +47,10 @@ __attribute__((noinline)) RBInteger ReadPastTheEnd(RBInteger size) {
   return value;
 }
 
-// Bytes in a data section, registered as if they were a function.
-const unsigned char notCode[16] = {0};
+// Bytes in a writable data section (never executable, also where read-only
+// data shares the code segment, as on arm64), registered as if they were a
+// function.
+unsigned char notCode[16] = {0};
 
 template <class Function>
 REALmethodDefinition Row(Function function, const char* declaration) {
@@ -61,7 +63,7 @@ REALmethodDefinition sharedMethods[] = {
     Row(Spin, "Spin"),
     Row(Recurse, "Recurse(depth as integer) as integer"),
     Row(ReadPastTheEnd, "ReadPastTheEnd(size as integer) as integer"),
-    {.function = reinterpret_cast<REALproc>(const_cast<unsigned char*>(notCode)),
+    {.function = reinterpret_cast<REALproc>(notCode),
      .declaration = "NotCode",
      .mFlags = 4},
 };

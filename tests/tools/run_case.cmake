@@ -1,6 +1,12 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs one golden case of plughost: cmake -DPLUGHOST=... -DPLUGIN=...
-# -DSAMPLE=... -DSOURCE=... -DCASE=FILE [-DEXPECTED=FILE] -P run_case.cmake
+# -DSAMPLE=... -DSOURCE=... -DCASE=FILE [-DEXPECTED=FILE]
+# [-DTARGET_RUNNER_FILE=FILE] -P run_case.cmake
+# The runner file names the emulator a cross build runs plughost under.
+set(TARGET_RUNNER "")
+if(TARGET_RUNNER_FILE)
+  include(${TARGET_RUNNER_FILE})
+endif()
 get_filename_component(dir ${CASE} DIRECTORY)
 get_filename_component(name ${CASE} NAME_WE)
 get_filename_component(file ${CASE} NAME)
@@ -50,8 +56,19 @@ set(input)
 if(stdin)
   set(input INPUT_FILE ${dir}/${stdin})
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=VOKDEBUG ${env} ${PLUGHOST} ${args} WORKING_DIRECTORY ${dir} ${input}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=VOKDEBUG ${env} ${TARGET_RUNNER} ${PLUGHOST} ${args} WORKING_DIRECTORY ${dir} ${input}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+
+# The expected files name libraries as on Linux; a library of another system
+# is named by its own suffix (.dll, .dylib) in what the tool prints.
+foreach(library ${PLUGIN} ${SAMPLE})
+  get_filename_component(built ${library} NAME)
+  get_filename_component(stem ${library} NAME_WE)
+  if(NOT built STREQUAL "${stem}.so")
+    string(REPLACE "${built}" "${stem}.so" out "${out}")
+    string(REPLACE "${built}" "${stem}.so" err "${err}")
+  endif()
+endforeach()
 
 if(DEFINED ENV{PLUGHOST_UPDATE})
   if(out STREQUAL "")

@@ -4,13 +4,17 @@ cmake_minimum_required(VERSION 3.25)
 # scripts, expects exit code 6, and compares the XML, times left out, with
 # tests/tools/junit.expected.xml (PLUGHOST_UPDATE=1 rewrites it).
 set(dir ${SOURCE}/tests/scripts/runner)
+set(TARGET_RUNNER "")
+if(TARGET_RUNNER_FILE)
+  include(${TARGET_RUNNER_FILE})
+endif()
 file(REMOVE ${OUT})
-execute_process(COMMAND ${PLUGHOST} test --junit ${OUT} ${SAMPLE} ledger.xs setup_raises.xs
+execute_process(COMMAND ${TARGET_RUNNER} ${PLUGHOST} test --junit ${OUT} ${SAMPLE} ledger.xs setup_raises.xs
   WORKING_DIRECTORY ${dir} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 6)
   message(FATAL_ERROR "exit code ${rc}, expected 6\n${out}${err}")
 endif()
-execute_process(COMMAND ${PLUGHOST} test --junit ${OUT}.2 passing.xs failing.xs
+execute_process(COMMAND ${TARGET_RUNNER} ${PLUGHOST} test --junit ${OUT}.2 passing.xs failing.xs
   WORKING_DIRECTORY ${dir} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 6)
   message(FATAL_ERROR "exit code ${rc}, expected 6\n${out}${err}")

@@ -80,9 +80,20 @@ elseif(CASE STREQUAL "recursion" OR CASE STREQUAL "recursion_in_blocks" OR CASE 
 else()
   message(FATAL_ERROR "no limit case ${CASE}")
 endif()
+# A cross build runs plughost through its emulator (TARGET_RUNNER_FILE).
+set(TARGET_RUNNER "")
+if(TARGET_RUNNER_FILE)
+  include(${TARGET_RUNNER_FILE})
+endif()
 file(WRITE ${WORK}/limit_${CASE}.xs "${script}")
-execute_process(COMMAND sh -c "ulimit -s 1024 && exec \"$0\" run \"$1\"" ${PLUGHOST} ${WORK}/limit_${CASE}.xs
-  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(TARGET_RUNNER MATCHES "wine")
+  # A Windows plughost has its 1 MB main-thread stack from the linker.
+  execute_process(COMMAND ${TARGET_RUNNER} ${PLUGHOST} run ${WORK}/limit_${CASE}.xs
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+else()
+  execute_process(COMMAND sh -c "ulimit -s 1024 && exec \"$@\"" sh ${TARGET_RUNNER} ${PLUGHOST} run ${WORK}/limit_${CASE}.xs
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+endif()
 if(NOT rc STREQUAL exit)
   message(FATAL_ERROR "exit code ${rc}, expected ${exit}\n${out}${err}")
 endif()

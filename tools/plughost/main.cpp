@@ -1,10 +1,6 @@
 // plughost: a command-line Xojo host for plug-ins, built on the emulated
 // host. "describe" shows what a plug-in registered; "run" runs a script in a
 // subset of Xojo against it.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +15,7 @@
 #include "interpreter.h"
 #include "options.h"
 #include "parser.h"
+#include "system.h"
 #include "test_runner.h"
 
 #ifndef PLUGHOST_VERSION
@@ -42,21 +39,15 @@ namespace {
 // descriptor taken before any Host exists.
 class ErrorStream {
  public:
-  ErrorStream() : fd_(::fcntl(2, F_DUPFD_CLOEXEC, 3)) {}
+  ErrorStream() : fd_(system::KeepStandardError()) {}
   ~ErrorStream() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) system::CloseDescriptor(fd_);
   }
   ErrorStream(const ErrorStream&) = delete;
   ErrorStream& operator=(const ErrorStream&) = delete;
 
   void write(const std::string& text) {
-    const int fd = fd_ >= 0 ? fd_ : 2;
-    size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-      if (n <= 0) return;
-      done += static_cast<size_t>(n);
-    }
+    system::WriteDescriptor(fd_ >= 0 ? fd_ : 2, text.data(), text.size());
   }
   void line(const std::string& text) { write(text + "\n"); }
 
@@ -65,27 +56,24 @@ class ErrorStream {
 };
 
 std::string FileName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
+  const size_t slash = path.find_last_of(system::kPathSeparators);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-bool Exists(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
 // The Quarvelind library beside the tool: build/<preset>/plugin from
 // build/<preset>/tools, or the library folder beside bin/ once installed
 // (an absolute library folder as it is); the path the build knew is the
 // last resort.
 std::string DefaultPlugin() {
-  char buffer[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n > 0) {
-    const std::string exe(buffer, static_cast<size_t>(n));
-    const std::string dir = exe.substr(0, exe.find_last_of('/'));
+  const std::string exe = system::ExecutablePath();
+  if (!exe.empty()) {
+    const std::string dir = exe.substr(0, exe.find_last_of(system::kPathSeparators));
     const std::string libdir = PLUGHOST_INSTALLED_LIBDIR;
-    const std::string installed = libdir.rfind('/', 0) == 0 ? libdir + "/" : dir + "/../" + libdir + "/";
+    const bool absolute = libdir.rfind('/', 0) == 0 || (libdir.size() > 2 && libdir[1] == ':');
+    const std::string installed = absolute ? libdir + "/" : dir + "/../" + libdir + "/";
     for (const std::string& folder : {dir + "/../plugin/", installed, dir + "/"}) {
       const std::string candidate = folder + PLUGHOST_PLUGIN_NAME;
-      if (Exists(candidate)) return candidate;
+      if (system::Readable(candidate)) return candidate;
     }
   }
   return PLUGHOST_DEFAULT_PLUGIN;
@@ -201,6 +189,7 @@ int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
 }
 
 int Main(int argc, char** argv) {
+  system::UseBinaryStandardStreams();
   ErrorStream err;
   Options options;
   try {

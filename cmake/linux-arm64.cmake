@@ -1,0 +1,20 @@
+# Linux arm64 (AArch64) cross build with Debian's g++-aarch64-linux-gnu; the
+# arm64 libraries (libffi, ICU, GoogleTest, Google Benchmark) come from
+# multiarch (dpkg --add-architecture arm64). Tests run under qemu-aarch64 with
+# the cross toolchain's root as its library prefix, so no binfmt handler is
+# needed.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
+
+set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
+set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+set(CMAKE_STRIP aarch64-linux-gnu-strip CACHE FILEPATH "")
+
+find_program(QUARVELIND_QEMU_AARCH64 qemu-aarch64 REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${QUARVELIND_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
+
+# Headers and libraries from the arm64 multiarch folders, programs from the
+# build machine.
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
