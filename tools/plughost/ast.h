@@ -3,8 +3,11 @@
 // no lookups by name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -186,9 +189,71 @@ class Text {
   const std::string* text_ = nullptr;  // nullptr: empty
 };
 
+// Where a Program's nodes live: large chunks handed out in order, so a
+// node costs its own size and no allocator header, and neighbours in the
+// source sit together in memory. Nodes are never freed one by one; their
+// destructors still run (they own strings and vectors), the memory goes
+// back when the Program ends.
+class NodeArena {
+ public:
+  NodeArena() = default;
+  NodeArena(const NodeArena&) = delete;
+  NodeArena& operator=(const NodeArena&) = delete;
+  NodeArena(NodeArena&& other) noexcept { *this = std::move(other); }
+  // Keeps the chunks it had: the nodes of the Program assigned over are
+  // destroyed after this member is assigned, and still need their memory.
+  NodeArena& operator=(NodeArena&& other) noexcept {
+    chunks_.insert(chunks_.end(), other.chunks_.begin(), other.chunks_.end());
+    other.chunks_.clear();
+    next_ = std::exchange(other.next_, nullptr);
+    left_ = std::exchange(other.left_, 0);
+    return *this;
+  }
+  ~NodeArena() {
+    for (char* chunk : chunks_) ::operator delete(chunk);
+  }
+
+  template <typename T, typename... Args>
+  T* New(Args&&... args) {
+    static_assert(sizeof(T) <= kChunk && alignof(T) <= alignof(std::max_align_t));
+    const std::size_t skip = (alignof(T) - reinterpret_cast<std::uintptr_t>(next_) % alignof(T)) % alignof(T);
+    if (!next_ || left_ < skip + sizeof(T)) {
+      chunks_.push_back(static_cast<char*>(::operator new(kChunk)));
+      next_ = chunks_.back();
+      left_ = kChunk;
+      return Place<T>(0, std::forward<Args>(args)...);
+    }
+    return Place<T>(skip, std::forward<Args>(args)...);
+  }
+
+ private:
+  static constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+  template <typename T, typename... Args>
+  T* Place(std::size_t skip, Args&&... args) {
+    T* node = new (next_ + skip) T(std::forward<Args>(args)...);
+    next_ += skip + sizeof(T);
+    left_ -= skip + sizeof(T);
+    return node;
+  }
+
+  std::vector<char*> chunks_;
+  char* next_ = nullptr;
+  std::size_t left_ = 0;
+};
+
+// Ends a node made by a NodeArena: runs its destructor, leaves the memory
+// to the arena.
+struct EndNode {
+  template <typename T>
+  void operator()(T* node) const {
+    node->~T();
+  }
+};
+
 struct Expr;
 struct CallParts;
-using ExprPtr = std::unique_ptr<Expr>;
+using ExprPtr = std::unique_ptr<Expr, EndNode>;
 
 // Fields are ordered to pack: a script holds one of these per operand.
 struct Expr {
@@ -242,7 +307,7 @@ extern const CallParts kNoCallParts;  // what a node that is not a call reads
 inline const CallParts& Expr::call() const { return parts ? *parts : kNoCallParts; }
 
 struct Stmt;
-using StmtPtr = std::unique_ptr<Stmt>;
+using StmtPtr = std::unique_ptr<Stmt, EndNode>;
 
 struct Block {
   std::vector<StmtPtr> statements;
@@ -395,6 +460,11 @@ struct Function {
 };
 
 struct Program {
+  // First, so that it ends last, after every node in it.
+  NodeArena nodes;
+  ExprPtr NewExpr(ExprKind kind, Pos pos) { return ExprPtr(nodes.New<Expr>(kind, pos)); }
+  StmtPtr NewStmt(StmtKind kind, Pos pos) { return StmtPtr(nodes.New<Stmt>(kind, pos)); }
+
   // The texts of the tree's nodes, each once; a node's Text points here.
   std::unordered_set<std::string> texts;
   Text Hold(const std::string& text) {

@@ -551,7 +551,7 @@ class Binder {
 
   // The loop variable as an expression the interpreter can store to.
   ExprPtr LoopVariable(const Variable& v, Pos pos) {
-    auto e = std::make_unique<Expr>(ExprKind::Name, pos);
+    auto e = program_.NewExpr(ExprKind::Name, pos);
     e->text = program_.Hold(v.name);
     e->target = Target::Variable;
     e->slot = v.slot;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <iterator>
 
 #include "binder.h"
 #include "crash_report.h"
@@ -121,20 +121,33 @@ bool ReadScript(const Options& options, std::string& name, std::string& source, 
     source = *options.code + "\n";
     return true;
   }
-  std::ostringstream text;
+  // Read straight into the one string the run keeps: a stream's buffer
+  // and its copy would hold a large script twice.
   if (options.script == "-") {
     name = "<stdin>";
-    text << std::cin.rdbuf();
-  } else {
-    name = options.script;
-    std::ifstream file(options.script, std::ios::binary);
-    if (!file) {
-      err.line("plughost: cannot read " + options.script);
-      return false;
-    }
-    text << file.rdbuf();
+    source.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return true;
   }
-  source = text.str();
+  name = options.script;
+  std::ifstream file(options.script, std::ios::binary);
+  if (!file) {
+    err.line("plughost: cannot read " + options.script);
+    return false;
+  }
+  // A file of known length is read in one piece; anything else (a pipe)
+  // through the stream.
+  file.seekg(0, std::ios::end);
+  const std::streamoff length = file.tellg();
+  file.seekg(0, std::ios::beg);
+  if (length > 0 && file) {
+    source.resize(static_cast<std::size_t>(length));
+    file.read(source.data(), length);
+    if (file.gcount() == length) return true;
+    file.clear();
+    file.seekg(0, std::ios::beg);
+  }
+  file.clear();
+  source.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   return true;
 }
 

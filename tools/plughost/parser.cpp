@@ -192,7 +192,7 @@ class Parser {
     if (IsExceptionHandler()) {
       // A method's Exception handlers at its end: the body runs as a Try
       // with them as its Catch clauses.
-      auto handled = std::make_unique<Stmt>(StmtKind::Try, Current().pos);
+      auto handled = program_->NewStmt(StmtKind::Try, Current().pos);
       handled->blocks().body = std::move(function->body);
       function->body = Block();
       while (IsExceptionHandler()) handled->blocks().catches.push_back(CatchClauseOf("Exception"));
@@ -268,7 +268,7 @@ class Parser {
   StmtPtr Simple() {
     const Token& first = Current();
     if (Is(Keyword::Exit) || Is(Keyword::Continue)) {
-      auto statement = std::make_unique<Stmt>(Is(Keyword::Exit) ? StmtKind::Exit : StmtKind::Continue, first.pos);
+      auto statement = program_->NewStmt(Is(Keyword::Exit) ? StmtKind::Exit : StmtKind::Continue, first.pos);
       Skip();
       if (Accept(Keyword::For))
         statement->loop = LoopKind::For;
@@ -281,19 +281,19 @@ class Parser {
       return statement;
     }
     if (Is(Keyword::Return)) {
-      auto statement = std::make_unique<Stmt>(StmtKind::Return, TakePos());
+      auto statement = program_->NewStmt(StmtKind::Return, TakePos());
       if (!AtLineEnd() && !Is(Keyword::Else)) statement->value = Expression();
       return statement;
     }
     if (Is(Keyword::Raise)) {
-      auto statement = std::make_unique<Stmt>(StmtKind::Raise, TakePos());
+      auto statement = program_->NewStmt(StmtKind::Raise, TakePos());
       statement->value = Expression();
       return statement;
     }
     if (Is(Keyword::ReDim)) {
-      auto statement = std::make_unique<Stmt>(StmtKind::ReDim, TakePos());
+      auto statement = program_->NewStmt(StmtKind::ReDim, TakePos());
       const Token& name = Name("the array to resize");
-      statement->target = std::make_unique<Expr>(ExprKind::Name, name.pos);
+      statement->target = program_->NewExpr(ExprKind::Name, name.pos);
       statement->target->text = program_->Hold(name.text);
       ExpectSymbol("(");
       statement->value = Expression();
@@ -303,16 +303,16 @@ class Parser {
     if (first.kind != TokenKind::Identifier || first.keyword != Keyword::None) Unexpected(first, "a statement");
     ExprPtr target = Postfix();
     if (IsSymbol("=")) {
-      auto statement = std::make_unique<Stmt>(StmtKind::Assign, Current().pos);
+      auto statement = program_->NewStmt(StmtKind::Assign, Current().pos);
       Skip();
       statement->target = std::move(target);
       statement->value = Expression();
       return statement;
     }
-    auto statement = std::make_unique<Stmt>(StmtKind::Call, target->pos);
+    auto statement = program_->NewStmt(StmtKind::Call, target->pos);
     if (!AtLineEnd() && !Is(Keyword::Else) && target->kind != ExprKind::Call) {
       // A call without parentheses: "Print a, b", "r.Divide s, t, 10, 0".
-      auto call = std::make_unique<Expr>(ExprKind::Call, target->pos);
+      auto call = program_->NewExpr(ExprKind::Call, target->pos);
       call->left = std::move(target);
       do call->call().args.push_back(Expression());
       while (AcceptSymbol(","));
@@ -323,7 +323,7 @@ class Parser {
   }
 
   StmtPtr VarStatement() {
-    auto statement = std::make_unique<Stmt>(StmtKind::Var, Current().pos);
+    auto statement = program_->NewStmt(StmtKind::Var, Current().pos);
     Skip();
     do {
       const size_t groupStart = statement->vars.size();
@@ -358,7 +358,7 @@ class Parser {
       if (isNew) {
         if (!single) throw ScriptError(type.pos, "As New declares one variable at a time");
         if (statement->vars.back().isArray) throw ScriptError(type.pos, "As New makes one object, not an array");
-        auto make = std::make_unique<Expr>(ExprKind::New, type.pos);
+        auto make = program_->NewExpr(ExprKind::New, type.pos);
         make->text = program_->Hold(type.text);
         if (IsSymbol("(")) Arguments(*make);
         statement->vars.back().init = std::move(make);
@@ -375,7 +375,7 @@ class Parser {
   }
 
   StmtPtr ConstStatement() {
-    auto statement = std::make_unique<Stmt>(StmtKind::Var, Current().pos);
+    auto statement = program_->NewStmt(StmtKind::Var, Current().pos);
     Skip();
     const Token& name = Name("the name of the constant");
     VarItem item{name.text, name.pos, {}, {}, nullptr, -1, {}, false, nullptr, true, false};
@@ -398,7 +398,7 @@ class Parser {
   }
 
   StmtPtr IfStatement() {
-    auto statement = std::make_unique<Stmt>(StmtKind::If, Current().pos);
+    auto statement = program_->NewStmt(StmtKind::If, Current().pos);
     Skip();
     ExprPtr condition = Expression();
     const bool then = Accept(Keyword::Then);
@@ -462,7 +462,7 @@ class Parser {
   }
 
   StmtPtr ForStatement() {
-    auto statement = std::make_unique<Stmt>(StmtKind::For, Current().pos);
+    auto statement = program_->NewStmt(StmtKind::For, Current().pos);
     statement->head = std::make_unique<LoopHead>();
     Skip();
     const Token& name = Name("a loop variable");
@@ -489,7 +489,7 @@ class Parser {
   }
 
   StmtPtr ForEachStatement() {
-    auto statement = std::make_unique<Stmt>(StmtKind::ForEach, Current().pos);
+    auto statement = program_->NewStmt(StmtKind::ForEach, Current().pos);
     statement->head = std::make_unique<LoopHead>();
     Skip();
     Skip();
@@ -517,7 +517,7 @@ class Parser {
   }
 
   StmtPtr WhileStatement() {
-    auto statement = std::make_unique<Stmt>(StmtKind::While, Current().pos);
+    auto statement = program_->NewStmt(StmtKind::While, Current().pos);
     Skip();
     Branch branch{Expression(), {}};
     ExpectLineEnd();
@@ -534,7 +534,7 @@ class Parser {
   }
 
   StmtPtr DoStatement() {
-    auto statement = std::make_unique<Stmt>(StmtKind::Do, Current().pos);
+    auto statement = program_->NewStmt(StmtKind::Do, Current().pos);
     Skip();
     if (Is(Keyword::Until) || Is(Keyword::While)) {
       statement->topUntil = TakeKeyword() == Keyword::Until;
@@ -557,7 +557,7 @@ class Parser {
   }
 
   StmtPtr SelectStatement() {
-    auto statement = std::make_unique<Stmt>(StmtKind::Select, Current().pos);
+    auto statement = program_->NewStmt(StmtKind::Select, Current().pos);
     Skip();
     Expect(Keyword::Case);
     statement->value = Expression();
@@ -644,7 +644,7 @@ class Parser {
   }
 
   StmtPtr TryStatement() {
-    auto statement = std::make_unique<Stmt>(StmtKind::Try, Current().pos);
+    auto statement = program_->NewStmt(StmtKind::Try, Current().pos);
     Skip();
     ExpectLineEnd();
     ParseBlock(statement->blocks().body);
@@ -680,7 +680,7 @@ class Parser {
   }
 
   ExprPtr Binary(Op op, Pos pos, ExprPtr left, ExprPtr right) {
-    auto node = std::make_unique<Expr>(ExprKind::Binary, pos);
+    auto node = program_->NewExpr(ExprKind::Binary, pos);
     node->op = op;
     node->left = std::move(left);
     node->right = std::move(right);
@@ -781,7 +781,7 @@ class Parser {
   ExprPtr NotExpr() {
     if (Is(Keyword::Not)) {
       Deeper deeper(*this, Current().pos);
-      auto node = std::make_unique<Expr>(ExprKind::Unary, TakePos());
+      auto node = program_->NewExpr(ExprKind::Unary, TakePos());
       node->op = Op::Not;
       node->left = NotExpr();
       return Bounded(std::move(node));
@@ -796,7 +796,7 @@ class Parser {
         Skip();
         return Negation();
       }
-      auto node = std::make_unique<Expr>(ExprKind::Unary, TakePos());
+      auto node = program_->NewExpr(ExprKind::Unary, TakePos());
       node->op = Op::Negate;
       node->left = Negation();
       return Bounded(std::move(node));
@@ -819,7 +819,7 @@ class Parser {
       const bool plus = Current().text == "+";
       const Pos pos = TakePos();
       if (plus) return PowerOperand();
-      auto node = std::make_unique<Expr>(ExprKind::Unary, pos);
+      auto node = program_->NewExpr(ExprKind::Unary, pos);
       node->op = Op::Negate;
       node->left = PowerOperand();
       return Bounded(std::move(node));
@@ -832,11 +832,11 @@ class Parser {
     while (Is(Keyword::IsA)) {
       const Pos pos = TakePos();
       const Token& type = TypeName();
-      auto node = std::make_unique<Expr>(ExprKind::Binary, pos);
+      auto node = program_->NewExpr(ExprKind::Binary, pos);
       node->op = Op::IsA;
       node->left = std::move(left);
       node->text = program_->Hold(type.text);
-      node->right = std::make_unique<Expr>(ExprKind::Name, type.pos);
+      node->right = program_->NewExpr(ExprKind::Name, type.pos);
       node->right->text = program_->Hold(type.text);
       left = Bounded(std::move(node));
     }
@@ -851,12 +851,12 @@ class Parser {
         // After a dot any word names a member, reserved or not.
         if (Current().kind != TokenKind::Identifier) Unexpected(Current(), "a member name after '.'");
         const Token name = Take();
-        auto member = std::make_unique<Expr>(ExprKind::Member, name.pos);
+        auto member = program_->NewExpr(ExprKind::Member, name.pos);
         member->text = program_->Hold(name.text);
         member->left = std::move(node);
         node = Bounded(std::move(member));
       } else if (IsSymbol("(")) {
-        auto call = std::make_unique<Expr>(ExprKind::Call, node->pos);
+        auto call = program_->NewExpr(ExprKind::Call, node->pos);
         call->left = std::move(node);
         Arguments(*call);
         node = Bounded(std::move(call));
@@ -879,19 +879,19 @@ class Parser {
     const Token& token = Current();
     switch (token.kind) {
       case TokenKind::Integer: {
-        auto node = std::make_unique<Expr>(ExprKind::Integer, token.pos);
+        auto node = program_->NewExpr(ExprKind::Integer, token.pos);
         node->integer = Current().integer;
         Skip();
         return node;
       }
       case TokenKind::Double: {
-        auto node = std::make_unique<Expr>(ExprKind::Double, token.pos);
+        auto node = program_->NewExpr(ExprKind::Double, token.pos);
         node->number = Current().number;
         Skip();
         return node;
       }
       case TokenKind::String: {
-        auto node = std::make_unique<Expr>(ExprKind::String, token.pos);
+        auto node = program_->NewExpr(ExprKind::String, token.pos);
         node->text = program_->Hold(Current().text);
         Skip();
         return node;
@@ -907,23 +907,23 @@ class Parser {
       case TokenKind::Identifier:
         switch (token.keyword) {
           case Keyword::None: {
-            auto node = std::make_unique<Expr>(ExprKind::Name, token.pos);
+            auto node = program_->NewExpr(ExprKind::Name, token.pos);
             node->text = program_->Hold(Current().text);
         Skip();
             return node;
           }
           case Keyword::True:
           case Keyword::False: {
-            auto node = std::make_unique<Expr>(ExprKind::Boolean, token.pos);
+            auto node = program_->NewExpr(ExprKind::Boolean, token.pos);
             node->boolean = TakeKeyword() == Keyword::True;
             return node;
           }
           case Keyword::Nil:
-            return std::make_unique<Expr>(ExprKind::Nil, TakePos());
+            return program_->NewExpr(ExprKind::Nil, TakePos());
           case Keyword::New: {
             const Pos pos = TakePos();
             const Token& type = TypeName();
-            auto node = std::make_unique<Expr>(ExprKind::New, pos);
+            auto node = program_->NewExpr(ExprKind::New, pos);
             node->text = program_->Hold(type.text);
             if (IsSymbol("(")) Arguments(*node);
             return Bounded(std::move(node));
