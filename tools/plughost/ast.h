@@ -336,9 +336,9 @@ enum class StmtKind : uint8_t {
 enum class LoopKind : uint8_t { Any, For, While, Do, Method };
 
 struct VarItem {
-  std::string name;
+  Text name;
   Pos pos;
-  std::string typeName;  // as written; empty for a Const without As
+  Text typeName;  // as written; empty for a Const without As
   Pos typePos;
   ExprPtr init;  // "= expr", or the New of "As New"
   int slot = -1;

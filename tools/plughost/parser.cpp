@@ -329,7 +329,7 @@ class Parser {
       const size_t groupStart = statement->vars.size();
       do {
         const Token& name = Name("a variable name");
-        VarItem item{name.text, name.pos, {}, {}, nullptr, -1, {}, false, nullptr, false, false};
+        VarItem item{program_->Hold(name.text), name.pos, {}, {}, nullptr, -1, {}, false, nullptr, false, false};
         if (AcceptSymbol("(")) {
           item.isArray = true;
           if (!AcceptSymbol(")")) {
@@ -347,7 +347,7 @@ class Parser {
       const bool arrayType = !isNew && ArraySuffix();
       for (size_t i = groupStart; i < statement->vars.size(); ++i) {
         VarItem& item = statement->vars[i];
-        item.typeName = type.text;
+        item.typeName = program_->Hold(type.text);
         item.typePos = type.pos;
         if (arrayType) {
           if (item.isArray) throw ScriptError(type.pos, "arrays of arrays are not supported");
@@ -378,10 +378,10 @@ class Parser {
     auto statement = program_->NewStmt(StmtKind::Var, Current().pos);
     Skip();
     const Token& name = Name("the name of the constant");
-    VarItem item{name.text, name.pos, {}, {}, nullptr, -1, {}, false, nullptr, true, false};
+    VarItem item{program_->Hold(name.text), name.pos, {}, {}, nullptr, -1, {}, false, nullptr, true, false};
     if (Accept(Keyword::As)) {
       const Token& type = TypeName();
-      item.typeName = type.text;
+      item.typeName = program_->Hold(type.text);
       item.typePos = type.pos;
     }
     ExpectSymbol("=");
