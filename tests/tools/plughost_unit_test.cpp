@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 
 #include "diagnostics.h"
 #include "exit_codes.h"
@@ -363,6 +364,33 @@ TEST(PlughostParser, AcceptsXojoSpellings) {
     SCOPED_TRACE(source);
     EXPECT_NO_THROW(Parse(source));
   }
+}
+
+// The tree lives in its Program's arena: a tree of many chunks reads back
+// whole, and a Program assigned over another, or moved, ends the old nodes
+// while their memory is still there (AddressSanitizer sees any read of
+// memory already given back, LeakSanitizer any node whose destructor did
+// not run).
+TEST(PlughostTree, OutlivesMovesAndAssignments) {
+  std::string source;
+  const int kLines = 20000;  // several megabyte chunks of nodes
+  for (int i = 0; i < kLines; ++i)
+    source += "Var v" + std::to_string(i) + " As String = \"t\" + Str(" + std::to_string(i) + ")\n";
+  Program program = Parse("Var a As Integer = 1\nIf a = 1 Then\n  a = 2\nEnd If\n");
+  program = Parse(source);
+  Program moved = std::move(program);
+  ASSERT_EQ(moved.main.statements.size(), static_cast<size_t>(kLines));
+  for (int i = 0; i < kLines; i += 997) {
+    const Stmt& statement = *moved.main.statements[static_cast<size_t>(i)];
+    ASSERT_EQ(statement.vars.size(), 1u);
+    EXPECT_EQ(statement.vars[0].name.str(), "v" + std::to_string(i));
+    EXPECT_EQ(statement.vars[0].typeName.str(), "String");
+    const Expr& call = *statement.vars[0].init->right;
+    ASSERT_EQ(call.call().args.size(), 1u);
+    EXPECT_EQ(call.call().args[0]->integer, i);
+  }
+  moved = Parse("Var b As Integer\n");
+  EXPECT_EQ(moved.main.statements.size(), 1u);
 }
 
 }  // namespace
