@@ -143,6 +143,8 @@ inline CGRect CGRectStandardize(CGRect r) noexcept {
 // standardized fields, which can round differently), else x + width; mid is
 // x + width/2 either way. All six are +inf for a null rectangle; CGRectInfinite gives
 // -DBL_MAX/2, 0 and +DBL_MAX/2. A NaN width leaves min at x and makes mid and max NaN.
+// Max is written "w >= 0 or NaN" rather than "w < 0 ? x : x + w": clang 14 at -O2 folds
+// the latter into x + (w <= 0 ? -0.0 : w), which makes (-0) + (+0) come out -0.
 inline CGFloat CGRectGetMinX(CGRect r) noexcept {
   if (CGRectIsNull(r)) return std::numeric_limits<CGFloat>::infinity();
   return r.size.width < 0 ? r.origin.x + r.size.width : r.origin.x;
@@ -153,7 +155,7 @@ inline CGFloat CGRectGetMidX(CGRect r) noexcept {
 }
 inline CGFloat CGRectGetMaxX(CGRect r) noexcept {
   if (CGRectIsNull(r)) return std::numeric_limits<CGFloat>::infinity();
-  return r.size.width < 0 ? r.origin.x : r.origin.x + r.size.width;
+  return r.size.width >= 0 || std::isnan(r.size.width) ? r.origin.x + r.size.width : r.origin.x;
 }
 inline CGFloat CGRectGetMinY(CGRect r) noexcept {
   if (CGRectIsNull(r)) return std::numeric_limits<CGFloat>::infinity();
@@ -165,7 +167,7 @@ inline CGFloat CGRectGetMidY(CGRect r) noexcept {
 }
 inline CGFloat CGRectGetMaxY(CGRect r) noexcept {
   if (CGRectIsNull(r)) return std::numeric_limits<CGFloat>::infinity();
-  return r.size.height < 0 ? r.origin.y : r.origin.y + r.size.height;
+  return r.size.height >= 0 || std::isnan(r.size.height) ? r.origin.y + r.size.height : r.origin.y;
 }
 
 // Any two null rectangles are equal and a null one equals nothing else. Otherwise the

@@ -50,6 +50,8 @@ for corpus in "$here"/corpus/*/; do
   fi
   mkdir -p "$scratch/$target"
   cp "$corpus"* "$scratch/$target/"
+  # Inputs that once failed start the run too, so this build's compiler meets them.
+  if [ -d "$here/regressions/$target" ]; then cp "$here/regressions/$target/"* "$scratch/$target/"; fi
   log="$scratch/$target.log"
   # shellcheck disable=SC2046
   if "$binary" "${options[@]}" $(extra_options "$target") -artifact_prefix="$artifacts/$target-" "$scratch/$target" \

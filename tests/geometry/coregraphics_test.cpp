@@ -15,6 +15,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -222,6 +223,22 @@ TEST(CGRectAccessors, Table) {
     ExpectSame(c.min_x, CGRectGetMinY(t), "MinY");
     ExpectSame(c.mid_x, CGRectGetMidY(t), "MidY");
     ExpectSame(c.max_x, CGRectGetMaxY(t), "MaxY");
+  }
+}
+
+// -0 + +0 is +0, and -0 + -0 is -0: the edges keep the sign IEEE addition gives. (clang 14
+// at -O2 once folded MaxX into a form that gave -0 for the first.)
+TEST(CGRectAccessors, SignedZeroEdges) {
+  const CGRect plus = R(-0.0, -0.0, 0.0, 0.0);
+  const CGRect minus = R(-0.0, -0.0, -0.0, -0.0);
+  for (const auto& [r, min, mid, max] : {std::tuple{plus, -0.0, 0.0, 0.0}, std::tuple{minus, -0.0, -0.0, -0.0}}) {
+    SCOPED_TRACE(std::signbit(r.size.width) ? "-0 size" : "+0 size");
+    ExpectBits(min, CGRectGetMinX(r), "MinX");
+    ExpectBits(mid, CGRectGetMidX(r), "MidX");
+    ExpectBits(max, CGRectGetMaxX(r), "MaxX");
+    ExpectBits(min, CGRectGetMinY(r), "MinY");
+    ExpectBits(mid, CGRectGetMidY(r), "MidY");
+    ExpectBits(max, CGRectGetMaxY(r), "MaxY");
   }
 }
 
