@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,19 @@ class LibraryInstance {
   std::string copy_;     // a private copy on disk, on systems that need one
 };
 
+// The lines of a text, without their newlines; a last line without one counts.
+inline std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> result;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    result.emplace_back(text, start, end - start);
+    start = end + 1;
+  }
+  return result;
+}
+
 // Standard error redirected to a private, unnamed file while a host lives, so
 // that the plug-in's log lines can be read back. Sanitizer reports and crash
 // reports still go to the original standard error.
@@ -43,11 +57,12 @@ class ErrorCapture {
  public:
   void start();  // throws HostError
   void stop();
-  std::vector<std::string> lines() const;  // since start or the last clear
+  std::vector<std::string> lines() const { return SplitLines(text()); }  // since start or the last clear
   void clear();
   ~ErrorCapture() { stop(); }
 
  private:
+  std::string text() const;  // the bytes written since start or the last clear
   intptr_t saved_ = -1;
   intptr_t file_ = -1;
   intptr_t sanitizer_ = -1;  // where sanitizer reports go meanwhile
@@ -56,7 +71,11 @@ class ErrorCapture {
 };
 
 // Environment variables: nullopt is "unset".
-std::optional<std::string> GetEnvironment(const char* name);
+inline std::optional<std::string> GetEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
 void SetEnvironment(const char* name, const std::optional<std::string>& value);
 
 // Fatal events. Once installed, a fatal signal (or, on Windows, an unhandled

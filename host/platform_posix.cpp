@@ -250,9 +250,8 @@ void ErrorCapture::stop() {
   }
 }
 
-std::vector<std::string> ErrorCapture::lines() const {
-  std::vector<std::string> result;
-  if (file_ < 0) return result;
+std::string ErrorCapture::text() const {
+  if (file_ < 0) return {};
   std::fflush(stderr);
   std::string text;
   char buffer[4096];
@@ -264,14 +263,7 @@ std::vector<std::string> ErrorCapture::lines() const {
     text.append(buffer, static_cast<size_t>(n));
     at += n;
   }
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    result.emplace_back(text, start, end - start);
-    start = end + 1;
-  }
-  return result;
+  return text;
 }
 
 void ErrorCapture::clear() {
@@ -279,12 +271,6 @@ void ErrorCapture::clear() {
   std::fflush(stderr);
   struct stat info {};
   if (::fstat(static_cast<int>(file_), &info) == 0) from_ = info.st_size;
-}
-
-std::optional<std::string> GetEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value) return std::nullopt;
-  return std::string(value);
 }
 
 void SetEnvironment(const char* name, const std::optional<std::string>& value) {

@@ -221,9 +221,8 @@ void ErrorCapture::stop() {
   saved_ = file_ = sanitizer_ = -1;
 }
 
-std::vector<std::string> ErrorCapture::lines() const {
-  std::vector<std::string> result;
-  if (file_ < 0) return result;
+std::string ErrorCapture::text() const {
+  if (file_ < 0) return {};
   std::fflush(stderr);
   HANDLE file = reinterpret_cast<HANDLE>(file_);
   std::string text;
@@ -241,14 +240,7 @@ std::vector<std::string> ErrorCapture::lines() const {
   // A read at an offset moves the shared file position; writers go on at the end.
   LARGE_INTEGER zero{};
   SetFilePointerEx(file, zero, nullptr, FILE_END);
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    result.emplace_back(text, start, end - start);
-    start = end + 1;
-  }
-  return result;
+  return text;
 }
 
 void ErrorCapture::clear() {
@@ -256,12 +248,6 @@ void ErrorCapture::clear() {
   std::fflush(stderr);
   LARGE_INTEGER size{};
   if (GetFileSizeEx(reinterpret_cast<HANDLE>(file_), &size)) from_ = size.QuadPart;
-}
-
-std::optional<std::string> GetEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value) return std::nullopt;
-  return std::string(value);
 }
 
 // Through the C runtime, which the plug-in shares (msvcrt.dll), so its getenv
