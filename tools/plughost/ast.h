@@ -3,6 +3,7 @@
 // no lookups by name.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -189,7 +190,7 @@ class Text {
   const std::string* text_ = nullptr;  // nullptr: empty
 };
 
-// Where a Program's nodes live: large chunks handed out in order, so a
+// Where a Program's nodes live: chunks handed out in order, so a
 // node costs its own size and no allocator header, and neighbours in the
 // source sit together in memory. Nodes are never freed one by one; their
 // destructors still run (they own strings and vectors), the memory goes
@@ -215,19 +216,23 @@ class NodeArena {
 
   template <typename T, typename... Args>
   T* New(Args&&... args) {
-    static_assert(sizeof(T) <= kChunk && alignof(T) <= alignof(std::max_align_t));
+    static_assert(sizeof(T) <= kFirstChunk && alignof(T) <= alignof(std::max_align_t));
     const std::size_t skip = (alignof(T) - reinterpret_cast<std::uintptr_t>(next_) % alignof(T)) % alignof(T);
     if (!next_ || left_ < skip + sizeof(T)) {
-      chunks_.push_back(static_cast<char*>(::operator new(kChunk)));
+      // Chunks double up to the largest size: a short script takes a few
+      // kilobytes, not a megabyte it would never touch.
+      const std::size_t size = std::min(kFirstChunk << std::min<std::size_t>(chunks_.size(), 16), kLargestChunk);
+      chunks_.push_back(static_cast<char*>(::operator new(size)));
       next_ = chunks_.back();
-      left_ = kChunk;
+      left_ = size;
       return Place<T>(0, std::forward<Args>(args)...);
     }
     return Place<T>(skip, std::forward<Args>(args)...);
   }
 
  private:
-  static constexpr std::size_t kChunk = std::size_t{1} << 20;
+  static constexpr std::size_t kFirstChunk = std::size_t{4} << 10;
+  static constexpr std::size_t kLargestChunk = std::size_t{1} << 20;
 
   template <typename T, typename... Args>
   T* Place(std::size_t skip, Args&&... args) {
