@@ -335,9 +335,16 @@ struct TokenStream::Impl {
 TokenStream::TokenStream(std::string_view source) : impl_(std::make_unique<Impl>(source)) {}
 TokenStream::~TokenStream() = default;
 
-const Token& TokenStream::Peek(size_t ahead) { return impl_->lexer.Ahead(ahead); }
+// Reading further ahead never moves the tokens already read (the window
+// keeps its first allocation), so the next token stays where it is.
+const Token& TokenStream::Read(size_t ahead) {
+  const Token& token = impl_->lexer.Ahead(ahead);
+  if (ahead == 0) next_ = &token;
+  return token;
+}
 
 Token TokenStream::Take() {
+  next_ = nullptr;
   Token* front = impl_->lexer.Front();
   if (!front) return impl_->lexer.Ahead(0);
   Token token = std::move(*front);
@@ -346,6 +353,7 @@ Token TokenStream::Take() {
 }
 
 void TokenStream::Skip() {
+  next_ = nullptr;
   if (impl_->lexer.Front()) impl_->lexer.Drop();
 }
 

@@ -87,13 +87,18 @@ class TokenStream {
   TokenStream& operator=(const TokenStream&) = delete;
   // The token ahead tokens on (0: the next); the end of file past the end.
   // The reference holds until the next token is taken.
-  const Token& Peek(size_t ahead);
+  // The parser asks for the next token many times over before it takes it,
+  // once at each level of precedence: that one is kept at hand.
+  const Token& Peek(size_t ahead) { return ahead == 0 && next_ ? *next_ : Read(ahead); }
   Token Take();  // the end of file stays
   void Skip();   // Take without the copy
 
  private:
+  const Token& Read(size_t ahead);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  const Token* next_ = nullptr;  // the next token once read, until it is taken
 };
 
 std::vector<Token> Tokenize(std::string_view source);  // throws ScriptError
