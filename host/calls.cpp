@@ -4,7 +4,10 @@
 #include <ffi.h>
 
 #include <charconv>
+#include <cstddef>
 #include <cstring>
+#include <memory_resource>
+#include <span>
 
 #include "calls_internal.h"
 #include "crash_report.h"
@@ -22,7 +25,7 @@ constexpr int kNoFit = -1;
 
 int RankObject(const Host& host, std::string_view type, REALobject object) {
   if (!object) return 0;
-  if (EqualsNoCase(host.className(object), type)) return 0;
+  if (EqualsNoCase(detail::CurrentImpl()->mustFind(object).className, type)) return 0;
   if (EqualsNoCase(type, "Object") || host.isA(object, type)) return 1;
   return kNoFit;
 }
@@ -121,6 +124,22 @@ Value DefaultValue(Host& host, const Parameter& parameter) {
 // ---------------------------------------------------------------------------
 // Finding the record a call means.
 
+// What a call looks through (the class chain, its method tables, the
+// candidates) lives in a buffer on the caller's stack: tests and scripts
+// make millions of calls, and each would otherwise allocate the same few
+// short vectors. Longer lists go on to the heap.
+class Scratch {
+ public:
+  Scratch() = default;
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::pmr::memory_resource* memory() { return &pool_; }
+
+ private:
+  alignas(std::max_align_t) std::byte buffer_[1024];
+  std::pmr::monotonic_buffer_resource pool_{buffer_, sizeof buffer_};
+};
+
 struct MethodTable {
   const REALmethodDefinition* methods;
   uint64_t count;
@@ -132,17 +151,18 @@ struct Candidate {
 };
 
 struct Methods {
-  const char* kind;                 // for messages: "" for instance methods, "shared ", or "global"
-  std::string_view cls;             // the class named, if any
-  std::vector<MethodTable> tables;  // searched in order: a class before its superclasses
+  const char* kind;                      // for messages: "" for instance methods, "shared ", or "global"
+  std::string_view cls;                  // the class named, if any
+  std::pmr::vector<MethodTable> tables;  // searched in order: a class before its superclasses
   // "CGRectVOK", "shared CGRectVOK", "global": made only for a message.
   std::string owner() const { return kind + std::string(cls); }
 };
 
-std::vector<const REALclassDefinition*> ClassChain(const Host& host, std::string_view cls) {
+std::pmr::vector<const REALclassDefinition*> ClassChain(const Host& host, std::string_view cls,
+                                                       std::pmr::memory_resource* memory) {
   const REALclassDefinition* definition = host.findClass(cls);
   if (!definition) throw HostError("no class named " + std::string(cls) + " is registered");
-  std::vector<const REALclassDefinition*> chain;
+  std::pmr::vector<const REALclassDefinition*> chain(memory);
   while (definition) {
     for (const REALclassDefinition* seen : chain)
       if (seen == definition) return chain;  // a cycle of superclasses
@@ -152,9 +172,9 @@ std::vector<const REALclassDefinition*> ClassChain(const Host& host, std::string
   return chain;
 }
 
-Methods InstanceMethods(const Host& host, std::string_view cls) {
-  Methods methods{"", cls, {}};
-  for (const REALclassDefinition* definition : ClassChain(host, cls))
+Methods InstanceMethods(const Host& host, std::string_view cls, std::pmr::memory_resource* memory) {
+  Methods methods{"", cls, std::pmr::vector<MethodTable>(memory)};
+  for (const REALclassDefinition* definition : ClassChain(host, cls, memory))
     methods.tables.push_back({definition->methods, definition->methodCount});
   return methods;
 }
@@ -172,11 +192,11 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-std::vector<Candidate> Collect(const Methods& methods, std::string_view name,
-                               std::vector<std::string>& malformed) {
+std::pmr::vector<Candidate> Collect(const Methods& methods, std::string_view name,
+                                    std::vector<std::string>& malformed, std::pmr::memory_resource* memory) {
   Host::Impl& impl = *detail::CurrentImpl();
   const std::string key = Lower(name);
-  std::vector<Candidate> candidates;
+  std::pmr::vector<Candidate> candidates(memory);
   for (size_t t = 0; t < methods.tables.size(); ++t) {
     const size_t fromSubclasses = candidates.size();
     const MethodTable& table = methods.tables[t];
@@ -196,7 +216,7 @@ std::vector<Candidate> Collect(const Methods& methods, std::string_view name,
   return candidates;
 }
 
-std::string ListDeclarations(const std::vector<const Candidate*>& candidates,
+std::string ListDeclarations(std::span<const Candidate* const> candidates,
                              const std::vector<std::string>& malformed) {
   std::string text;
   for (const Candidate* c : candidates) text += "\n  " + std::string(c->record->declaration);
@@ -222,21 +242,23 @@ int Conversions(const Host& host, const Declaration& declaration, const std::vec
 // collected: the candidates and malformed records by the call's name, when
 // the caller has them already.
 struct Collected {
-  std::vector<Candidate> candidates;
+  explicit Collected(std::pmr::memory_resource* memory) : candidates(memory) {}
+  std::pmr::vector<Candidate> candidates;
   std::vector<std::string> malformed;
 };
 
 Candidate Resolve(const Host& host, const Methods& methods, std::string_view declOrName,
-                  const std::vector<Value>& args, Collected* collected = nullptr) {
+                  const std::vector<Value>& args, std::pmr::memory_resource* memory,
+                  Collected* collected = nullptr) {
   const Declaration& wanted = detail::CurrentImpl()->parsedCall(declOrName);
-  Collected own;
+  Collected own(memory);
   if (!collected) {
-    own.candidates = Collect(methods, wanted.name, own.malformed);
+    own.candidates = Collect(methods, wanted.name, own.malformed, memory);
     collected = &own;
   }
   std::vector<std::string>& malformed = collected->malformed;
-  std::vector<Candidate>& candidates = collected->candidates;
-  std::vector<const Candidate*> all;
+  std::pmr::vector<Candidate>& candidates = collected->candidates;
+  std::pmr::vector<const Candidate*> all(memory);
   for (const Candidate& c : candidates) all.push_back(&c);
 
   if (!IsName(declOrName, wanted)) {
@@ -259,7 +281,7 @@ Candidate Resolve(const Host& host, const Methods& methods, std::string_view dec
                     (malformed.empty() ? std::string() : ListDeclarations({}, malformed)));
 
   int best = kNoFit;
-  std::vector<const Candidate*> chosen;
+  std::pmr::vector<const Candidate*> chosen(memory);
   for (const Candidate& c : candidates) {
     const int conversions = Conversions(host, *c.declaration, args);
     if (conversions == kNoFit || (best != kNoFit && conversions > best)) continue;
@@ -275,8 +297,8 @@ Candidate Resolve(const Host& host, const Methods& methods, std::string_view dec
 }
 
 Value Dispatch(Host& host, const Methods& methods, REALobject* self, std::string_view declOrName,
-               std::vector<Value> args) {
-  const Candidate chosen = Resolve(host, methods, declOrName, args);
+               std::vector<Value> args, std::pmr::memory_resource* memory) {
+  const Candidate chosen = Resolve(host, methods, declOrName, args, memory);
   if (!chosen.record->function)
     throw HostError(methods.owner() + " \"" + chosen.record->declaration + "\" has no function");
   return host.invoke(chosen.record->function, *chosen.declaration, self, std::move(args));
@@ -292,7 +314,8 @@ const REALproperty* FindProperty(const REALproperty* table, uint64_t count, std:
 }
 
 const REALproperty& ClassProperty(const Host& host, std::string_view cls, std::string_view name) {
-  for (const REALclassDefinition* definition : ClassChain(host, cls))
+  Scratch scratch;
+  for (const REALclassDefinition* definition : ClassChain(host, cls, scratch.memory()))
     if (const REALproperty* property = FindProperty(definition->properties, definition->propertyCount, name))
       return *property;
   throw HostError(std::string(cls) + " has no property " + std::string(name));
@@ -306,8 +329,15 @@ const REALproperty& ModuleProperty(const Host& host, std::string_view module, st
   throw HostError(std::string(module) + " has no property " + std::string(name));
 }
 
-std::string PropertyType(const REALproperty& property, const std::string& what) {
-  if (!property.type) throw HostError(what + " has no type");
+// "CGRectVOK.Width": made only for a message.
+struct PropertyName {
+  std::string_view owner;  // the class or module
+  const char* name;
+  std::string text() const { return std::string(owner) + "." + name; }
+};
+
+const char* PropertyType(const REALproperty& property, const PropertyName& what) {
+  if (!property.type) throw HostError(what.text() + " has no type");
   return property.type;
 }
 
@@ -318,8 +348,8 @@ void CheckInstance(const Host& host, std::string_view cls, REALobject self) {
 
 // A directly accessed field: the low 32 bits of the record's parameter are
 // its offset into the instance data.
-char* FieldAddress(const Host& host, REALobject self, const REALproperty& property, const std::string& what) {
-  if (!self) throw HostError(what + " is read from the instance's data, and the instance is Nil");
+char* FieldAddress(const Host& host, REALobject self, const REALproperty& property, const PropertyName& what) {
+  if (!self) throw HostError(what.text() + " is read from the instance's data, and the instance is Nil");
   return static_cast<char*>(host.instanceData(self)) +
          static_cast<int32_t>(static_cast<uint32_t>(property.param & 0xffffffff));
 }
@@ -336,7 +366,7 @@ void Store(char* address, T value) {
   std::memcpy(address, &value, sizeof value);
 }
 
-Value ReadField(const char* address, Kind kind, const std::string& what) {
+Value ReadField(const char* address, Kind kind, const PropertyName& what) {
   switch (kind) {
     case Kind::Double:
       return Load<double>(address);
@@ -353,10 +383,10 @@ Value ReadField(const char* address, Kind kind, const std::string& what) {
     case Kind::String:
       break;
   }
-  throw HostError(what + ": String fields are not accessed directly by this host");
+  throw HostError(what.text() + ": String fields are not accessed directly by this host");
 }
 
-void WriteField(Host& host, char* address, const Parameter& as, const Value& value, const std::string& what) {
+void WriteField(Host& host, char* address, const Parameter& as, const Value& value, const PropertyName& what) {
   switch (KindOf(as.type)) {
     case Kind::Double:
       return Store(address, AsDouble(value));
@@ -381,12 +411,12 @@ void WriteField(Host& host, char* address, const Parameter& as, const Value& val
     case Kind::String:
       break;
   }
-  throw HostError(what + ": String fields are not accessed directly by this host");
+  throw HostError(what.text() + ": String fields are not accessed directly by this host");
 }
 
-void CheckFits(const Host& host, const Parameter& as, const Value& value, const std::string& what) {
+void CheckFits(const Host& host, const Parameter& as, const Value& value, const PropertyName& what) {
   if (Rank(host, as, value) == kNoFit)
-    throw HostError(what + " of type " + as.type + " cannot be set to " + Describe(value));
+    throw HostError(what.text() + " of type " + as.type + " cannot be set to " + Describe(value));
 }
 
 // ---------------------------------------------------------------------------
@@ -495,6 +525,18 @@ const Host::Impl::ParsedTable& Host::Impl::parsedTable(const REALmethodDefinitio
     table.byName[Lower(table.declarations.back()->name)].push_back(static_cast<uint32_t>(i));
   }
   return table;
+}
+
+const Host::Impl::PropertyCalls& Host::Impl::propertyCalls(const REALproperty& property, const char* type) {
+  PropertyCalls& calls = propertyCallsByRecord[&property];
+  if (calls.made && calls.name == property.name && calls.type == type) return calls;
+  calls.made = true;
+  const Parameter param{"param", "integer", false, std::nullopt};
+  calls.name = property.name;
+  calls.type = type;
+  calls.getter = Declaration{property.name, {param}, type};
+  calls.setter = Declaration{property.name, {param, {"value", type, false, std::nullopt}}, ""};
+  return calls;
 }
 
 const Declaration& Host::Impl::parsedCall(std::string_view declOrName) {
@@ -637,22 +679,26 @@ Value Host::call(REALobject self, std::string_view declOrName, std::vector<Value
 Value Host::callMethod(std::string_view cls, REALobject self, std::string_view declOrName,
                        std::vector<Value> args) {
   CheckInstance(*this, cls, self);
-  return Dispatch(*this, InstanceMethods(*this, cls), &self, declOrName, std::move(args));
+  Scratch scratch;
+  return Dispatch(*this, InstanceMethods(*this, cls, scratch.memory()), &self, declOrName, std::move(args),
+                  scratch.memory());
 }
 
 Value Host::callShared(std::string_view cls, std::string_view declOrName, std::vector<Value> args) {
-  Methods methods{"shared ", cls, {}};
-  for (const REALclassDefinition* definition : ClassChain(*this, cls))
+  Scratch scratch;
+  Methods methods{"shared ", cls, std::pmr::vector<MethodTable>(scratch.memory())};
+  for (const REALclassDefinition* definition : ClassChain(*this, cls, scratch.memory()))
     methods.tables.push_back({definition->sharedMethods, definition->sharedMethodCount});
-  return Dispatch(*this, methods, nullptr, declOrName, std::move(args));
+  return Dispatch(*this, methods, nullptr, declOrName, std::move(args), scratch.memory());
 }
 
 Value Host::callGlobal(std::string_view declOrName, std::vector<Value> args) {
-  Methods methods{"global", {}, {}};
+  Scratch scratch;
+  Methods methods{"global", {}, std::pmr::vector<MethodTable>(scratch.memory())};
   for (const REALmethodDefinition* method : globalMethods()) methods.tables.push_back({method, 1});
   for (const REALmoduleDefinition* module : modules())
     methods.tables.push_back({module->methods, module->methodCount});
-  return Dispatch(*this, methods, nullptr, declOrName, std::move(args));
+  return Dispatch(*this, methods, nullptr, declOrName, std::move(args), scratch.memory());
 }
 
 ObjectRef Host::construct(std::string_view className, std::vector<Value> args) {
@@ -660,13 +706,14 @@ ObjectRef Host::construct(std::string_view className, std::vector<Value> args) {
   // that fit no constructor cost no instance.
   std::optional<Candidate> constructor;
   if (findClass(className)) {
-    const Methods methods = InstanceMethods(*this, className);
-    Collected constructors;
-    constructors.candidates = Collect(methods, "Constructor", constructors.malformed);
+    Scratch scratch;
+    const Methods methods = InstanceMethods(*this, className, scratch.memory());
+    Collected constructors(scratch.memory());
+    constructors.candidates = Collect(methods, "Constructor", constructors.malformed, scratch.memory());
     bool needed = !args.empty();
     for (const Candidate& c : constructors.candidates)
       needed = needed || Conversions(*this, *c.declaration, args) != kNoFit;
-    if (needed) constructor = Resolve(*this, methods, "Constructor", args, &constructors);
+    if (needed) constructor = Resolve(*this, methods, "Constructor", args, scratch.memory(), &constructors);
   } else if (!args.empty()) {
     throw HostError("no class named " + std::string(className) +
                     " is registered to take constructor arguments");
@@ -696,45 +743,44 @@ void Host::setProperty(REALobject self, std::string_view name, Value value) {
 Value Host::getPropertyOf(std::string_view cls, REALobject self, std::string_view name) {
   CheckInstance(*this, cls, self);
   const REALproperty& property = ClassProperty(*this, cls, name);
-  const std::string what = std::string(cls) + "." + property.name;
-  const std::string type = PropertyType(property, what);
-  if (!property.getter) throw HostError(what + " is write-only");
+  const PropertyName what{cls, property.name};
+  const Host::Impl::PropertyCalls& calls = impl_->propertyCalls(property, PropertyType(property, what));
+  if (!property.getter) throw HostError(what.text() + " is write-only");
   if (property.getter == kREALDirectAccess)
-    return ReadField(FieldAddress(*this, self, property, what), KindOf(type), what);
-  Declaration getter{property.name, {{"param", "integer", false, std::nullopt}}, type};
-  return invoke(property.getter, getter, &self, {Value{property.param}});
+    return ReadField(FieldAddress(*this, self, property, what), KindOf(calls.type), what);
+  return invoke(property.getter, calls.getter, &self, {Value{property.param}});
 }
 
 void Host::setPropertyOf(std::string_view cls, REALobject self, std::string_view name, Value value) {
   CheckInstance(*this, cls, self);
   const REALproperty& property = ClassProperty(*this, cls, name);
-  const std::string what = std::string(cls) + "." + property.name;
-  const Parameter as{"value", PropertyType(property, what), false, std::nullopt};
-  if (!property.setter) throw HostError(what + " is read-only");
+  const PropertyName what{cls, property.name};
+  const Host::Impl::PropertyCalls& calls = impl_->propertyCalls(property, PropertyType(property, what));
+  const Parameter& as = calls.setter.parameters.back();
+  if (!property.setter) throw HostError(what.text() + " is read-only");
   CheckFits(*this, as, value, what);
   if (property.setter == kREALDirectAccess)
     return WriteField(*this, FieldAddress(*this, self, property, what), as, value, what);
-  Declaration setter{property.name, {{"param", "integer", false, std::nullopt}, as}, ""};
-  invoke(property.setter, setter, &self, {Value{property.param}, std::move(value)});
+  invoke(property.setter, calls.setter, &self, {Value{property.param}, std::move(value)});
 }
 
 Value Host::getModuleProperty(std::string_view module, std::string_view name) {
   const REALproperty& property = ModuleProperty(*this, module, name);
-  const std::string what = std::string(module) + "." + property.name;
+  const PropertyName what{module, property.name};
   const std::string type = PropertyType(property, what);
-  if (!property.getter) throw HostError(what + " is write-only");
+  if (!property.getter) throw HostError(what.text() + " is write-only");
   if (property.getter == kREALDirectAccess)
-    throw HostError(what + ": a module property has no instance to read");
+    throw HostError(what.text() + ": a module property has no instance to read");
   return invoke(property.getter, Declaration{property.name, {}, type}, nullptr, {});
 }
 
 void Host::setModuleProperty(std::string_view module, std::string_view name, Value value) {
   const REALproperty& property = ModuleProperty(*this, module, name);
-  const std::string what = std::string(module) + "." + property.name;
+  const PropertyName what{module, property.name};
   const Parameter as{"value", PropertyType(property, what), false, std::nullopt};
-  if (!property.setter) throw HostError(what + " is read-only");
+  if (!property.setter) throw HostError(what.text() + " is read-only");
   if (property.setter == kREALDirectAccess)
-    throw HostError(what + ": a module property has no instance to write");
+    throw HostError(what.text() + ": a module property has no instance to write");
   CheckFits(*this, as, value, what);
   invoke(property.setter, Declaration{property.name, {as}, ""}, nullptr, {std::move(value)});
 }

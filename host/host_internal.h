@@ -171,6 +171,16 @@ struct xhost::Host::Impl {
   };
   std::unordered_map<std::string, Declaration, TextHash, std::equal_to<>> parsedCalls;
   const ParsedTable& parsedTable(const REALmethodDefinition* methods, uint64_t count);
+  // The declarations a class property's getter and setter are called with,
+  // by the property's record: made on first use (and again when the record's
+  // name or type changes), so that each keeps its libffi plan.
+  struct PropertyCalls {
+    bool made = false;
+    std::string name, type;
+    Declaration getter, setter;
+  };
+  std::unordered_map<const REALproperty*, PropertyCalls> propertyCallsByRecord;
+  const PropertyCalls& propertyCalls(const REALproperty& property, const char* type);
   const Declaration& parsedCall(std::string_view declOrName);  // throws HostError when malformed
 
   // Faults.
