@@ -14,6 +14,7 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "geometry/coregraphics.h"
@@ -34,18 +35,23 @@ const ClassShape kClasses[] = {
     {"CGAffineTransformVOK", 6, {"A", "B", "C", "D", "TX", "TY"}},
 };
 
-void Expect(fuzz::Session& session, bool holds, const ClassShape& cls, const std::string& what) {
-  if (!holds) session.Fail(std::string(cls.name) + " from Ptr: " + what);
+[[noreturn]] void Fail(fuzz::Session& session, const ClassShape& cls, std::string_view what) {
+  session.Fail(std::string(cls.name) + " from Ptr: " + std::string(what));
+}
+
+// A message made of parts is made only once the check fails: each input
+// runs a few dozen checks.
+void Expect(fuzz::Session& session, bool holds, const ClassShape& cls, std::string_view what) {
+  if (!holds) Fail(session, cls, what);
 }
 
 bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
-void CheckText(fuzz::Session& session, const ClassShape& cls, const xhost::Value& value, const double* f) {
-  char expected[200] = {};
-  std::snprintf(expected, sizeof expected, "[%f %f %f %f %f %f]", f[0], f[1], f[2], f[3], f[4], f[5]);
+// expected: what snprintf writes for the transform's six fields.
+void CheckText(fuzz::Session& session, const ClassShape& cls, const xhost::Value& value, const std::string& expected) {
   const xhost::StringRef& text = xhost::AsString(value);
-  Expect(session, text.bytes() == expected, cls,
-         "the text is \"" + text.bytes() + "\", snprintf writes \"" + expected + "\"");
+  if (const std::string bytes = text.bytes(); bytes != expected)
+    Fail(session, cls, "the text is \"" + bytes + "\", snprintf writes \"" + expected + "\"");
   Expect(session, text.encoding() == kREALTextEncodingASCII, cls, "the text is not labelled ASCII");
 }
 
@@ -61,8 +67,8 @@ void CheckRect(fuzz::Session& session, const ClassShape& cls, xhost::Host& host,
   };
   for (const auto& m : measures) {
     const double got = xhost::AsDouble(host.call(self, m.name));
-    Expect(session, SameBits(got, m.expected) || (std::isnan(got) && std::isnan(m.expected)), cls,
-           std::string(m.name) + " differs from CoreGraphics");
+    if (!SameBits(got, m.expected) && !(std::isnan(got) && std::isnan(m.expected)))
+      Fail(session, cls, std::string(m.name) + " differs from CoreGraphics");
   }
   Expect(session, xhost::AsBool(host.call(self, "IsEmpty")) == CGRectIsEmpty(r), cls, "IsEmpty differs");
   Expect(session, xhost::AsBool(host.call(self, "IsNull")) == CGRectIsNull(r), cls, "IsNull differs");
@@ -103,13 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (size_t i = 0; i < cls.fields; ++i) {
       const double value = xhost::AsDouble(host.getProperty(object.get(), cls.properties[i]));
-      Expect(session, SameBits(value, fields[i]), cls,
-             std::string("property ") + cls.properties[i] + " differs");
+      if (!SameBits(value, fields[i])) Fail(session, cls, std::string("property ") + cls.properties[i] + " differs");
     }
     if (cls.fields == 6) {
+      char text[200] = {};
+      std::snprintf(text, sizeof text, "[%f %f %f %f %f %f]", fields[0], fields[1], fields[2], fields[3], fields[4],
+                    fields[5]);
+      const std::string expected = text;
       session.Quiet([&] {
-        CheckText(session, cls, host.getProperty(object.get(), "StringValue"), fields);
-        CheckText(session, cls, host.call(object.get(), "Operator_Convert"), fields);
+        CheckText(session, cls, host.getProperty(object.get(), "StringValue"), expected);
+        CheckText(session, cls, host.call(object.get(), "Operator_Convert"), expected);
       });
     } else if (cls.fields == 4) {
       CheckRect(session, cls, host, object.get(), fields);
