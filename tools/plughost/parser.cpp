@@ -97,8 +97,11 @@ class Parser {
   bool IsAhead(size_t n, Keyword keyword) {
     return Ahead(n).kind == TokenKind::Identifier && Ahead(n).keyword == keyword;
   }
+  // Symbols are one or two characters: compared in place.
   bool IsSymbol(std::string_view symbol) {
-    return Current().kind == TokenKind::Symbol && Current().text == symbol;
+    const Token& token = Current();
+    return token.kind == TokenKind::Symbol && token.text.size() == symbol.size() && token.text[0] == symbol[0] &&
+           (symbol.size() == 1 || token.text[1] == symbol[1]);
   }
   bool Accept(Keyword keyword) {
     if (!Is(keyword)) return false;
@@ -606,7 +609,7 @@ class Parser {
         }
       if (!found) Unexpected(op, "a comparison after Case Is");
       Skip();
-      test.low = Additive();
+      test.low = Operators(kAdditiveLevel);
       return test;
     }
     test.low = Expression();
@@ -676,7 +679,7 @@ class Parser {
 
   ExprPtr Expression() {
     Deeper deeper(*this, Current().pos);
-    return OrExpr();
+    return Operators(kOrLevel);
   }
 
   ExprPtr Binary(Op op, Pos pos, ExprPtr left, ExprPtr right) {
@@ -699,82 +702,65 @@ class Parser {
     return node;
   }
 
-  ExprPtr OrExpr() {
-    ExprPtr left = AndExpr();
-    for (;;) {
-      const Pos pos = Current().pos;
-      if (Accept(Keyword::Or)) {
-        left = Binary(Op::Or, pos, std::move(left), AndExpr());
-      } else if (Accept(Keyword::Xor)) {
-        left = Binary(Op::Xor, pos, std::move(left), AndExpr());
-      } else {
-        return left;
+  // The binary operators by how loosely they bind, each level grouping to
+  // the left; kNoOperator for a token that is none.
+  static constexpr int kNoOperator = 0, kOrLevel = 1, kAndLevel = 2, kComparisonLevel = 3, kAdditiveLevel = 4,
+                       kMultiplicativeLevel = 5;
+
+  static int OperatorLevel(const Token& token, Op& op) {
+    if (token.kind == TokenKind::Identifier) {
+      switch (token.keyword) {
+        case Keyword::Or:
+          return op = Op::Or, kOrLevel;
+        case Keyword::Xor:
+          return op = Op::Xor, kOrLevel;
+        case Keyword::And:
+          return op = Op::And, kAndLevel;
+        case Keyword::Is:
+          return op = Op::Is, kComparisonLevel;
+        case Keyword::Mod:
+          return op = Op::Modulo, kMultiplicativeLevel;
+        default:
+          return kNoOperator;
       }
     }
-  }
-
-  ExprPtr AndExpr() {
-    ExprPtr left = Comparison();
-    while (Is(Keyword::And)) {
-      const Pos pos = TakePos();
-      left = Binary(Op::And, pos, std::move(left), Comparison());
-    }
-    return left;
-  }
-
-  ExprPtr Comparison() {
-    ExprPtr left = Additive();
-    for (;;) {
-      const Token& token = Current();
-      Op op;
-      if (token.kind == TokenKind::Symbol && token.text == "=")
-        op = Op::Equal;
-      else if (token.kind == TokenKind::Symbol && token.text == "<>")
-        op = Op::NotEqual;
-      else if (token.kind == TokenKind::Symbol && token.text == "<")
-        op = Op::Less;
-      else if (token.kind == TokenKind::Symbol && token.text == "<=")
-        op = Op::LessEqual;
-      else if (token.kind == TokenKind::Symbol && token.text == ">")
-        op = Op::Greater;
-      else if (token.kind == TokenKind::Symbol && token.text == ">=")
-        op = Op::GreaterEqual;
-      else if (Is(Keyword::Is))
-        op = Op::Is;
-      else
-        return left;
-      const Pos pos = TakePos();
-      left = Binary(op, pos, std::move(left), Additive());
+    if (token.kind != TokenKind::Symbol) return kNoOperator;
+    const std::string& text = token.text;
+    const char second = text.size() > 1 ? text[1] : '\0';
+    switch (text[0]) {
+      case '=':
+        return op = Op::Equal, kComparisonLevel;
+      case '<':
+        op = second == '>' ? Op::NotEqual : second == '=' ? Op::LessEqual : Op::Less;
+        return kComparisonLevel;
+      case '>':
+        op = second == '=' ? Op::GreaterEqual : Op::Greater;
+        return kComparisonLevel;
+      case '+':
+        return op = Op::Add, kAdditiveLevel;
+      case '-':
+        return op = Op::Subtract, kAdditiveLevel;
+      case '*':
+        return op = Op::Multiply, kMultiplicativeLevel;
+      case '/':
+        return op = Op::Divide, kMultiplicativeLevel;
+      case '\\':
+        return op = Op::IntegerDivide, kMultiplicativeLevel;
+      default:
+        return kNoOperator;
     }
   }
 
-  ExprPtr Additive() {
-    ExprPtr left = Multiplicative();
-    for (;;) {
-      const Pos pos = Current().pos;
-      if (AcceptSymbol("+"))
-        left = Binary(Op::Add, pos, std::move(left), Multiplicative());
-      else if (AcceptSymbol("-"))
-        left = Binary(Op::Subtract, pos, std::move(left), Multiplicative());
-      else
-        return left;
-    }
-  }
-
-  ExprPtr Multiplicative() {
+  // The operands and binary operators from level on: one look at each
+  // token after an operand, however many levels there are.
+  ExprPtr Operators(int level) {
     ExprPtr left = NotExpr();
     for (;;) {
-      const Pos pos = Current().pos;
-      if (AcceptSymbol("*"))
-        left = Binary(Op::Multiply, pos, std::move(left), NotExpr());
-      else if (AcceptSymbol("/"))
-        left = Binary(Op::Divide, pos, std::move(left), NotExpr());
-      else if (AcceptSymbol("\\"))
-        left = Binary(Op::IntegerDivide, pos, std::move(left), NotExpr());
-      else if (Accept(Keyword::Mod))
-        left = Binary(Op::Modulo, pos, std::move(left), NotExpr());
-      else
-        return left;
+      Op op{};
+      const int found = OperatorLevel(Current(), op);
+      if (found == kNoOperator || found < level) return left;
+      const Pos pos = TakePos();
+      left = Binary(op, pos, std::move(left), Operators(found + 1));
     }
   }
 
