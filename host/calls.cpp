@@ -670,10 +670,12 @@ Value Host::invoke(REALproc function, const Declaration& declaration, REALobject
   return result.p ? ObjectRef::adopt(static_cast<REALobject>(result.p)) : ObjectRef{};
 }
 
+// The class name is read from the object's record, not copied: nothing the
+// call does before it reaches the plug-in can end the object.
 Value Host::call(REALobject self, std::string_view declOrName, std::vector<Value> args) {
   if (!self)
     throw HostError("cannot call " + std::string(declOrName) + " on Nil without its class: use callMethod");
-  return callMethod(className(self), self, declOrName, std::move(args));
+  return callMethod(impl_->mustFind(self).className, self, declOrName, std::move(args));
 }
 
 Value Host::callMethod(std::string_view cls, REALobject self, std::string_view declOrName,
@@ -731,13 +733,13 @@ ObjectRef Host::construct(std::string_view className, std::vector<Value> args) {
 Value Host::getProperty(REALobject self, std::string_view name) {
   if (!self)
     throw HostError("cannot read " + std::string(name) + " of Nil without its class: use getPropertyOf");
-  return getPropertyOf(className(self), self, name);
+  return getPropertyOf(impl_->mustFind(self).className, self, name);
 }
 
 void Host::setProperty(REALobject self, std::string_view name, Value value) {
   if (!self)
     throw HostError("cannot set " + std::string(name) + " of Nil without its class: use setPropertyOf");
-  setPropertyOf(className(self), self, name, std::move(value));
+  setPropertyOf(impl_->mustFind(self).className, self, name, std::move(value));
 }
 
 Value Host::getPropertyOf(std::string_view cls, REALobject self, std::string_view name) {
