@@ -33,9 +33,11 @@ options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -detect_leaks
 
 # Scripts nest deeper than the seeds' size suggests: libFuzzer would cap new
 # inputs near the largest seed (4 KB), short of the parser's depth limits.
+# The language's words come from its dictionary.
 extra_options() {
+  extra=()
   case "$1" in
-    script_fuzz) echo -max_len=65536 ;;
+    script_fuzz) extra=(-max_len=65536 "-dict=$here/script_fuzz.dict") ;;
   esac
 }
 
@@ -53,8 +55,8 @@ for corpus in "$here"/corpus/*/; do
   # Inputs that once failed start the run too, so this build's compiler meets them.
   if [ -d "$here/regressions/$target" ]; then cp "$here/regressions/$target/"* "$scratch/$target/"; fi
   log="$scratch/$target.log"
-  # shellcheck disable=SC2046
-  if "$binary" "${options[@]}" $(extra_options "$target") -artifact_prefix="$artifacts/$target-" "$scratch/$target" \
+  extra_options "$target"
+  if "$binary" "${options[@]}" "${extra[@]}" -artifact_prefix="$artifacts/$target-" "$scratch/$target" \
     >"$log" 2>&1; then
     inputs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}')
     echo "fuzz smoke: $target: $inputs inputs in $seconds s ($((inputs / seconds)) a second), no fault"

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <set>
 #include <string>
@@ -181,6 +182,20 @@ TEST(PlughostLexer, KnowsEveryKeywordAndNothingElse) {
       EXPECT_EQ(tokens[0].kind, TokenKind::Identifier) << near;
       EXPECT_EQ(tokens[0].keyword, Keyword::None) << near;
     }
+  }
+}
+
+// The fuzzer learns the language's words from its dictionary rather than from
+// the lexer's comparisons: a reserved word added to the lexer belongs there.
+TEST(PlughostLexer, FuzzDictionaryHoldsEveryKeyword) {
+  std::ifstream in(PLUGHOST_FUZZ_DICTIONARY);
+  ASSERT_TRUE(in) << PLUGHOST_FUZZ_DICTIONARY;
+  std::set<std::string> entries;
+  for (std::string line; std::getline(in, line);)
+    if (line.size() >= 2 && line.front() == '"' && line.back() == '"') entries.insert(line.substr(1, line.size() - 2));
+  for (int k = static_cast<int>(Keyword::And); k <= static_cast<int>(Keyword::Xor); ++k) {
+    const std::string text = KeywordText(static_cast<Keyword>(k));
+    EXPECT_TRUE(entries.count(text)) << text << " is not in " << PLUGHOST_FUZZ_DICTIONARY;
   }
 }
 
