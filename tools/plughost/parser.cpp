@@ -65,6 +65,15 @@ class Parser {
   Program Run() {
     Program program;
     program_ = &program;
+    // Nodes still gathered when a parse fails end before the program's
+    // memory does.
+    struct DropGathered {
+      Parser& parser;
+      ~DropGathered() {
+        parser.gatheredStatements_.clear();
+        parser.gatheredArgs_.clear();
+      }
+    } dropGathered{*this};
     topLevel_ = true;
     ParseBlock(program.main);
     if (!AtEnd()) Unexpected(Current(), "a statement");
@@ -138,24 +147,39 @@ class Parser {
   // Statements up to a line that starts with a word that closes or divides
   // a block; the caller checks which.
   void ParseBlock(Block& block) {
+    const size_t first = gatheredStatements_.size();
     for (;;) {
       while (Current().kind == TokenKind::EndOfLine) Skip();
-      if (AtEnd()) return;
-      if (Is(Keyword::End) || Is(Keyword::Else) || Is(Keyword::ElseIf) || Is(Keyword::Next) ||
-          Is(Keyword::Wend) || Is(Keyword::Catch) || Is(Keyword::Finally) || Is(Keyword::Case) ||
-          Is(Keyword::Loop))
-        return;
-      if (inMethod_ && IsExceptionHandler() &&
-          (Ahead(1).kind == TokenKind::EndOfLine || Ahead(1).kind == TokenKind::Identifier))
-        return;
+      if (EndsBlock()) break;
       if (IsMethodStart()) {
         if (!topLevel_ || &block != &program_->main)
           throw ScriptError(Current().pos, "a Sub or Function is declared at the top level of the script only");
         ParseMethod();
         continue;
       }
-      block.statements.push_back(Statement());
+      gatheredStatements_.push_back(Statement());
     }
+    MoveGathered(gatheredStatements_, first, block.statements);
+  }
+
+  bool EndsBlock() {
+    if (AtEnd()) return true;
+    if (Is(Keyword::End) || Is(Keyword::Else) || Is(Keyword::ElseIf) || Is(Keyword::Next) || Is(Keyword::Wend) ||
+        Is(Keyword::Catch) || Is(Keyword::Finally) || Is(Keyword::Case) || Is(Keyword::Loop))
+      return true;
+    return inMethod_ && IsExceptionHandler() &&
+           (Ahead(1).kind == TokenKind::EndOfLine || Ahead(1).kind == TokenKind::Identifier);
+  }
+
+  // A block's statements and a call's arguments are gathered on a stack the
+  // parser keeps (blocks hold blocks, arguments hold calls), then moved into
+  // their node at their count: one allocation per list, of the size it
+  // needs, rather than one per doubling.
+  template <typename Node>
+  static void MoveGathered(std::vector<Node>& gathered, size_t first, std::vector<Node>& into) {
+    into.reserve(into.size() + gathered.size() - first);
+    for (size_t i = first; i < gathered.size(); ++i) into.push_back(std::move(gathered[i]));
+    gathered.resize(first);
   }
 
   // "Sub", "Function", and the same after Public, Private or Protected.
@@ -856,9 +880,11 @@ class Parser {
     ExpectSymbol("(");
     call.parenthesised = true;
     if (AcceptSymbol(")")) return;
-    do call.call().args.push_back(Expression());
+    const size_t first = gatheredArgs_.size();
+    do gatheredArgs_.push_back(Expression());
     while (AcceptSymbol(","));
     ExpectSymbol(")");
+    MoveGathered(gatheredArgs_, first, call.call().args);
   }
 
   ExprPtr Primary() {
@@ -925,6 +951,8 @@ class Parser {
   }
 
   TokenStream tokens_;
+  std::vector<StmtPtr> gatheredStatements_;
+  std::vector<ExprPtr> gatheredArgs_;
   int depth_ = 0;
   Program* program_ = nullptr;
   bool topLevel_ = true;
