@@ -1,6 +1,7 @@
 #include "parser.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "lexer.h"
@@ -177,9 +178,9 @@ class Parser {
   // needs, rather than one per doubling.
   template <typename Node>
   static void MoveGathered(std::vector<Node>& gathered, size_t first, std::vector<Node>& into) {
-    into.reserve(into.size() + gathered.size() - first);
-    for (size_t i = first; i < gathered.size(); ++i) into.push_back(std::move(gathered[i]));
-    gathered.resize(first);
+    const auto from = gathered.begin() + static_cast<std::ptrdiff_t>(first);
+    into.insert(into.end(), std::make_move_iterator(from), std::make_move_iterator(gathered.end()));
+    gathered.erase(from, gathered.end());
   }
 
   // "Sub", "Function", and the same after Public, Private or Protected.
@@ -488,18 +489,23 @@ class Parser {
     ExpectLineEnd();
   }
 
+  // "name [As Type]" after For or For Each.
+  void LoopVariable(LoopHead& head) {
+    const Token name = Name("a loop variable");
+    head.loopName = name.text;
+    head.loopPos = name.pos;
+    if (Accept(Keyword::As)) {
+      const Token type = TypeName();
+      head.loopTypeName = type.text;
+      head.loopTypePos = type.pos;
+    }
+  }
+
   StmtPtr ForStatement() {
     auto statement = program_->NewStmt(StmtKind::For, Current().pos);
     statement->head = std::make_unique<LoopHead>();
     Skip();
-    const Token& name = Name("a loop variable");
-    statement->head->loopName = name.text;
-    statement->head->loopPos = name.pos;
-    if (Accept(Keyword::As)) {
-      const Token& type = TypeName();
-      statement->head->loopTypeName = type.text;
-      statement->head->loopTypePos = type.pos;
-    }
+    LoopVariable(*statement->head);
     ExpectSymbol("=");
     statement->head->from = Expression();
     if (Accept(Keyword::DownTo)) {
@@ -520,14 +526,7 @@ class Parser {
     statement->head = std::make_unique<LoopHead>();
     Skip();
     Skip();
-    const Token& name = Name("a loop variable");
-    statement->head->loopName = name.text;
-    statement->head->loopPos = name.pos;
-    if (Accept(Keyword::As)) {
-      const Token& type = TypeName();
-      statement->head->loopTypeName = type.text;
-      statement->head->loopTypePos = type.pos;
-    }
+    LoopVariable(*statement->head);
     Expect(Keyword::In);
     statement->head->from = Expression();
     ExpectLineEnd();
@@ -621,17 +620,9 @@ class Parser {
     }
     if (Accept(Keyword::Is)) {
       test.kind = CaseTest::Compare;
-      const Token& op = Current();
-      static constexpr std::pair<std::string_view, Op> kOps[] = {
-          {"=", Op::Equal},  {"<>", Op::NotEqual},     {"<", Op::Less},
-          {"<=", Op::LessEqual}, {">", Op::Greater}, {">=", Op::GreaterEqual}};
-      bool found = false;
-      for (const auto& [text, value] : kOps)
-        if (op.kind == TokenKind::Symbol && op.text == text) {
-          test.op = value;
-          found = true;
-        }
-      if (!found) Unexpected(op, "a comparison after Case Is");
+      // A comparison symbol; the keyword Is is none here.
+      if (Current().kind != TokenKind::Symbol || OperatorLevel(Current(), test.op) != kComparisonLevel)
+        Unexpected(Current(), "a comparison after Case Is");
       Skip();
       test.low = Operators(kAdditiveLevel);
       return test;
