@@ -3,7 +3,6 @@
 // no lookups by name.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -221,7 +220,8 @@ class NodeArena {
     if (!next_ || left_ < skip + sizeof(T)) {
       // Chunks double up to the largest size: a short script takes a few
       // kilobytes, not a megabyte it would never touch.
-      const std::size_t size = std::min(kFirstChunk << std::min<std::size_t>(chunks_.size(), 16), kLargestChunk);
+      std::size_t size = kFirstChunk;
+      for (std::size_t i = 0; i < chunks_.size() && size < kLargestChunk; ++i) size *= 2;
       chunks_.push_back(static_cast<char*>(::operator new(size)));
       next_ = chunks_.back();
       left_ = size;
