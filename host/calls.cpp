@@ -529,8 +529,8 @@ const Host::Impl::ParsedTable& Host::Impl::parsedTable(const REALmethodDefinitio
 
 const Host::Impl::PropertyCalls& Host::Impl::propertyCalls(const REALproperty& property, const char* type) {
   PropertyCalls& calls = propertyCallsByRecord[&property];
-  if (calls.made && calls.name == property.name && calls.type == type) return calls;
-  calls.made = true;
+  const bool made = !calls.getter.parameters.empty();  // a getter takes the record's parameter
+  if (made && calls.name == property.name && calls.type == type) return calls;
   const Parameter param{"param", "integer", false, std::nullopt};
   calls.name = property.name;
   calls.type = type;

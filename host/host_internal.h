@@ -175,7 +175,6 @@ struct xhost::Host::Impl {
   // by the property's record: made on first use (and again when the record's
   // name or type changes), so that each keeps its libffi plan.
   struct PropertyCalls {
-    bool made = false;
     std::string name, type;
     Declaration getter, setter;
   };
