@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "utf8.h"
+
 namespace plughost {
 
 namespace {
@@ -356,21 +358,7 @@ std::string TitleCase(std::string_view text) {
 
 std::string EncodeUtf8(uint32_t code) {
   std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
+  xhost::AppendUtf8(out, static_cast<char32_t>(code));
   return out;
 }
 
