@@ -3,6 +3,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "operators.h"
 #include "text.h"
 
 namespace plughost {
@@ -175,45 +176,12 @@ size_t Total(const char* params) {
   return n;
 }
 
-const char* OperatorMethodName(Op op) {
-  switch (op) {
-    case Op::Add:
-      return "Operator_Add";
-    case Op::Subtract:
-      return "Operator_Subtract";
-    case Op::Multiply:
-      return "Operator_Multiply";
-    case Op::Divide:
-      return "Operator_Divide";
-    case Op::IntegerDivide:
-      return "Operator_IntegerDivide";
-    case Op::Modulo:
-      return "Operator_Modulo";
-    case Op::Power:
-      return "Operator_Power";
-    case Op::Equal:
-    case Op::NotEqual:
-    case Op::Less:
-    case Op::LessEqual:
-    case Op::Greater:
-    case Op::GreaterEqual:
-      return "Operator_Compare";
-    default:
-      return nullptr;
-  }
-}
-
 // Where an expression begins, for messages about the whole of it.
 Pos Start(const Expr& expr) {
   if ((expr.kind == ExprKind::Member || expr.kind == ExprKind::Call || expr.kind == ExprKind::Binary) &&
       expr.left)
     return Start(*expr.left);
   return expr.pos;
-}
-
-bool IsComparison(Op op) {
-  return op == Op::Equal || op == Op::NotEqual || op == Op::Less || op == Op::LessEqual ||
-         op == Op::Greater || op == Op::GreaterEqual;
 }
 
 std::string A(const Type& type) {
@@ -1262,11 +1230,12 @@ class Binder {
     }
     if (operand.object()) {
       if (const ClassInfo* cls = registry_.findClass(operand.cls)) {
-        const std::vector<const Method*> methods = registry_.methods(*cls, "Operator_Negate");
+        const char* name = OperatorOf(Op::Negate).method;
+        const std::vector<const Method*> methods = registry_.methods(*cls, name);
         if (!methods.empty()) {
           expr.target = Target::OperatorMethod;
           expr.call().receiver = expr.left.get();
-          Choose(expr, methods, {}, cls->name + ".Operator_Negate", expr.pos);
+          Choose(expr, methods, {}, cls->name + "." + name, expr.pos);
           return expr.type;
         }
       }
@@ -1277,7 +1246,7 @@ class Binder {
   // An operator method of the left operand, else the "Right" one of the
   // right operand, as Xojo looks for them.
   bool OperatorMethod(Expr& expr, const Type& left, const Type& right) {
-    const char* name = OperatorMethodName(expr.op);
+    const char* name = OperatorOf(expr.op).method;
     if (!name) return false;
     struct Side {
       const Type& self;
@@ -1289,7 +1258,7 @@ class Binder {
     const Side sides[] = {{left, expr.left.get(), right, expr.right.get(), name},
                           {right, expr.right.get(), left, expr.left.get(), std::string(name) + "Right"}};
     for (const Side& side : sides) {
-      if (!side.self.object() || (IsComparison(expr.op) && &side == &sides[1])) continue;
+      if (!side.self.object() || (OperatorOf(expr.op).comparison() && &side == &sides[1])) continue;
       const ClassInfo* cls = registry_.findClass(side.self.cls);
       if (!cls) continue;
       const std::vector<const Method*> methods = registry_.methods(*cls, side.method);
@@ -1304,7 +1273,7 @@ class Binder {
       expr.call().receiver = side.receiver;
       expr.call().other = side.operand;
       expr.type = expr.call().method->result;
-      if (IsComparison(expr.op)) {
+      if (OperatorOf(expr.op).comparison()) {
         if (!expr.type.is(TypeKind::Integer))
           Fail(expr.pos, cls->name + ".Operator_Compare does not give an Integer");
         expr.type = Type::Of(TypeKind::Boolean);
@@ -1344,7 +1313,7 @@ class Binder {
         break;
     }
     if ((left.object() || right.object()) && OperatorMethod(expr, left, right)) return expr.type;
-    if (IsComparison(expr.op)) {
+    if (OperatorOf(expr.op).comparison()) {
       const bool equality = expr.op == Op::Equal || expr.op == Op::NotEqual;
       const bool comparable = (left.numeric() && right.numeric()) ||
                               (left.is(TypeKind::String) && right.is(TypeKind::String)) ||

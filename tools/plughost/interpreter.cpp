@@ -12,6 +12,7 @@
 #endif
 
 #include "crash_report.h"
+#include "operators.h"
 #include "text.h"
 
 namespace plughost {
@@ -102,28 +103,6 @@ auto Guarded(int line, F&& f) -> decltype(f()) {
 
 // Operators EvalNumber works out itself; the others go through Arithmetic.
 bool FastOp(Op op) { return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Divide; }
-
-bool IsComparison(Op op) {
-  return op == Op::Equal || op == Op::NotEqual || op == Op::Less || op == Op::LessEqual || op == Op::Greater ||
-         op == Op::GreaterEqual;
-}
-
-bool Compared(Op op, int order) {
-  switch (op) {
-    case Op::Equal:
-      return order == 0;
-    case Op::NotEqual:
-      return order != 0;
-    case Op::Less:
-      return order < 0;
-    case Op::LessEqual:
-      return order <= 0;
-    case Op::Greater:
-      return order > 0;
-    default:
-      return order >= 0;
-  }
-}
 
 }  // namespace
 
@@ -767,13 +746,13 @@ Value Interpreter::EvalBinary(const Expr& expr) {
     const REALobject object = ObjectOf(Borrow(*expr.left, holder));
     return object != nullptr && Guarded(line, [&] { return host_.isA(object, expr.text); });
   }
-  if (IsComparison(expr.op) && expr.left->type.numeric() && expr.right->type.numeric()) {
+  if (OperatorOf(expr.op).comparison() && expr.left->type.numeric() && expr.right->type.numeric()) {
     const Number l = EvalNumber(*expr.left);
     const Number r = EvalNumber(*expr.right);
-    if (l.integer && r.integer) return Compared(expr.op, l.i < r.i ? -1 : l.i > r.i ? 1 : 0);
+    if (l.integer && r.integer) return Holds(OperatorOf(expr.op), l.i < r.i ? -1 : l.i > r.i ? 1 : 0);
     const double a = l.real(), b = r.real();
     if (std::isnan(a) || std::isnan(b)) return expr.op == Op::NotEqual;
-    return Compared(expr.op, a < b ? -1 : a > b ? 1 : 0);
+    return Holds(OperatorOf(expr.op), a < b ? -1 : a > b ? 1 : 0);
   }
   Value left = Eval(*expr.left);
   if (const bool* b = std::get_if<bool>(&left)) {
@@ -834,7 +813,7 @@ bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
     order = address(left) == address(right) ? 0 : 1;
   }
   if (unordered) return op == Op::NotEqual;
-  return Compared(op, order);
+  return Holds(OperatorOf(op), order);
 }
 
 Value Interpreter::Arithmetic(const Expr& expr, const Value& left, const Value& right) {
@@ -1397,23 +1376,8 @@ Value Interpreter::CallOperator(const Expr& expr) {
   if (expr.kind != ExprKind::Binary) return result;
   // Operator_Compare: negative, zero or positive.
   const int64_t* order = std::get_if<int64_t>(&result);
-  if (!order || !expr.type.is(TypeKind::Boolean)) return result;
-  switch (expr.op) {
-    case Op::Equal:
-      return *order == 0;
-    case Op::NotEqual:
-      return *order != 0;
-    case Op::Less:
-      return *order < 0;
-    case Op::LessEqual:
-      return *order <= 0;
-    case Op::Greater:
-      return *order > 0;
-    case Op::GreaterEqual:
-      return *order >= 0;
-    default:
-      return result;
-  }
+  if (!order || !expr.type.is(TypeKind::Boolean) || !OperatorOf(expr.op).comparison()) return result;
+  return Holds(OperatorOf(expr.op), *order);
 }
 
 Value Interpreter::Construct(const Expr& expr) {
