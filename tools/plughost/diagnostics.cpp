@@ -110,9 +110,15 @@ std::string FormatDiagnostic(std::string_view file, std::string_view source, Pos
     at = next;
   }
 
+  // Appended piece by piece: GCC 12 at -O2 takes ":" + std::to_string(...)
+  // for an overlapping copy (a -Wrestrict false positive).
   std::string out(file);
-  out += ":" + std::to_string(pos.line);
-  if (pos.column > 0) out += ":" + std::to_string(pos.column);
+  out += ':';
+  out += std::to_string(pos.line);
+  if (pos.column > 0) {
+    out += ':';
+    out += std::to_string(pos.column);
+  }
   out += ": error: " + EscapeUnprintable(ShortenLiterals(head)) + "\n";
   const std::string_view line = pos.line > 0 ? SourceLine(source, pos.line) : std::string_view();
   if (line.empty()) return out + notes;
