@@ -3,9 +3,7 @@
 // subset of Xojo against it.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "crash_report.h"
 #include "describe.h"
@@ -13,6 +11,7 @@
 #include "exit_codes.h"
 #include "options.h"
 #include "pipeline.h"
+#include "source_file.h"
 #include "system.h"
 #include "test_runner.h"
 
@@ -110,33 +109,13 @@ bool ReadScript(const Options& options, std::string& name, std::string& source, 
     source = *options.code + "\n";
     return true;
   }
-  // Read straight into the one string the run keeps: a stream's buffer
-  // and its copy would hold a large script twice.
-  if (options.script == "-") {
-    name = "<stdin>";
-    source.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return true;
-  }
-  name = options.script;
-  std::ifstream file(options.script, std::ios::binary);
-  if (!file) {
-    err.line("plughost: cannot read " + options.script);
+  name = options.script == "-" ? "<stdin>" : options.script;
+  try {
+    source = ReadSource(options.script);
+  } catch (const SourceError& error) {
+    err.line("plughost: " + EscapeUnprintable(error.what()));
     return false;
   }
-  // A file of known length is read in one piece; anything else (a pipe)
-  // through the stream.
-  file.seekg(0, std::ios::end);
-  const std::streamoff length = file.tellg();
-  file.seekg(0, std::ios::beg);
-  if (length > 0 && file) {
-    source.resize(static_cast<std::size_t>(length));
-    file.read(source.data(), length);
-    if (file.gcount() == length) return true;
-    file.clear();
-    file.seekg(0, std::ios::beg);
-  }
-  file.clear();
-  source.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   return true;
 }
 
@@ -183,7 +162,7 @@ int Main(int argc, char** argv) {
   try {
     options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const UsageError& error) {
-    err.write("plughost: " + EscapeUnprintable(error.what()) + "\n" + kTryHelp + "\n");
+    err.write("plughost: " + EscapeUnprintable(error.what()) + "\n" + error.usage + kTryHelp + "\n");
     return kUsage;
   }
   switch (options.command) {
