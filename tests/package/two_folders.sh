@@ -1,25 +1,26 @@
 #!/usr/bin/env bash
 # The same bytes from any folder: two clones of the checkout's commit, in two
-# temporary folders of different names and lengths, each configured with the
-# default preset without tests and built; the package, the description kept
-# beside it and the library must be byte for byte the same, and hold no path
-# of the folders the clones are in.
-#   tests/package/two_folders.sh [<checkout>]
+# temporary folders of different names and lengths, each configured with a
+# preset (default: default) without tests and built; the package, the
+# description kept beside it and the library must be byte for byte the same,
+# and hold no path of the folders the clones are in.
+#   tests/package/two_folders.sh [<checkout> [<preset>]]
 set -euo pipefail
 checkout=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
+preset=${2:-default}
 version=$(sed -n 's/^project(Quarvelind VERSION \([0-9.]*\).*/\1/p' "$checkout/CMakeLists.txt")
-products=(
-  "build/default/package/Quarvelind-$version.xojo_plugin"
-  "build/default/package/Quarvelind-$version.describe.json"
-  build/default/plugin/Quarvelind.so
-)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarvelind-two-folders.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 clones=("$work/a/quarvelind" "$work/second-place/q")
 for clone in "${clones[@]}"; do
   git clone -q "$checkout" "$clone"
-  (cd "$clone" && cmake --preset default -DBUILD_TESTING=OFF >/dev/null && cmake --build --preset default >/dev/null)
+  (cd "$clone" && cmake --preset "$preset" -DBUILD_TESTING=OFF >/dev/null && cmake --build --preset "$preset" >/dev/null)
+done
+built=build/$preset
+products=("$built/package/Quarvelind-$version.xojo_plugin" "$built/package/Quarvelind-$version.describe.json")
+for library in "$built"/plugin/Quarvelind.{so,dll,dylib}; do
+  if [ -e "${clones[0]}/$library" ]; then products+=("$library"); fi
 done
 
 status=0
