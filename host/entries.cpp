@@ -41,7 +41,6 @@ RBBoolean REALinRuntime() {
 void PluginRegisterClass(REALclassDefinition* record) {
   Host::Impl* host = CurrentImpl();
   if (!host || !record) return;
-  KeepForever(record);
   record->forSystemUse = kREALObjectHeaderSize;
   host->classes.push_back(record);
 }
@@ -49,14 +48,12 @@ void PluginRegisterClass(REALclassDefinition* record) {
 void PluginRegisterModule(REALmoduleDefinition* record) {
   Host::Impl* host = CurrentImpl();
   if (!host || !record) return;
-  KeepForever(record);
   host->modules.push_back(record);
 }
 
 void PluginRegisterMethod(REALmethodDefinition* record) {
   Host::Impl* host = CurrentImpl();
   if (!host || !record) return;
-  KeepForever(record);
   host->globalMethods.push_back(record);
 }
 

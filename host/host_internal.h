@@ -117,9 +117,6 @@ void* Resolve(const char* name);
 // What "REALLoadObjectMethod" answers for a MemoryBlock's constructor.
 void MemoryBlockConstructor(REALmemoryBlock block, RBInteger bytes);
 
-// Keeps a record for the life of the process: the plug-in never frees it.
-void KeepForever(const void* record);
-
 Host::Impl* CurrentImpl();
 
 }  // namespace xhost::detail

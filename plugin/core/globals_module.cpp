@@ -35,16 +35,24 @@ constexpr double kFirstModuleHost = 2013.0;
 constexpr double kFirstHostWithoutModules = 3000.0;
 
 // The module record, allocated at start-up and handed to the host, which
-// keeps it, its name and its method array for the life of the process.
+// keeps it, its name and its method array while the library is loaded.
 REALmoduleDefinition* NewModule = nullptr;
 
 // A module that stops before the host sees it is nobody's to keep.
 void DiscardModule() {
+  if (!NewModule) return;
   std::free(const_cast<char*>(NewModule->name));
   std::free(NewModule->methods);
   std::free(NewModule);
   NewModule = nullptr;
 }
+
+// Nor is it once the library is unloaded: its functions went with the
+// library, so the host can no longer use the record, and a host that loads
+// the library again gets a record of the new load.
+struct ModuleAtUnload {
+  ~ModuleAtUnload() { DiscardModule(); }
+} moduleAtUnload;
 
 char* HeapCopy(const char* text) {
   const size_t length = std::strlen(text);
