@@ -16,10 +16,10 @@
 #include <ostream>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#elif defined(_WIN32)
-#include <malloc.h>
-#elif defined(__GLIBC__)
+// The sanitizer runtime's count (sanitizer/allocator_interface.h, which not
+// every compiler's installation carries).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#elif defined(_WIN32) || defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
