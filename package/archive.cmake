@@ -8,7 +8,7 @@
 # quarvelind_write_archive(<output> <stage> <entry>... [EXECUTABLES <entry>...])
 #   Writes the entries of <stage> (relative paths, folders ending in "/"), in
 #   the order given, into <output>: a gzip-compressed tar when the name ends
-#   in .tar.gz, else a zip. Folders and the EXECUTABLES get mode 0755, other
+#   in .tar.gz (written by GNU tar), else a zip. Folders and the EXECUTABLES get mode 0755, other
 #   files 0644, and every entry one fixed time (set on the staged files, so
 #   the stage is changed); the zip holds no owner or extended-time fields and
 #   its DOS times are read in UTC; the tar holds owner and group 0 without
@@ -30,6 +30,18 @@ function(quarvelind_archive_entries out stage)
   endforeach()
   list(SORT entries)
   set(${out} "${entries}" PARENT_SCOPE)
+endfunction()
+
+# quarvelind_gnu_tar(<var>): GNU tar (gtar, or a tar that is GNU's), or empty.
+function(quarvelind_gnu_tar out)
+  find_program(QUARVELIND_TAR NAMES gtar tar)
+  set(${out} "" PARENT_SCOPE)
+  if(QUARVELIND_TAR)
+    execute_process(COMMAND "${QUARVELIND_TAR}" --version OUTPUT_VARIABLE version ERROR_QUIET)
+    if(version MATCHES "GNU tar")
+      set(${out} "${QUARVELIND_TAR}" PARENT_SCOPE)
+    endif()
+  endif()
 endfunction()
 
 function(quarvelind_write_archive output stage)
@@ -58,9 +70,12 @@ function(quarvelind_write_archive output stage)
   if(output MATCHES "\\.tar\\.gz$")
     # GNU tar's own options fix the owner; the entries are named one by one,
     # so their order is the one given.
-    find_program(QUARVELIND_TAR NAMES gtar tar REQUIRED)
+    quarvelind_gnu_tar(tar)
+    if(NOT tar)
+      message(FATAL_ERROR "quarvelind_write_archive(${output}): a tar.gz is written with GNU tar, not found")
+    endif()
     find_program(QUARVELIND_GZIP gzip REQUIRED)
-    execute_process(COMMAND "${QUARVELIND_TAR}" --format=ustar --no-recursion --owner=0 --group=0 --numeric-owner
+    execute_process(COMMAND "${tar}" --format=ustar --no-recursion --owner=0 --group=0 --numeric-owner
                             -cf - -- ${entries}
                     COMMAND "${QUARVELIND_GZIP}" -9 -n
                     WORKING_DIRECTORY "${stage}" OUTPUT_FILE "${output}.new"

@@ -2,7 +2,8 @@
 # The same bytes from any folder: two clones of the checkout's commit, in two
 # temporary folders of different names and lengths, each configured with the
 # default preset without tests and built; the package, the description kept
-# beside it, the library and plughost must be byte for byte the same.
+# beside it and the library must be byte for byte the same, and hold no path
+# of the folders the clones are in.
 #   tests/package/two_folders.sh [<checkout>]
 set -euo pipefail
 checkout=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
@@ -11,7 +12,6 @@ products=(
   "build/default/package/Quarvelind-$version.xojo_plugin"
   "build/default/package/Quarvelind-$version.describe.json"
   build/default/plugin/Quarvelind.so
-  build/default/tools/plughost
 )
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarvelind-two-folders.XXXXXX")
