@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The same bytes from any folder: two clones of the checkout's commit, in two
 # temporary folders of different names and lengths, each configured with a
-# preset (default: default) without tests and built; the package, the
-# description kept beside it and the library must be byte for byte the same,
-# and hold no path of the folders the clones are in.
+# preset (default: default) without tests and built; the library, and the
+# package and the description kept beside it where the build makes one,
+# must be byte for byte the same and hold no path of the clones' folders.
 #   tests/package/two_folders.sh [<checkout> [<preset>]]
 set -euo pipefail
 checkout=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
@@ -18,7 +18,12 @@ for clone in "${clones[@]}"; do
   (cd "$clone" && cmake --preset "$preset" -DBUILD_TESTING=OFF >/dev/null && cmake --build --preset "$preset" >/dev/null)
 done
 built=build/$preset
-products=("$built/package/Quarvelind-$version.xojo_plugin" "$built/package/Quarvelind-$version.describe.json")
+products=()
+# A build that makes no package (the Mac library built here: no plughost)
+# writes no package/platform.cmake.
+if [ -e "${clones[0]}/$built/package/platform.cmake" ]; then
+  products+=("$built/package/Quarvelind-$version.xojo_plugin" "$built/package/Quarvelind-$version.describe.json")
+fi
 for library in "$built"/plugin/Quarvelind.{so,dll,dylib}; do
   if [ -e "${clones[0]}/$library" ]; then products+=("$library"); fi
 done
