@@ -87,8 +87,6 @@ int64_t Narrow(int64_t value, const Type& type) {
   return static_cast<int64_t>((low ^ sign) - sign);
 }
 
-std::string Folded(const std::string& text) { return Lower(text); }
-
 // A host call that the host refuses is a fault of the script or the plug-in
 // that Xojo code could not catch either.
 template <class F>
@@ -99,6 +97,28 @@ auto Guarded(int line, F&& f) -> decltype(f()) {
   } catch (const xhost::HostError& error) {
     throw RunError(line, error.what());
   }
+}
+
+// Whether an expression surely leaves the script's variables as they are
+// (only a call of the script's own methods can change one), looked at to a
+// small depth.
+bool LeavesVariables(const Expr& expr, int depth = 3) {
+  if (expr.target == Target::ScriptCall || depth == 0) return false;
+  for (const Expr* part : {expr.left.get(), expr.right.get(), expr.call().receiver})
+    if (part && !LeavesVariables(*part, depth - 1)) return false;
+  for (const ExprPtr& arg : expr.call().args)
+    if (!LeavesVariables(*arg, depth - 1)) return false;
+  return true;
+}
+
+// s = s + x on a String variable, which can grow the variable's text in
+// place: x is worked out first, which only differs from s + x worked out
+// whole when x could change s.
+bool AppendsTo(const Expr& target, const Expr& value) {
+  const Expr* left = value.left.get();
+  return value.kind == ExprKind::Binary && value.op == Op::Add && value.target == Target::Primitive &&
+         value.type.is(TypeKind::String) && left && left->target == Target::Variable && left->slot == target.slot &&
+         left->global == target.global && left->aliased == target.aliased && LeavesVariables(*value.right);
 }
 
 // Operators EvalNumber works out itself; the others go through Arithmetic.
@@ -353,6 +373,8 @@ void Interpreter::ExecAssign(const Stmt& statement) {
     case Target::Variable:
       if (target.type.numeric() && statement.value->type.numeric())
         return StoreNumber(Storage(target), EvalNumber(*statement.value), target.type, line);
+      if (target.type.is(TypeKind::String) && AppendsTo(target, *statement.value))
+        return Append(Storage(target), *statement.value->right, line);
       Storage(target) = Convert(Eval(*statement.value), target.type, line);
       return;
     case Target::ArrayElement: {
@@ -398,7 +420,7 @@ void Interpreter::ExecAssign(const Stmt& statement) {
       if (!exception) RaiseNew("NilObjectException", "the exception is Nil", line);
       Guarded(line, [&] {
         if (target.target == Target::ExceptionMessage)
-          host_.setExceptionMessage(exception, std::get<std::string>(value));
+          host_.setExceptionMessage(exception, std::get<Str>(value).view());
         else
           host_.setExceptionErrorNumber(exception, std::get<int64_t>(value));
       });
@@ -423,6 +445,16 @@ void Interpreter::ExecAssign(const Stmt& statement) {
     default:
       throw RunError(line, "cannot assign to this");
   }
+}
+
+void Interpreter::Append(Value& variable, const Expr& piece, int line) {
+  const Value more = Eval(piece);
+  if (!std::holds_alternative<Str>(variable)) variable = Str(Text(variable, line, false));
+  Str& text = std::get<Str>(variable);
+  if (const Str* s = std::get_if<Str>(&more))
+    text.Append(s->view());
+  else
+    text.Append(Text(more, line, false));
 }
 
 Interpreter::Flow Interpreter::ExecFor(const Stmt& statement) {
@@ -663,8 +695,8 @@ Value Interpreter::EvalRare(const Expr& expr) {
       xhost::ObjectRef exception = Guarded(line, [&] { return host_.newInstance(*expr.call().owner); });
       if (!exception) throw RunError(line, "the host made no " + *expr.call().owner);
       if (!expr.call().args.empty()) {
-        const std::string message = std::get<std::string>(Eval(*expr.call().args[0]));
-        Guarded(line, [&] { host_.setExceptionMessage(exception.get(), message); });
+        const Str message = std::get<Str>(Eval(*expr.call().args[0]));
+        Guarded(line, [&] { host_.setExceptionMessage(exception.get(), message.view()); });
       }
       if (expr.call().args.size() > 1) {
         const int64_t number = std::get<int64_t>(Eval(*expr.call().args[1]));
@@ -717,7 +749,7 @@ Value Interpreter::EvalPrimitive(const Expr& expr) {
     case ExprKind::Double:
       return expr.number;
     case ExprKind::String:
-      return expr.text;
+      return Str(expr.text.str());
     case ExprKind::Boolean:
       return expr.boolean;
     case ExprKind::Nil:
@@ -798,9 +830,9 @@ bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
     const double l = AsNumber(left), r = AsNumber(right);
     unordered = std::isnan(l) || std::isnan(r);
     order = l < r ? -1 : l > r ? 1 : 0;
-  } else if (std::holds_alternative<std::string>(left)) {
+  } else if (std::holds_alternative<Str>(left)) {
     // Xojo compares text without regard to letter case.
-    const int c = Folded(std::get<std::string>(left)).compare(Folded(std::get<std::string>(right)));
+    const int c = CompareFolded(std::get<Str>(left).view(), std::get<Str>(right).view());
     order = c < 0 ? -1 : c > 0 ? 1 : 0;
   } else if (std::holds_alternative<bool>(left)) {
     order = std::get<bool>(left) == std::get<bool>(right) ? 0 : 1;
@@ -938,14 +970,14 @@ const Type& BuiltinCall::typeOf(size_t i) const {
 
 double BuiltinCall::number(size_t i) const { return AsNumber(args[i]); }
 
-const std::string& BuiltinCall::text(size_t i) {
-  if (!std::holds_alternative<std::string>(args[i])) args[i] = in_.Text(args[i], line(), false);
-  return std::get<std::string>(args[i]);
+const Str& BuiltinCall::string(size_t i) {
+  if (!std::holds_alternative<Str>(args[i])) args[i] = Str(in_.Text(args[i], line(), false));
+  return std::get<Str>(args[i]);
 }
 
 Value BuiltinCall::Convert(Value value, const Type& to) { return in_.Convert(std::move(value), to, line()); }
 
-std::string BuiltinCall::Str(size_t i) { return in_.Text(args[i], line(), false, &typeOf(i)); }
+std::string BuiltinCall::Converted(size_t i) { return in_.Text(args[i], line(), false, &typeOf(i)); }
 
 std::string BuiltinCall::Shown(const Value& value, const Type* type) { return in_.Text(value, line(), true, type); }
 
@@ -1145,7 +1177,7 @@ xhost::Value Interpreter::ToHost(Value value) {
     xhost::Value operator()(int64_t i) const { return i; }
     xhost::Value operator()(double d) const { return d; }
     xhost::Value operator()(bool b) const { return b; }
-    xhost::Value operator()(std::string& s) const { return host.newString(s, kREALTextEncodingUTF8); }
+    xhost::Value operator()(Str& s) const { return host.newString(s.view(), kREALTextEncodingUTF8); }
     xhost::Value operator()(PtrValue p) const { return xhost::Ptr{p.address}; }
     xhost::Value operator()(xhost::ObjectRef& o) const { return std::move(o); }
     xhost::Value operator()(ArrayRef&) const { return xhost::Nothing{}; }
@@ -1197,7 +1229,7 @@ std::string Interpreter::ConvertToString(REALobject object, int line) {
   if (!converter) return "";
   Expr site(ExprKind::Call, Pos{line, 0});
   Value text = Invoke(site, *converter, &object, {});
-  if (const std::string* s = std::get_if<std::string>(&text)) return *s;
+  if (const Str* s = std::get_if<Str>(&text)) return s->str();
   return "";
 }
 
@@ -1213,7 +1245,7 @@ std::string Interpreter::Text(const Value& value, int line, bool printing, const
     throw RunError(line, "an array cannot be used as a String");
   }
   if (const bool* b = std::get_if<bool>(&value)) return *b ? "True" : "False";
-  if (const std::string* s = std::get_if<std::string>(&value)) return *s;
+  if (const Str* s = std::get_if<Str>(&value)) return s->str();
   if (const PtrValue* p = std::get_if<PtrValue>(&value))
     return "Ptr " + Hex(reinterpret_cast<uintptr_t>(p->address));
   if (std::holds_alternative<std::monostate>(value)) return "";

@@ -16,6 +16,7 @@
 #include "crash_report.h"
 #include "emulated_host.h"
 #include "registry.h"
+#include "script_string.h"
 
 namespace plughost {
 
@@ -33,7 +34,7 @@ struct Alias {
 
 // A value as the script holds it; Nil is an ObjectRef holding nil.
 using ValueBase =
-    std::variant<std::monostate, int64_t, double, bool, std::string, PtrValue, xhost::ObjectRef, ArrayRef, Alias>;
+    std::variant<std::monostate, int64_t, double, bool, Str, PtrValue, xhost::ObjectRef, ArrayRef, Alias>;
 struct Value : ValueBase {
   using ValueBase::ValueBase;
   using ValueBase::operator=;
@@ -86,6 +87,7 @@ class Interpreter {
   Flow Exec(const Stmt& statement);
   [[gnu::noinline]] Flow ExecRare(const Stmt& statement);
   void ExecAssign(const Stmt& statement);
+  void Append(Value& variable, const Expr& piece, int line);
   Flow ExecFor(const Stmt& statement);
   Flow ExecForEach(const Stmt& statement);
   Flow ExecDo(const Stmt& statement);
