@@ -50,15 +50,15 @@ struct Interpreter::Raised {
 // when an exception leaves it.
 class Interpreter::SlotsGuard {
  public:
-  SlotsGuard(Interpreter& in, const std::vector<int>& slots) : frame_(*in.frame_), slots_(slots) {}
+  SlotsGuard(Interpreter& in, const std::vector<int>& slots) : frame_(in.frame_), slots_(slots) {}
   ~SlotsGuard() {
-    for (int slot : slots_) frame_[static_cast<size_t>(slot)] = std::monostate{};
+    for (int slot : slots_) frame_[slot] = std::monostate{};
   }
   SlotsGuard(const SlotsGuard&) = delete;
   SlotsGuard& operator=(const SlotsGuard&) = delete;
 
  private:
-  std::vector<Value>& frame_;
+  Value* frame_;
   const std::vector<int>& slots_;
 };
 
@@ -134,6 +134,7 @@ Interpreter::Interpreter(xhost::Host& host, const Registry& registry, const Prog
       out_(out),
       beforePrint_(std::move(beforePrint)),
       globals_(static_cast<size_t>(program.slotCount)),
+      frame_(globals_.data()),
       stackBudget_(StackBudget()),
       crash_(xhost::crash::Current()) {
   // Globals hold their type's default from the start: a method may read one
@@ -253,13 +254,13 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       return Flow::Normal;
     case StmtKind::If:
       for (const Branch& branch : statement.blocks().branches) {
-        if (std::get<bool>(Eval(*branch.condition))) return ExecBlock(branch.body);
+        if (EvalBool(*branch.condition)) return ExecBlock(branch.body);
       }
       if (statement.blocks().otherwise) return ExecBlock(*statement.blocks().otherwise);
       return Flow::Normal;
     case StmtKind::While: {
       const Branch& loop = statement.blocks().branches.front();
-      while (std::get<bool>(Eval(*loop.condition))) {
+      while (EvalBool(*loop.condition)) {
         Flow flow = ExecBlock(loop.body);
         if (Ends(flow, LoopKind::While)) return flow;
       }
@@ -282,7 +283,11 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       jump_ = statement.loop;
       return Flow::Continue;
     case StmtKind::Return:
-      if (statement.value) returnValue_ = Convert(Eval(*statement.value), *statement.blocks().result, statement.pos.line);
+      if (!statement.value) return Flow::Return;
+      if (statement.blocks().result->numeric() && statement.value->type.numeric())
+        StoreNumber(returnValue_, EvalNumber(*statement.value), *statement.blocks().result, statement.pos.line);
+      else
+        returnValue_ = Convert(Eval(*statement.value), *statement.blocks().result, statement.pos.line);
       return Flow::Return;
   }
   return Flow::Normal;
@@ -294,7 +299,7 @@ Interpreter::Flow Interpreter::ExecRare(const Stmt& statement) {
   switch (statement.kind) {
     case StmtKind::Var:
       for (const VarItem& item : statement.vars) {
-        Value& slot = (item.global ? globals_ : *frame_)[static_cast<size_t>(item.slot)];
+        Value& slot = (item.global ? globals_.data() : frame_)[item.slot];
         if (item.init) {
           slot = Convert(Eval(*item.init), item.type, item.init->pos.line);
         } else {
@@ -327,10 +332,10 @@ Interpreter::Flow Interpreter::ExecRare(const Stmt& statement) {
 
 Interpreter::Flow Interpreter::ExecDo(const Stmt& statement) {
   for (;;) {
-    if (statement.blocks().topCondition && std::get<bool>(Eval(*statement.blocks().topCondition)) == statement.topUntil) break;
+    if (statement.blocks().topCondition && EvalBool(*statement.blocks().topCondition) == statement.topUntil) break;
     Flow flow = ExecBlock(statement.blocks().body);
     if (Ends(flow, LoopKind::Do)) return flow;
-    if (statement.blocks().bottomCondition && std::get<bool>(Eval(*statement.blocks().bottomCondition)) == statement.bottomUntil)
+    if (statement.blocks().bottomCondition && EvalBool(*statement.blocks().bottomCondition) == statement.bottomUntil)
       break;
   }
   return Flow::Normal;
@@ -378,8 +383,12 @@ void Interpreter::ExecAssign(const Stmt& statement) {
       Storage(target) = Convert(Eval(*statement.value), target.type, line);
       return;
     case Target::ArrayElement: {
-      Value value = Convert(Eval(*statement.value), target.type, line);
       Value holder;
+      if (target.type.numeric() && statement.value->type.numeric()) {
+        const Number n = EvalNumber(*statement.value);
+        return StoreNumber(Element(target, holder), n, target.type, line);
+      }
+      Value value = Convert(Eval(*statement.value), target.type, line);
       Element(target, holder) = std::move(value);
       return;
     }
@@ -538,7 +547,7 @@ Interpreter::Flow Interpreter::ExecTry(const Stmt& statement) {
       xhost::ObjectRef exception = std::move(raised.exception);
       const std::vector<int> own = clause->slot >= 0 ? std::vector<int>{clause->slot} : std::vector<int>{};
       SlotsGuard guard(*this, own);
-      if (clause->slot >= 0) (*frame_)[static_cast<size_t>(clause->slot)] = std::move(exception);
+      if (clause->slot >= 0) frame_[clause->slot] = std::move(exception);
       exception = xhost::ObjectRef();
       flow = ExecBlock(clause->body);
     }
@@ -564,27 +573,46 @@ const Value& Interpreter::Borrow(const Expr& expr, Value& holder) {
 
 Value& Interpreter::Element(const Expr& expr, Value& holder) {
   const int line = expr.pos.line;
-  const Value& array = Borrow(*expr.call().receiver, holder);
-  const ArrayRef& data = std::get<ArrayRef>(array);
-  if (!data) RaiseNew("NilObjectException", "the array is Nil", line);
-  if (&array != &holder) holder = data;  // keeps the array alive while its element is used
-  const int64_t index = std::get<int64_t>(Eval(*expr.call().args.front()));
-  if (index < 0 || static_cast<uint64_t>(index) >= data->items.size())
+  const Expr& receiver = *expr.call().receiver;
+  const Expr& at = *expr.call().args.front();
+  const ArrayRef* data = nullptr;
+  int64_t index = 0;
+  if (receiver.target == Target::Variable) {
+    // Reading a variable changes nothing, so the index is worked out first:
+    // then nothing runs between finding the array and using its element,
+    // and the array needs no reference of its own.
+    index = at.type.is(TypeKind::Integer) ? EvalNumber(at).i : std::get<int64_t>(Eval(at));
+    data = &std::get<ArrayRef>(Storage(receiver));
+    if (!*data) RaiseNew("NilObjectException", "the array is Nil", line);
+  } else {
+    holder = Eval(receiver);  // keeps the array alive while its element is used
+    data = &std::get<ArrayRef>(holder);
+    if (!*data) RaiseNew("NilObjectException", "the array is Nil", line);
+    index = std::get<int64_t>(Eval(at));
+  }
+  std::vector<Value>& items = (*data)->items;
+  if (index < 0 || static_cast<uint64_t>(index) >= items.size())
     RaiseNew("OutOfBoundsException",
              "index " + std::to_string(index) + " is outside the array's bounds 0 to " +
-                 std::to_string(static_cast<int64_t>(data->items.size()) - 1),
+                 std::to_string(static_cast<int64_t>(items.size()) - 1),
              line);
-  return data->items[static_cast<size_t>(index)];
+  return items[static_cast<size_t>(index)];
 }
 
 Interpreter::Number Interpreter::EvalNumber(const Expr& expr) {
-  if (expr.target == Target::Variable) {
-    const Value& v = Storage(expr);
+  if (expr.target == Target::Variable || (expr.target == Target::ArrayElement && expr.type.numeric())) {
+    Value holder;
+    const Value& v = expr.target == Target::Variable ? Storage(expr) : Element(expr, holder);
     if (const int64_t* i = std::get_if<int64_t>(&v)) return {true, *i, 0};
     if (const double* d = std::get_if<double>(&v)) return {false, 0, *d};
   } else if (expr.target == Target::Primitive) {
     if (expr.kind == ExprKind::Integer) return {true, expr.integer, 0};
     if (expr.kind == ExprKind::Double) return {false, 0, expr.number};
+    if (expr.kind == ExprKind::Binary && (expr.op == Op::Modulo || expr.op == Op::IntegerDivide) &&
+        expr.left->type.is(TypeKind::Integer) && expr.right->type.is(TypeKind::Integer)) {
+      const int64_t l = EvalNumber(*expr.left).i, r = EvalNumber(*expr.right).i;
+      return {true, IntegerDivision(expr, l, r), 0};
+    }
     if (expr.kind == ExprKind::Binary && FastOp(expr.op) && expr.type.numeric()) {
       const Number l = EvalNumber(*expr.left);
       const Number r = EvalNumber(*expr.right);
@@ -609,6 +637,36 @@ Interpreter::Number Interpreter::EvalNumber(const Expr& expr) {
   const Value v = Eval(expr);
   if (const int64_t* i = std::get_if<int64_t>(&v)) return {true, *i, 0};
   return {false, 0, std::get<double>(v)};
+}
+
+bool Interpreter::EvalBool(const Expr& expr) {
+  if (expr.target == Target::Variable || (expr.target == Target::ArrayElement && expr.type.is(TypeKind::Boolean))) {
+    Value holder;
+    const Value& v = expr.target == Target::Variable ? Storage(expr) : Element(expr, holder);
+    if (const bool* b = std::get_if<bool>(&v)) return *b;
+  } else if (expr.target == Target::Primitive) {
+    if (expr.kind == ExprKind::Boolean) return expr.boolean;
+    if (expr.kind == ExprKind::Unary && expr.op == Op::Not && expr.left->type.is(TypeKind::Boolean))
+      return !EvalBool(*expr.left);
+    if (expr.kind == ExprKind::Binary) {
+      const OperatorRow& row = OperatorOf(expr.op);
+      if (row.comparison() && expr.left->type.numeric() && expr.right->type.numeric()) {
+        const Number l = EvalNumber(*expr.left);
+        const Number r = EvalNumber(*expr.right);
+        if (l.integer && r.integer) return Holds(row, l.i < r.i ? -1 : l.i > r.i ? 1 : 0);
+        const double a = l.real(), b = r.real();
+        if (std::isnan(a) || std::isnan(b)) return expr.op == Op::NotEqual;
+        return Holds(row, a < b ? -1 : a > b ? 1 : 0);
+      }
+      if (expr.left->type.is(TypeKind::Boolean) && expr.right->type.is(TypeKind::Boolean)) {
+        // And and Or look at their right side only when they must.
+        if (expr.op == Op::And) return EvalBool(*expr.left) && EvalBool(*expr.right);
+        if (expr.op == Op::Or) return EvalBool(*expr.left) || EvalBool(*expr.right);
+        if (expr.op == Op::Xor) return EvalBool(*expr.left) != EvalBool(*expr.right);
+      }
+    }
+  }
+  return std::get<bool>(Eval(expr));
 }
 
 void Interpreter::StoreNumber(Value& slot, const Number& n, const Type& to, int line) {
@@ -848,6 +906,13 @@ bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
   return Holds(OperatorOf(op), order);
 }
 
+// Mod and \ on Integers.
+int64_t Interpreter::IntegerDivision(const Expr& expr, int64_t l, int64_t r) {
+  if (r == 0) throw RunError(expr.pos.line, std::string("the divisor of ") + OpText(expr.op) + " is 0, which Xojo leaves undefined");
+  if (r == -1) return expr.op == Op::Modulo ? 0 : Narrow(Wrap(0 - static_cast<uint64_t>(l)), expr.type);
+  return Narrow(expr.op == Op::Modulo ? l % r : l / r, expr.type);
+}
+
 Value Interpreter::Arithmetic(const Expr& expr, const Value& left, const Value& right) {
   const int line = expr.pos.line;
   if (expr.type.is(TypeKind::String)) return Text(left, line, false) + Text(right, line, false);
@@ -857,9 +922,7 @@ Value Interpreter::Arithmetic(const Expr& expr, const Value& left, const Value& 
     const Type integer = Type::Of(TypeKind::Integer);
     const int64_t l = std::get<int64_t>(integers ? left : Convert(left, integer, line));
     const int64_t r = std::get<int64_t>(integers ? right : Convert(right, integer, line));
-    if (r == 0) throw RunError(line, std::string("the divisor of ") + OpText(expr.op) + " is 0, which Xojo leaves undefined");
-    if (r == -1) return expr.op == Op::Modulo ? int64_t{0} : Narrow(Wrap(0 - static_cast<uint64_t>(l)), expr.type);
-    return Narrow(expr.op == Op::Modulo ? l % r : l / r, expr.type);
+    return IntegerDivision(expr, l, r);
   }
   if (integers && expr.op != Op::Divide && expr.op != Op::Power) {
     const uint64_t ul = static_cast<uint64_t>(std::get<int64_t>(left)), ur = static_cast<uint64_t>(std::get<int64_t>(right));
@@ -906,20 +969,30 @@ Value Interpreter::CallScript(const Expr& expr) {
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
   const size_t used = stackBase_ && stackBase_ > here ? static_cast<size_t>(stackBase_ - here) : 0;
   if (callDepth_ >= kMaxCallDepth || used > stackBudget_) Overflow(function, line);
-  std::vector<Value> frame(static_cast<size_t>(function.frameSize));
+  const size_t size = static_cast<size_t>(function.frameSize);
+  Value* frame = frames_.Push(size);
+  struct Release {
+    FrameStack& frames;
+    Value* frame;
+    size_t size;
+    ~Release() { frames.Pop(frame, size); }
+  } release{frames_, frame, size};
   for (size_t i = 0; i < function.params.size(); ++i) {
     const Parameter& p = function.params[i];
-    Value& slot = frame[static_cast<size_t>(p.slot)];
+    Value& slot = frame[p.slot];
     if (p.paramArray) {
       auto rest = std::make_shared<ArrayData>();
       for (size_t j = i; j < expr.call().args.size(); ++j)
         rest->items.push_back(Convert(Eval(*expr.call().args[j]), *p.type.element, line));
       slot = std::move(rest);
     } else if (i < expr.call().args.size()) {
+      const Expr& arg = *expr.call().args[i];
       if (p.byRef)
-        slot = Alias{&Storage(*expr.call().args[i])};
+        slot = Alias{&Storage(arg)};
+      else if (p.type.numeric() && arg.type.numeric())
+        StoreNumber(slot, EvalNumber(arg), p.type, line);
       else
-        slot = Convert(Eval(*expr.call().args[i]), p.type, line);
+        slot = Convert(Eval(arg), p.type, line);
     } else if (p.defaultValue) {
       slot = Convert(Eval(*p.defaultValue), p.type, line);
     } else {
@@ -928,9 +1001,9 @@ Value Interpreter::CallScript(const Expr& expr) {
   }
   struct Enter {
     Interpreter& in;
-    std::vector<Value>* saved;
-    Enter(Interpreter& i, std::vector<Value>& frame) : in(i), saved(i.frame_) {
-      in.frame_ = &frame;
+    Value* saved;
+    Enter(Interpreter& i, Value* frame) : in(i), saved(i.frame_) {
+      in.frame_ = frame;
       ++in.callDepth_;
     }
     ~Enter() {
@@ -950,6 +1023,26 @@ Value Interpreter::CallScript(const Expr& expr) {
   }
   if (function.returns && std::holds_alternative<std::monostate>(result)) result = Default(function.result);
   return result;
+}
+
+Value* FrameStack::Push(size_t count) {
+  constexpr size_t kChunk = 4096;
+  while (current_ < chunks_.size() && chunks_[current_].used + count > chunks_[current_].size) ++current_;
+  if (current_ == chunks_.size()) {
+    Chunk& chunk = chunks_.emplace_back();
+    chunk.size = std::max(kChunk, count);
+    chunk.values = std::make_unique<Value[]>(chunk.size);
+  }
+  Chunk& chunk = chunks_[current_];
+  Value* frame = chunk.values.get() + chunk.used;
+  chunk.used += count;
+  return frame;
+}
+
+void FrameStack::Pop(Value* frame, size_t count) {
+  for (size_t i = 0; i < count; ++i) frame[i] = std::monostate{};
+  chunks_[current_].used -= count;
+  while (current_ > 0 && chunks_[current_].used == 0) --current_;
 }
 
 // --- Builtins.

@@ -52,6 +52,23 @@ struct AssertFailure {
 
 class BuiltinCall;
 
+// Call frames, taken from chunks that stay where they are (a ByRef
+// parameter points into its caller's frame) and handed out again call
+// after call, so a call allocates nothing.
+class FrameStack {
+ public:
+  Value* Push(size_t count);
+  void Pop(Value* frame, size_t count);  // lets go of the frame's values; the frame is the top one
+
+ private:
+  struct Chunk {
+    std::unique_ptr<Value[]> values;
+    size_t size = 0, used = 0;
+  };
+  std::vector<Chunk> chunks_;
+  size_t current_ = 0;
+};
+
 class Interpreter {
  public:
   // beforePrint runs before each line the script prints (the tool uses it
@@ -99,7 +116,7 @@ class Interpreter {
   // Where a variable lives: a global, a slot of the running method, or the
   // caller's variable behind a ByRef parameter.
   Value& Storage(const Expr& variable) {
-    Value& slot = (variable.global ? globals_ : *frame_)[static_cast<size_t>(variable.slot)];
+    Value& slot = (variable.global ? globals_.data() : frame_)[variable.slot];
     return variable.aliased ? *std::get<Alias>(slot).to : slot;
   }
   Value CallScript(const Expr& expr);
@@ -114,6 +131,7 @@ class Interpreter {
     double real() const { return integer ? static_cast<double>(i) : d; }
   };
   Number EvalNumber(const Expr& expr);
+  bool EvalBool(const Expr& expr);
   Value NumberValue(const Number& n) const { return n.integer ? Value{n.i} : Value{n.d}; }
   void StoreNumber(Value& slot, const Number& n, const Type& to, int line);
 
@@ -124,6 +142,7 @@ class Interpreter {
   Value EvalPrimitive(const Expr& expr);
   Value EvalBinary(const Expr& expr);
   Value Arithmetic(const Expr& expr, const Value& left, const Value& right);
+  int64_t IntegerDivision(const Expr& expr, int64_t left, int64_t right);
   bool Compare(Op op, const Value& left, const Value& right);
   Value EvalBuiltin(const Expr& expr);
   Value CallMethod(const Expr& expr);
@@ -150,7 +169,8 @@ class Interpreter {
   std::ostream& out_;
   std::function<void()> beforePrint_;
   std::vector<Value> globals_;
-  std::vector<Value>* frame_ = &globals_;
+  Value* frame_;  // the running method's slots; the globals' at the top level
+  FrameStack frames_;
   Value returnValue_;
   LoopKind jump_ = LoopKind::Any;  // which loop an Exit or Continue on its way out means
   int callDepth_ = 0;
