@@ -341,8 +341,58 @@ Interpreter::Flow Interpreter::ExecDo(const Stmt& statement) {
   return Flow::Normal;
 }
 
+// The order of two numbers: negative, zero or positive; unordered when
+// either is NaN.
+int Interpreter::Order(const Number& l, const Number& r, bool& unordered) {
+  if (l.integer && r.integer) return l.i < r.i ? -1 : l.i > r.i ? 1 : 0;
+  const double a = l.real(), b = r.real();
+  unordered = std::isnan(a) || std::isnan(b);
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+// A Case test of a number against numbers, as Compare would decide it.
+bool Interpreter::MatchesNumber(const CaseTest& test, const Number& subject) {
+  bool unordered = false;
+  switch (test.kind) {
+    case CaseTest::Value: {
+      const int order = Order(subject, EvalNumber(*test.low), unordered);
+      return !unordered && order == 0;
+    }
+    case CaseTest::Range: {
+      const int low = Order(subject, EvalNumber(*test.low), unordered);
+      if (unordered || low < 0) return false;
+      const int high = Order(subject, EvalNumber(*test.high), unordered);
+      return !unordered && high <= 0;
+    }
+    case CaseTest::Compare: {
+      const int order = Order(subject, EvalNumber(*test.low), unordered);
+      return unordered ? test.op == Op::NotEqual : Holds(OperatorOf(test.op), order);
+    }
+    case CaseTest::IsA:
+      break;
+  }
+  return false;
+}
+
 Interpreter::Flow Interpreter::ExecSelect(const Stmt& statement) {
   const int line = statement.pos.line;
+  if (statement.value->type.numeric()) {
+    // A number against numbers: no dynamic values.
+    const auto numeric = [](const CaseTest& test) {
+      return test.kind != CaseTest::IsA && test.low->type.numeric() && (!test.high || test.high->type.numeric());
+    };
+    bool all = true;
+    for (const CaseClause& clause : statement.blocks().cases)
+      for (const CaseTest& test : clause.tests) all = all && numeric(test);
+    if (all) {
+      const Number subject = EvalNumber(*statement.value);
+      for (const CaseClause& clause : statement.blocks().cases)
+        for (const CaseTest& test : clause.tests)
+          if (MatchesNumber(test, subject)) return ExecBlock(clause.body);
+      if (statement.blocks().otherwise) return ExecBlock(*statement.blocks().otherwise);
+      return Flow::Normal;
+    }
+  }
   const Value subject = Eval(*statement.value);
   for (const CaseClause& clause : statement.blocks().cases) {
     for (const CaseTest& test : clause.tests) {
@@ -376,6 +426,15 @@ void Interpreter::ExecAssign(const Stmt& statement) {
   const int line = statement.pos.line;
   switch (target.target) {
     case Target::Variable:
+      if (target.type.is(TypeKind::Integer) && statement.value->type.is(TypeKind::Integer)) {
+        const int64_t value = Narrow(EvalInteger(*statement.value), target.type);
+        Value& slot = Storage(target);
+        if (int64_t* i = std::get_if<int64_t>(&slot))
+          *i = value;
+        else
+          slot = value;
+        return;
+      }
       if (target.type.numeric() && statement.value->type.numeric())
         return StoreNumber(Storage(target), EvalNumber(*statement.value), target.type, line);
       if (target.type.is(TypeKind::String) && AppendsTo(target, *statement.value))
@@ -599,42 +658,87 @@ Value& Interpreter::Element(const Expr& expr, Value& holder) {
   return items[static_cast<size_t>(index)];
 }
 
+// Numbers by the type the binder proved: an Integer expression is worked
+// out as an int64_t, a Double one as a double, with no dynamic value on the
+// way; what has no typed path here (a call, a property) goes through Eval.
 Interpreter::Number Interpreter::EvalNumber(const Expr& expr) {
-  if (expr.target == Target::Variable || (expr.target == Target::ArrayElement && expr.type.numeric())) {
-    Value holder;
-    const Value& v = expr.target == Target::Variable ? Storage(expr) : Element(expr, holder);
-    if (const int64_t* i = std::get_if<int64_t>(&v)) return {true, *i, 0};
-    if (const double* d = std::get_if<double>(&v)) return {false, 0, *d};
-  } else if (expr.target == Target::Primitive) {
-    if (expr.kind == ExprKind::Integer) return {true, expr.integer, 0};
-    if (expr.kind == ExprKind::Double) return {false, 0, expr.number};
-    if (expr.kind == ExprKind::Binary && (expr.op == Op::Modulo || expr.op == Op::IntegerDivide) &&
-        expr.left->type.is(TypeKind::Integer) && expr.right->type.is(TypeKind::Integer)) {
-      const int64_t l = EvalNumber(*expr.left).i, r = EvalNumber(*expr.right).i;
-      return {true, IntegerDivision(expr, l, r), 0};
-    }
-    if (expr.kind == ExprKind::Binary && FastOp(expr.op) && expr.type.numeric()) {
-      const Number l = EvalNumber(*expr.left);
-      const Number r = EvalNumber(*expr.right);
-      if (l.integer && r.integer && expr.op != Op::Divide) {
-        const uint64_t a = static_cast<uint64_t>(l.i), b = static_cast<uint64_t>(r.i);
-        const uint64_t v = expr.op == Op::Add ? a + b : expr.op == Op::Subtract ? a - b : a * b;
-        return {true, Narrow(Wrap(v), expr.type), 0};
+  if (expr.type.is(TypeKind::Integer)) return {true, EvalInteger(expr), 0};
+  return {false, 0, EvalDouble(expr)};
+}
+
+int64_t Interpreter::EvalInteger(const Expr& expr) {
+  switch (expr.target) {
+    case Target::Variable:
+      if (const int64_t* i = std::get_if<int64_t>(&Storage(expr))) return *i;
+      break;
+    case Target::ArrayElement:
+      return ElementNumber(expr).i;
+    case Target::Primitive:
+      if (expr.kind == ExprKind::Integer) return expr.integer;
+      if (expr.kind == ExprKind::Binary && expr.left->type.is(TypeKind::Integer) && expr.right->type.is(TypeKind::Integer)) {
+        const int64_t l = EvalInteger(*expr.left);
+        const int64_t r = EvalInteger(*expr.right);
+        const uint64_t a = static_cast<uint64_t>(l), b = static_cast<uint64_t>(r);
+        switch (expr.op) {
+          case Op::Add:
+            return Narrow(Wrap(a + b), expr.type);
+          case Op::Subtract:
+            return Narrow(Wrap(a - b), expr.type);
+          case Op::Multiply:
+            return Narrow(Wrap(a * b), expr.type);
+          case Op::Modulo:
+          case Op::IntegerDivide:
+            return IntegerDivision(expr, l, r);
+          default:
+            break;  // not reached: the other operators on Integers give other types
+        }
       }
-      const double a = l.real(), b = r.real();
-      switch (expr.op) {
-        case Op::Add:
-          return {false, 0, a + b};
-        case Op::Subtract:
-          return {false, 0, a - b};
-        case Op::Multiply:
-          return {false, 0, a * b};
-        default:
-          return {false, 0, a / b};
-      }
-    }
+      if (expr.kind == ExprKind::Unary && expr.op == Op::Negate && expr.left->type.is(TypeKind::Integer))
+        return Narrow(Wrap(0 - static_cast<uint64_t>(EvalInteger(*expr.left))), expr.type);
+      break;
+    default:
+      break;
   }
-  const Value v = Eval(expr);
+  return std::get<int64_t>(Eval(expr));
+}
+
+double Interpreter::EvalDouble(const Expr& expr) {
+  switch (expr.target) {
+    case Target::Variable:
+      if (const double* d = std::get_if<double>(&Storage(expr))) return *d;
+      break;
+    case Target::ArrayElement:
+      return ElementNumber(expr).real();
+    case Target::Primitive:
+      if (expr.kind == ExprKind::Double) return expr.number;
+      if (expr.kind == ExprKind::Binary && FastOp(expr.op) && expr.left->type.numeric() && expr.right->type.numeric()) {
+        const double a = EvalReal(*expr.left);
+        const double b = EvalReal(*expr.right);
+        switch (expr.op) {
+          case Op::Add:
+            return a + b;
+          case Op::Subtract:
+            return a - b;
+          case Op::Multiply:
+            return a * b;
+          default:
+            return a / b;
+        }
+      }
+      if (expr.kind == ExprKind::Unary && expr.op == Op::Negate && expr.left->type.is(TypeKind::Double))
+        return -EvalDouble(*expr.left);
+      break;
+    default:
+      break;
+  }
+  return AsNumber(Eval(expr));
+}
+
+// An array's element as a number, apart from the typed paths so that
+// theirs stay small.
+Interpreter::Number Interpreter::ElementNumber(const Expr& expr) {
+  Value holder;
+  const Value& v = Element(expr, holder);
   if (const int64_t* i = std::get_if<int64_t>(&v)) return {true, *i, 0};
   return {false, 0, std::get<double>(v)};
 }
@@ -650,11 +754,14 @@ bool Interpreter::EvalBool(const Expr& expr) {
       return !EvalBool(*expr.left);
     if (expr.kind == ExprKind::Binary) {
       const OperatorRow& row = OperatorOf(expr.op);
+      if (row.comparison() && expr.left->type.is(TypeKind::Integer) && expr.right->type.is(TypeKind::Integer)) {
+        const int64_t l = EvalInteger(*expr.left);
+        const int64_t r = EvalInteger(*expr.right);
+        return Holds(row, l < r ? -1 : l > r ? 1 : 0);
+      }
       if (row.comparison() && expr.left->type.numeric() && expr.right->type.numeric()) {
-        const Number l = EvalNumber(*expr.left);
-        const Number r = EvalNumber(*expr.right);
-        if (l.integer && r.integer) return Holds(row, l.i < r.i ? -1 : l.i > r.i ? 1 : 0);
-        const double a = l.real(), b = r.real();
+        const double a = EvalReal(*expr.left);
+        const double b = EvalReal(*expr.right);
         if (std::isnan(a) || std::isnan(b)) return expr.op == Op::NotEqual;
         return Holds(row, a < b ? -1 : a > b ? 1 : 0);
       }

@@ -131,6 +131,14 @@ class Interpreter {
     double real() const { return integer ? static_cast<double>(i) : d; }
   };
   Number EvalNumber(const Expr& expr);
+  int64_t EvalInteger(const Expr& expr);
+  double EvalDouble(const Expr& expr);
+  double EvalReal(const Expr& expr) {
+    return expr.type.is(TypeKind::Integer) ? static_cast<double>(EvalInteger(expr)) : EvalDouble(expr);
+  }
+  [[gnu::noinline]] Number ElementNumber(const Expr& expr);
+  static int Order(const Number& left, const Number& right, bool& unordered);
+  bool MatchesNumber(const CaseTest& test, const Number& subject);
   bool EvalBool(const Expr& expr);
   Value NumberValue(const Number& n) const { return n.integer ? Value{n.i} : Value{n.d}; }
   void StoreNumber(Value& slot, const Number& n, const Type& to, int line);
