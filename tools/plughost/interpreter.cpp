@@ -673,6 +673,8 @@ int64_t Interpreter::EvalInteger(const Expr& expr) {
       break;
     case Target::ArrayElement:
       return ElementNumber(expr).i;
+    case Target::ScriptCall:
+      return CallScriptFor<int64_t>(expr);
     case Target::Primitive:
       if (expr.kind == ExprKind::Integer) return expr.integer;
       if (expr.kind == ExprKind::Binary && expr.left->type.is(TypeKind::Integer) && expr.right->type.is(TypeKind::Integer)) {
@@ -709,6 +711,8 @@ double Interpreter::EvalDouble(const Expr& expr) {
       break;
     case Target::ArrayElement:
       return ElementNumber(expr).real();
+    case Target::ScriptCall:
+      return CallScriptFor<double>(expr);
     case Target::Primitive:
       if (expr.kind == ExprKind::Double) return expr.number;
       if (expr.kind == ExprKind::Binary && FastOp(expr.op) && expr.left->type.numeric() && expr.right->type.numeric()) {
@@ -1072,6 +1076,26 @@ void Interpreter::Overflow(const Function& function, int line) {
 
 Value Interpreter::CallScript(const Expr& expr) {
   const Function& function = *program_.functions[static_cast<size_t>(expr.func)];
+  RunScript(expr);
+  Value result = std::move(returnValue_);
+  returnValue_ = std::monostate{};
+  if (function.returns && std::holds_alternative<std::monostate>(result)) result = Default(function.result);
+  return result;
+}
+
+// A call of a Function whose result is a number, read straight from where
+// its Return put it: the default 0 when none did.
+template <typename T>
+T Interpreter::CallScriptFor(const Expr& expr) {
+  RunScript(expr);
+  const T* held = std::get_if<T>(&returnValue_);
+  const T result = held ? *held : T{};
+  returnValue_ = std::monostate{};
+  return result;
+}
+
+void Interpreter::RunScript(const Expr& expr) {
+  const Function& function = *program_.functions[static_cast<size_t>(expr.func)];
   const int line = expr.pos.line;
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
   const size_t used = stackBase_ && stackBase_ > here ? static_cast<size_t>(stackBase_ - here) : 0;
@@ -1120,16 +1144,10 @@ Value Interpreter::CallScript(const Expr& expr) {
     Enter(const Enter&) = delete;
     Enter& operator=(const Enter&) = delete;
   };
-  Value result;
-  {
-    Enter enter(*this, frame);
-    const Flow flow = ExecBlock(function.body);
-    jump_ = LoopKind::Any;
-    if (flow == Flow::Return && function.returns) result = std::move(returnValue_);
-    returnValue_ = std::monostate{};
-  }
-  if (function.returns && std::holds_alternative<std::monostate>(result)) result = Default(function.result);
-  return result;
+  Enter enter(*this, frame);
+  const Flow flow = ExecBlock(function.body);
+  jump_ = LoopKind::Any;
+  if (flow != Flow::Return || !function.returns) returnValue_ = std::monostate{};
 }
 
 Value* FrameStack::Push(size_t count) {

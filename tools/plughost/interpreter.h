@@ -120,6 +120,9 @@ class Interpreter {
     return variable.aliased ? *std::get<Alias>(slot).to : slot;
   }
   Value CallScript(const Expr& expr);
+  void RunScript(const Expr& expr);
+  template <typename T>
+  T CallScriptFor(const Expr& expr);
   Value& Element(const Expr& expr, Value& holder);
 
   // A number without the variant around it, for the arithmetic that loops
