@@ -159,7 +159,7 @@ Value Join(Call& c) {
 
 Value Split(Call& c) {
   const std::string_view separator = c.size() > 1 ? c.text(1) : " ";
-  auto array = std::make_shared<ArrayData>();
+  auto array = ArrayRef::Make();
   const Str& s = c.string(0);
   if (separator.empty()) {
     for (int64_t i = 0, n = s.Length(); i < n; ++i) array->items.push_back(s.Slice(i, 1));
@@ -300,7 +300,7 @@ Value Print(Call& c) {
 }
 
 Value ArrayOf(Call& c) {
-  auto array = std::make_shared<ArrayData>();
+  auto array = ArrayRef::Make();
   array->items.reserve(c.size());
   for (Value& value : c.args) array->items.push_back(c.Convert(std::move(value), *c.expr.type.element));
   return array;

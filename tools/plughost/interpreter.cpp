@@ -447,6 +447,15 @@ void Interpreter::ExecAssign(const Stmt& statement) {
         const Number n = EvalNumber(*statement.value);
         return StoreNumber(Element(target, holder), n, target.type, line);
       }
+      if (target.type.is(TypeKind::Boolean) && statement.value->type.is(TypeKind::Boolean)) {
+        const bool b = EvalBool(*statement.value);
+        Value& element = Element(target, holder);
+        if (bool* held = std::get_if<bool>(&element))
+          *held = b;
+        else
+          element = b;
+        return;
+      }
       Value value = Convert(Eval(*statement.value), target.type, line);
       Element(target, holder) = std::move(value);
       return;
@@ -1112,7 +1121,7 @@ void Interpreter::RunScript(const Expr& expr) {
     const Parameter& p = function.params[i];
     Value& slot = frame[p.slot];
     if (p.paramArray) {
-      auto rest = std::make_shared<ArrayData>();
+      auto rest = ArrayRef::Make();
       for (size_t j = i; j < expr.call().args.size(); ++j)
         rest->items.push_back(Convert(Eval(*expr.call().args[j]), *p.type.element, line));
       slot = std::move(rest);
@@ -1346,7 +1355,7 @@ Value Interpreter::Default(const Type& type) const {
     case TypeKind::Ptr:
       return PtrValue{};
     case TypeKind::Array:
-      return std::make_shared<ArrayData>();
+      return ArrayRef::Make();
     default:
       return xhost::ObjectRef();
   }

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -25,7 +26,40 @@ struct PtrValue {
 };
 
 struct ArrayData;
-using ArrayRef = std::shared_ptr<ArrayData>;  // arrays are shared, never copied, as in Xojo
+// An array as the script holds it: shared, never copied, as in Xojo. Its
+// count is the run's alone (a run is one thread), so a plain integer, and
+// the reference is one pointer, so that a Value stays at 16 bytes.
+class ArrayRef {
+ public:
+  ArrayRef() = default;
+  static ArrayRef Make();  // a new, empty array
+  ArrayRef(const ArrayRef& other) : data_(other.data_) {
+    if (data_) Retain(data_);
+  }
+  ArrayRef(ArrayRef&& other) noexcept : data_(std::exchange(other.data_, nullptr)) {}
+  ArrayRef& operator=(const ArrayRef& other) {
+    ArrayRef(other).swap(*this);
+    return *this;
+  }
+  ArrayRef& operator=(ArrayRef&& other) noexcept {
+    ArrayRef(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~ArrayRef() {
+    if (data_) Release(data_);
+  }
+  void swap(ArrayRef& other) noexcept { std::swap(data_, other.data_); }
+
+  ArrayData* get() const { return data_; }
+  ArrayData* operator->() const { return data_; }
+  ArrayData& operator*() const { return *data_; }
+  explicit operator bool() const { return data_ != nullptr; }
+
+ private:
+  static void Retain(ArrayData* data);
+  static void Release(ArrayData* data);
+  ArrayData* data_ = nullptr;
+};
 struct Value;
 // A ByRef parameter's slot: the caller's variable.
 struct Alias {
@@ -42,7 +76,19 @@ struct Value : ValueBase {
 
 struct ArrayData {
   std::vector<Value> items;
+  uint32_t refs = 1;
 };
+static_assert(sizeof(Value) <= 16, "a script value is a payload and its kind");
+
+inline ArrayRef ArrayRef::Make() {
+  ArrayRef array;
+  array.data_ = new ArrayData;
+  return array;
+}
+inline void ArrayRef::Retain(ArrayData* data) { ++data->refs; }
+inline void ArrayRef::Release(ArrayData* data) {
+  if (--data->refs == 0) delete data;
+}
 
 // An Assert that did not hold: where, and what was expected and given.
 struct AssertFailure {
