@@ -1174,7 +1174,12 @@ Value* FrameStack::Push(size_t count) {
 }
 
 void FrameStack::Pop(Value* frame, size_t count) {
-  for (size_t i = 0; i < count; ++i) frame[i] = std::monostate{};
+  // What holds a reference is let go now; a number left behind is
+  // overwritten by the declaration or parameter that next uses its slot.
+  for (size_t i = 0; i < count; ++i)
+    if (std::holds_alternative<Str>(frame[i]) || std::holds_alternative<xhost::ObjectRef>(frame[i]) ||
+        std::holds_alternative<ArrayRef>(frame[i]))
+      frame[i] = std::monostate{};
   chunks_[current_].used -= count;
   while (current_ > 0 && chunks_[current_].used == 0) --current_;
 }
