@@ -284,7 +284,9 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       return Flow::Continue;
     case StmtKind::Return:
       if (!statement.value) return Flow::Return;
-      if (statement.blocks().result->numeric() && statement.value->type.numeric())
+      if (statement.blocks().result->is(TypeKind::Integer) && statement.value->type.is(TypeKind::Integer))
+        returnValue_ = Narrow(EvalInteger(*statement.value), *statement.blocks().result);
+      else if (statement.blocks().result->numeric() && statement.value->type.numeric())
         StoreNumber(returnValue_, EvalNumber(*statement.value), *statement.blocks().result, statement.pos.line);
       else
         returnValue_ = Convert(Eval(*statement.value), *statement.blocks().result, statement.pos.line);
@@ -1129,6 +1131,8 @@ void Interpreter::RunScript(const Expr& expr) {
       const Expr& arg = *expr.call().args[i];
       if (p.byRef)
         slot = Alias{&Storage(arg)};
+      else if (p.type.is(TypeKind::Integer) && arg.type.is(TypeKind::Integer))
+        slot = Narrow(EvalInteger(arg), p.type);
       else if (p.type.numeric() && arg.type.numeric())
         StoreNumber(slot, EvalNumber(arg), p.type, line);
       else
