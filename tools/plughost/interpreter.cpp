@@ -78,7 +78,7 @@ double AsNumber(const Value& value) {
 int64_t Wrap(uint64_t value) { return static_cast<int64_t>(value); }
 
 // A value stored into a sized integer keeps its low bits.
-int64_t Narrow(int64_t value, const Type& type) {
+[[gnu::always_inline]] inline int64_t Narrow(int64_t value, const Type& type) {
   if (type.bits >= 64) return value;
   const uint64_t mask = (uint64_t{1} << type.bits) - 1;
   const uint64_t low = static_cast<uint64_t>(value) & mask;
