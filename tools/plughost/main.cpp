@@ -15,6 +15,7 @@
 #include "interpreter.h"
 #include "options.h"
 #include "parser.h"
+#include "project.h"
 #include "system.h"
 #include "test_runner.h"
 
@@ -152,18 +153,27 @@ bool ReadScript(const Options& options, std::string& name, std::string& source, 
 }
 
 int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
-  std::string name, source;
-  if (!ReadScript(options, name, source, err)) return kUsage;
-  const auto report = [&](Pos pos, const std::string& message) {
-    err.write(FormatDiagnostic(name, source, pos, message));
-  };
+  Sources sources;
+  const auto report = [&](Pos pos, const std::string& message) { err.write(sources.Diagnostic(pos, message)); };
   Program program;
   try {
-    program = Parse(source);
+    if (!options.paths.empty()) {
+      sources = ReadProject(options.paths);
+      program = ParseProject(sources);
+    } else {
+      std::string name, source;
+      if (!ReadScript(options, name, source, err)) return kUsage;
+      sources.Add(std::move(name), std::move(source));
+      program = Parse(sources.files().front().text);
+    }
+  } catch (const SourceError& error) {
+    err.line("plughost: " + EscapeUnprintable(error.what()));
+    return kUsage;
   } catch (const ScriptError& error) {
     report(error.pos, error.what());
     return kCompileError;
   }
+  const std::string& name = sources.files().front().name;
 
   std::unique_ptr<xhost::Host> host = Load(options, plugin, err);
   if (!host) return kLoadFailed;

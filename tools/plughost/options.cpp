@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "project.h"
+
 #include "exit_codes.h"
 
 namespace plughost {
@@ -11,7 +13,8 @@ namespace {
 constexpr const char* kDescribeUsage = "usage: plughost describe [--json] [host options] [--] [PLUGIN]\n";
 constexpr const char* kRunUsage =
     "usage: plughost run [host options] [--] [PLUGIN] SCRIPT   (SCRIPT - reads standard input)\n"
-    "       plughost run [host options] [PLUGIN] -e CODE\n";
+    "       plughost run [host options] [PLUGIN] -e CODE\n"
+    "       plughost run [host options] [PLUGIN] PROJECT...   (.xojo_code files, folders, a .xojo_project)\n";
 constexpr const char* kTestUsage =
     "usage: plughost test [--junit FILE] [host options] [--] [PLUGIN] PATH...   (scripts or folders of *.xs)\n";
 
@@ -24,6 +27,7 @@ constexpr const char* kHostOptions =
     "  --refuse CLASS     the host refuses to make instances of this class (repeatable)\n"
     "  --ledger           report references the plug-in leaked or released twice; exit 3 if any\n"
     "  --timeout SECONDS  stop with a report and exit 8 when the run takes longer\n"
+    "  --plugin FILE      the plug-in to load, in place of the PLUGIN operand\n"
     "  --                 what follows is a plug-in or script, even if it starts with -\n"
     "PLUGIN defaults to the Quarvelind library built (or installed) beside plughost.\n";
 
@@ -62,7 +66,9 @@ std::string CommandHelp(Command command) {
            kHostOptions + ExitTable();
   if (command == Command::Run)
     return std::string(kRunUsage) +
-           "Compiles the script against what the plug-in registered, then runs it.\n"
+           "Compiles the script against what the plug-in registered, then runs it. The .xojo_code\n"
+           "files of Xojo's text project format, given one by one, as folders or through the\n"
+           ".xojo_project file that names them, are compiled together as one program.\n"
            "  -e CODE            run CODE (named <command line> in diagnostics) instead of a file\n" +
            kHostOptions + ExitTable();
   if (command == Command::Test)
@@ -140,6 +146,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.settings.missing.insert(operand());
     } else if (arg == "--refuse") {
       options.settings.refuseClasses.insert(operand());
+    } else if (arg == "--plugin") {
+      if (!options.plugin.empty()) throw UsageError("--plugin is given twice");
+      options.plugin = operand();
+      if (options.plugin.empty()) throw UsageError("--plugin needs a file");
     } else if (arg == "--ledger") {
       flag();
       options.ledger = true;
@@ -163,31 +173,51 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
   }
 
+  const bool named = !options.plugin.empty();  // by --plugin
   if (options.command == Command::Describe) {
-    if (positional.size() > 1) throw UsageError("describe takes at most one plug-in");
+    if (positional.size() > (named ? 0u : 1u))
+      throw UsageError(named ? "describe takes its plug-in once" : "describe takes at most one plug-in");
     if (!positional.empty()) options.plugin = positional.front();
     return options;
   }
-  if (options.command == Command::Test) {
-    // A first operand that names a shared library is the plug-in.
-    const auto library = [](const std::string& path) {
-      for (const char* ext : {".so", ".dylib", ".dll"}) {
-        const std::string e(ext);
-        if (path.size() > e.size() && path.compare(path.size() - e.size(), e.size(), e) == 0) return true;
-      }
-      return false;
-    };
-    if (!positional.empty() && library(positional.front())) {
+  // A first operand that names a shared library is the plug-in.
+  const auto library = [](const std::string& path) {
+    for (const char* ext : {".so", ".dylib", ".dll"}) {
+      const std::string e(ext);
+      if (path.size() > e.size() && path.compare(path.size() - e.size(), e.size(), e) == 0) return true;
+    }
+    return false;
+  };
+  const auto takeLibrary = [&] {
+    if (!named && !positional.empty() && library(positional.front())) {
       options.plugin = positional.front();
       positional.erase(positional.begin());
     }
+  };
+  if (options.command == Command::Test) {
+    takeLibrary();
     if (positional.empty()) throw UsageError("test needs at least one script or folder");
+    options.paths = positional;
+    return options;
+  }
+  const auto project = [&](size_t from) {
+    for (size_t k = from; k < positional.size(); ++k)
+      if (IsProjectPath(positional[k])) return true;
+    return false;
+  };
+  if (!options.code && project(!named && !positional.empty() && library(positional.front()) ? 1 : 0)) {
+    takeLibrary();
+    for (const std::string& path : positional)
+      if (!IsProjectPath(path))
+        throw UsageError("run takes one script, or the .xojo_code files, folders and .xojo_project files of one "
+                         "program, not " + path);
     options.paths = positional;
     return options;
   }
   const size_t wanted = options.code ? 0 : 1;
   if (positional.size() < wanted) throw UsageError("run needs a script, - for standard input, or -e CODE");
-  if (positional.size() > wanted + 1) throw UsageError("run takes a plug-in and a script, no more");
+  if (positional.size() > wanted + (named ? 0 : 1))
+    throw UsageError(named ? "run takes one script with --plugin" : "run takes a plug-in and a script, no more");
   if (positional.size() == wanted + 1) options.plugin = positional.front();
   if (!options.code) options.script = positional.back();
   return options;
