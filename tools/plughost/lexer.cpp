@@ -294,11 +294,14 @@ class Lexer {
     const size_t start = at_;
     while (IsIdentChar(Peek(0))) Advance();
     const std::string digits(src_.substr(start, at_ - start));
+    // The prefix first, the digits appended: GCC 12 at -O2 takes "&" + a
+    // temporary string for an overlapping copy (a -Wrestrict false positive).
+    std::string text{'&', kind};
+    text += digits;
     uint64_t value = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
-      throw ScriptError(pos, "malformed number &" + std::string(1, kind) + digits);
-    const std::string text = "&" + std::string(1, kind) + digits;
+      throw ScriptError(pos, "malformed number " + text);
     if (kind == 'c') {
       if (digits.size() != 6 && digits.size() != 8)
         throw ScriptError(pos, "a color is written &cRRGGBB or &cRRGGBBAA, not " + text);
@@ -310,7 +313,7 @@ class Lexer {
         throw ScriptError(pos, text + " is not a Unicode character");
       Emit(TokenKind::String, EncodeUtf8(static_cast<uint32_t>(value)), pos);
     } else {
-      Emit(TokenKind::Integer, text, pos).integer = static_cast<int64_t>(value);
+      Emit(TokenKind::Integer, std::move(text), pos).integer = static_cast<int64_t>(value);
     }
   }
 

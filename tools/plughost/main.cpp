@@ -3,19 +3,16 @@
 // subset of Xojo against it.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
-#include "binder.h"
 #include "crash_report.h"
 #include "describe.h"
 #include "diagnostics.h"
 #include "exit_codes.h"
-#include "interpreter.h"
 #include "options.h"
-#include "parser.h"
+#include "pipeline.h"
 #include "project.h"
+#include "source_file.h"
 #include "system.h"
 #include "test_runner.h"
 
@@ -80,15 +77,6 @@ std::string DefaultPlugin() {
   return PLUGHOST_DEFAULT_PLUGIN;
 }
 
-// Passes the plug-in's log lines on to the tool's standard error.
-void ForwardLog(xhost::Host& host, ErrorStream& err) {
-  std::cout.flush();
-  const std::vector<std::string> lines = host.logLines();
-  if (lines.empty()) return;
-  for (const std::string& line : lines) err.line(line);
-  host.clearLog();
-}
-
 int LedgerVerdict(const xhost::Host& host, ErrorStream& err) {
   const xhost::LedgerReport report = host.ledger();
   if (report.clean()) return kSuccess;
@@ -122,92 +110,60 @@ bool ReadScript(const Options& options, std::string& name, std::string& source, 
     source = *options.code + "\n";
     return true;
   }
-  // Read straight into the one string the run keeps: a stream's buffer
-  // and its copy would hold a large script twice.
-  if (options.script == "-") {
-    name = "<stdin>";
-    source.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return true;
-  }
-  name = options.script;
-  std::ifstream file(options.script, std::ios::binary);
-  if (!file) {
-    err.line("plughost: cannot read " + options.script);
+  name = options.script == "-" ? "<stdin>" : options.script;
+  try {
+    source = ReadSource(options.script);
+  } catch (const SourceError& error) {
+    err.line("plughost: " + EscapeUnprintable(error.what()));
     return false;
   }
-  // A file of known length is read in one piece; anything else (a pipe)
-  // through the stream.
-  file.seekg(0, std::ios::end);
-  const std::streamoff length = file.tellg();
-  file.seekg(0, std::ios::beg);
-  if (length > 0 && file) {
-    source.resize(static_cast<std::size_t>(length));
-    file.read(source.data(), length);
-    if (file.gcount() == length) return true;
-    file.clear();
-    file.seekg(0, std::ios::beg);
-  }
-  file.clear();
-  source.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   return true;
 }
 
 int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
   Sources sources;
-  const auto report = [&](Pos pos, const std::string& message) { err.write(sources.Diagnostic(pos, message)); };
-  Program program;
-  try {
-    if (!options.paths.empty()) {
+  if (!options.paths.empty()) {
+    try {
       sources = ReadProject(options.paths);
-      program = ParseProject(sources);
-    } else {
-      std::string name, source;
-      if (!ReadScript(options, name, source, err)) return kUsage;
-      sources.Add(std::move(name), std::move(source));
-      program = Parse(sources.files().front().text);
+    } catch (const SourceError& error) {
+      err.line("plughost: " + EscapeUnprintable(error.what()));
+      return kUsage;
     }
-  } catch (const SourceError& error) {
-    err.line("plughost: " + EscapeUnprintable(error.what()));
-    return kUsage;
-  } catch (const ScriptError& error) {
-    report(error.pos, error.what());
-    return kCompileError;
+  } else {
+    std::string name, source;
+    if (!ReadScript(options, name, source, err)) return kUsage;
+    sources.Add(std::move(name), std::move(source));
   }
   const std::string& name = sources.files().front().name;
-
-  std::unique_ptr<xhost::Host> host = Load(options, plugin, err);
-  if (!host) return kLoadFailed;
+  const auto report = [&](Pos pos, const std::string& message) { err.write(sources.Diagnostic(pos, message)); };
+  std::unique_ptr<HostRun> run;
+  try {
+    run = std::make_unique<HostRun>(plugin, options.settings, std::cout, [&](const std::string& line) { err.line(line); });
+  } catch (const xhost::HostError& error) {
+    err.line(std::string("plughost: ") + error.what());
+    return kLoadFailed;
+  }
   int result = kSuccess;
   {
-    Registry registry(*host);
+    const Registry registry(run->host());
     for (const std::string& declaration : registry.malformed())
       err.line("plughost: a declaration that does not parse is left out: " + EscapeUnprintable(declaration));
-    bool bound = false;
-    try {
-      Bind(program, registry);
-      bound = true;
-      Interpreter interpreter(*host, registry, program, std::cout, [&] { ForwardLog(*host, err); });
-      interpreter.Run();
-      for (const AssertFailure& failure : interpreter.failures()) {
-        report(Pos{failure.line, 0}, failure.message);
-        result = kUncaught;
-      }
-    } catch (const ScriptError& error) {
-      ForwardLog(*host, err);
-      report(error.pos, error.what());
-      result = bound ? kUncaught : kCompileError;
-    } catch (const RunError& error) {
-      ForwardLog(*host, err);
-      report(Pos{error.line, 0}, error.what());
-      result = kUncaught;
-    } catch (const std::exception& error) {
-      ForwardLog(*host, err);
-      err.line(name + ": error: plughost failed: " + EscapeUnprintable(error.what()));
-      result = kUncaught;
+    const Compiled compiled =
+        options.paths.empty() ? Compile(sources.files().front().text, registry) : Compile(sources, registry);
+    if (!compiled.ok()) {
+      run->ForwardLog();
+      report(compiled.error->pos, compiled.error->what());
+      result = kCompileError;
+    } else {
+      const RunOutcome outcome = run->Run(compiled.program, registry);
+      for (const AssertFailure& failure : outcome.failures) report(Pos{failure.line, 0}, failure.message);
+      if (outcome.error) report(Pos{outcome.error->line, 0}, outcome.error->what());
+      if (outcome.scriptError) report(outcome.scriptError->pos, outcome.scriptError->what());
+      if (!outcome.internal.empty()) err.line(name + ": error: plughost failed: " + EscapeUnprintable(outcome.internal));
+      if (!outcome.clean()) result = kUncaught;
     }
-    ForwardLog(*host, err);
   }
-  if (options.ledger && LedgerVerdict(*host, err) == kLedger) result = kLedger;
+  if (options.ledger && LedgerVerdict(run->host(), err) == kLedger) result = kLedger;
   return result;
 }
 
@@ -218,7 +174,7 @@ int Main(int argc, char** argv) {
   try {
     options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const UsageError& error) {
-    err.write("plughost: " + EscapeUnprintable(error.what()) + "\n" + kTryHelp + "\n");
+    err.write("plughost: " + EscapeUnprintable(error.what()) + "\n" + error.usage + kTryHelp + "\n");
     return kUsage;
   }
   switch (options.command) {

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <set>
-#include <sstream>
 
 #include "parser.h"
 #include "targets.h"
@@ -39,14 +37,6 @@ namespace {
 bool HasExtension(const std::string& path, std::string_view extension) {
   return path.size() > extension.size() &&
          EqualsNoCase(std::string_view(path).substr(path.size() - extension.size()), extension);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw SourceError("cannot read " + path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 constexpr const char* kTextOnly = ": plughost reads Xojo's text project format only; save the project in Xojo as a text "
@@ -123,7 +113,7 @@ Sources ReadProject(const std::vector<std::string>& paths) {
     } else if (HasExtension(path, ".xojo_code")) {
       files.push_back(path);
     } else {
-      const std::string text = ReadFile(path);
+      const std::string text = ReadSource(path);
       RefuseOtherFormats(path, text);
       if (!HasExtension(path, ".xojo_project"))
         throw SourceError(path + " is neither a .xojo_code file, a .xojo_project file nor a folder");
@@ -137,7 +127,7 @@ Sources ReadProject(const std::vector<std::string>& paths) {
     std::error_code ec;
     const fs::path canonical = fs::weakly_canonical(file, ec);
     if (!seen.insert(ec ? fs::path(file) : canonical).second) continue;
-    std::string text = ReadFile(file);
+    std::string text = ReadSource(file);
     RefuseOtherFormats(file, text);
     sources.Add(file, std::move(text));
   }

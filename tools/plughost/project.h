@@ -3,13 +3,13 @@
 // names them, read together as one program.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ast.h"
 #include "diagnostics.h"
+#include "source_file.h"
 
 namespace plughost {
 
@@ -32,18 +32,14 @@ class Sources {
   std::vector<SourceFile> files_;
 };
 
-// A path that cannot be read as (part of) a program; the message is one line.
-struct SourceError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 // A .xojo_code or .xojo_project file, a folder, or a project file of
 // Xojo's other formats (to be refused): a part of a project, not a script.
 bool IsProjectPath(const std::string& path);
 
 // The .xojo_code files the paths name, each once: files as given, a
 // folder's (and its subfolders') in the order of their paths, a project's
-// in its own order. A binary or XML project is refused.
+// in its own order. A binary or XML project is refused, and so is what
+// ReadSource refuses.
 Sources ReadProject(const std::vector<std::string>& paths);  // throws SourceError
 
 // The classes of every file, as one program.
