@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "builtins.h"
+#include "class_table.h"
 #include "operators.h"
 #include "text.h"
 
@@ -50,8 +51,11 @@ class Binder {
   Binder(Program& program, const Registry& registry) : program_(program), registry_(registry) {}
 
   void Run() {
-    if (!program_.classes.empty())
+    if (!program_.classes.empty()) {
+      // Their shape is checked all the same: a fault in it is reported now.
+      BuildClassTable(program_, [&](std::string_view name) { return registry_.findClass(name) != nullptr; });
       Fail(program_.classes.front()->pos, "plughost does not run classes yet (" + program_.classes.front()->name + ")");
+    }
     for (auto& function : program_.functions) Signature(*function);
     slotTypes_ = &program_.slotTypes;
     inMain_ = true;
