@@ -17,6 +17,7 @@
 
 #include "crash_report.h"
 #include "emulated_host.h"
+#include "library_file.h"
 #include "platform.h"
 
 extern "C" void __sanitizer_set_report_fd(void*) __attribute__((weak));
@@ -58,7 +59,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }
 
 // The file at path, opened for reading if it is a regular file of a size the
-// loader takes. O_NONBLOCK: opening a FIFO must not wait for a writer.
+// loader takes, holding a library this host loads, whole. O_NONBLOCK: opening a FIFO must not wait for a writer.
 int OpenLibraryFile(const std::string& path) {
   int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (in < 0) throw HostError(ErrnoText("cannot load " + path));
@@ -73,6 +74,13 @@ int OpenLibraryFile(const std::string& path) {
   else if (info.st_size > kLargestLibrary)
     problem = "cannot load " + path + ": " + std::to_string(info.st_size) +
               " bytes, larger than any plug-in (" + std::to_string(kLargestLibrary) + " at most)";
+  if (problem.empty()) {
+    const ReadAt read = [in](uint64_t offset, void* out, size_t size) {
+      return ::pread(in, out, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+    };
+    if (const std::string why = LibraryFileProblem(read, static_cast<uint64_t>(info.st_size)); !why.empty())
+      problem = "cannot load " + path + ": " + why;
+  }
   if (!problem.empty()) {
     ::close(in);
     throw HostError(problem);
