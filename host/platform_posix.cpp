@@ -341,6 +341,17 @@ void InstallCrashHandlers() {
   for (const SignalName& entry : kFatalSignals) ::sigaction(entry.number, &action, nullptr);
 }
 
+void InstallExitHandlers() {
+  // Handlers run last-registered first: registered once, as early as the
+  // tool can, they run after the plug-in's own, which are the plug-in's
+  // business, and before the C runtime tears down.
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit([] { crash::ReportExit("exit"); });
+  std::at_quick_exit([] { crash::ReportExit("quick_exit"); });
+}
+
 void StartWatchdog(unsigned seconds) {
   watchdogSeconds = seconds;
   if (seconds == 0) {

@@ -320,6 +320,17 @@ void InstallCrashHandlers() {
   std::signal(SIGABRT, OnAbort);
 }
 
+void InstallExitHandlers() {
+  // As on POSIX; msvcrt has no quick_exit, the universal runtime has.
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit([] { crash::ReportExit("exit"); });
+#if defined(_UCRT)
+  std::at_quick_exit([] { crash::ReportExit("quick_exit"); });
+#endif
+}
+
 void StartWatchdog(unsigned seconds) {
   if (watchdogThread) {
     SetEvent(watchdogDisarm);

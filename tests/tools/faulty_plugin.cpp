@@ -2,8 +2,13 @@
 // a write through a bad pointer, an entry that is data rather than code, a
 // runaway recursion, an endless loop, a heap overrun (seen under
 // AddressSanitizer), and, with FAULTY_CRASH_AT_LOAD set, a crash inside
-// REALPluginMain (FAULTY_CRASH_AT_DLOPEN: in an initialiser, while loading).
+// REALPluginMain (FAULTY_CRASH_AT_DLOPEN: in an initialiser, while loading);
+// and the ways a plug-in ends the process or writes where it should not:
+// exit and quick_exit in a call, exit in REALPluginMain (FAULTY_EXIT_AT_LOAD
+// holds the status), text on standard output while loading
+// (FAULTY_PRINT_AT_LOAD).
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 
@@ -47,6 +52,18 @@ __attribute__((noinline)) RBInteger ReadPastTheEnd(RBInteger size) {
   return value;
 }
 
+// Ends the process from inside a call, as a plug-in may by mistake.
+void Exit(RBInteger status) { std::exit(static_cast<int>(status)); }
+// (msvcrt, which MinGW's programs use, has no quick_exit.)
+#if !defined(_WIN32) || defined(_UCRT)
+#define FAULTY_QUICK_EXIT 1
+#else
+#define FAULTY_QUICK_EXIT 0
+#endif
+#if FAULTY_QUICK_EXIT
+void QuickExit(RBInteger status) { std::quick_exit(static_cast<int>(status)); }
+#endif
+
 // Bytes in a writable data section (never executable, also where read-only
 // data shares the code segment, as on arm64), registered as if they were a
 // function.
@@ -63,6 +80,10 @@ REALmethodDefinition sharedMethods[] = {
     Row(Spin, "Spin"),
     Row(Recurse, "Recurse(depth as integer) as integer"),
     Row(ReadPastTheEnd, "ReadPastTheEnd(size as integer) as integer"),
+    Row(Exit, "Exit(status as integer)"),
+#if FAULTY_QUICK_EXIT
+    Row(QuickExit, "QuickExit(status as integer)"),
+#endif
     {.function = reinterpret_cast<REALproc>(notCode),
      .declaration = "NotCode",
      .mFlags = 4},
@@ -86,6 +107,12 @@ __attribute__((constructor)) void CrashWhileLoaded() {
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALResolver resolve) {
   if (std::getenv("FAULTY_CRASH_AT_LOAD")) WriteThroughBadPointer();
+  if (const char* status = std::getenv("FAULTY_EXIT_AT_LOAD")) std::exit(std::atoi(status));
+  // Output on standard output, through the C library's buffer and around it.
+  if (std::getenv("FAULTY_PRINT_AT_LOAD")) {
+    std::printf("printed by the plug-in\n");
+    std::fputs("{\"not\": \"the description\"}\n", stdout);
+  }
   if (auto version = reinterpret_cast<RegisterPluginVersionProc>(resolve("RegisterPluginVersion")))
     version(kCurrentREALControlVersion);
   if (auto registerClass = reinterpret_cast<PluginRegisterClassProc>(resolve("PluginRegisterClass")))

@@ -49,6 +49,7 @@ class ErrorStream {
     system::WriteDescriptor(fd_ >= 0 ? fd_ : 2, text.data(), text.size());
   }
   void line(const std::string& text) { write(text + "\n"); }
+  int fd() const { return fd_ >= 0 ? fd_ : 2; }
 
  private:
   int fd_;
@@ -104,14 +105,22 @@ std::unique_ptr<xhost::Host> Load(const Options& options, const std::string& plu
   }
 }
 
+// What the plug-in prints on standard output, while it loads or unloads,
+// goes to standard error, so that the description a package step reads is
+// the description alone.
 int Describe(const Options& options, const std::string& plugin, ErrorStream& err) {
-  std::unique_ptr<xhost::Host> host = Load(options, plugin, err);
-  if (!host) return kLoadFailed;
-  LoadReport report{FileName(plugin), host->logLines(), PLUGHOST_VERSION};
-  host->clearLog();
-  std::cout << (options.json ? DescribeJson(*host, report) : DescribeText(*host, report));
   std::cout.flush();
-  return options.ledger ? LedgerVerdict(*host, err) : kSuccess;
+  const int output = system::DivertStandardOutput(err.fd());
+  int result = kLoadFailed;
+  if (std::unique_ptr<xhost::Host> host = Load(options, plugin, err)) {
+    LoadReport report{FileName(plugin), host->logLines(), PLUGHOST_VERSION};
+    host->clearLog();
+    const std::string text = options.json ? DescribeJson(*host, report) : DescribeText(*host, report);
+    system::WriteDescriptor(output >= 0 ? output : 1, text.data(), text.size());
+    result = options.ledger ? LedgerVerdict(*host, err) : kSuccess;
+  }
+  system::RestoreStandardOutput(output);
+  return result;
 }
 
 bool ReadScript(const Options& options, std::string& name, std::string& source, ErrorStream& err) {
@@ -201,7 +210,7 @@ int Main(int argc, char** argv) {
       break;
   }
   // A crash or a time-out ends the run with one line saying where it was.
-  xhost::crash::Enable("plughost", kCrashed, kTimedOut);
+  xhost::crash::Enable("plughost", kCrashed, kTimedOut, kPluginExited);
   if (options.timeout) xhost::crash::Watch(options.timeout);
   // The plug-in reads VOKDEBUG while it loads; the emulated host sets it from
   // its settings, so pass on the tool's own environment.

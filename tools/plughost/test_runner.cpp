@@ -297,6 +297,11 @@ int RunTests(const TestOptions& options, std::ostream& out, const std::function<
   if (loadFailed) return kLoadFailed;
   if (compileError) return kCompileError;
   if (missing) return kUsage;
+  if (outcomes.empty()) {
+    // Nothing ran, so nothing passed: a CI job must not count it a success.
+    err("plughost: no tests found (a test is a Sub without parameters whose name starts or ends with Test)");
+    return kTestsFailed;
+  }
   return passed == outcomes.size() ? kSuccess : kTestsFailed;
 }
 
