@@ -116,6 +116,8 @@ void Enable(const char* program, int crashExit, int timeoutExit, int exitExit) {
   platform::InstallExitHandlers();
 }
 
+void EnableOnThisThread() { platform::PrepareThreadForCrashReports(); }
+
 void Watch(unsigned seconds) { platform::StartWatchdog(seconds); }
 
 void ReportFatal(const char* what, bool withStack) {

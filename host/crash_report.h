@@ -56,6 +56,9 @@ void SetFunctionNamer(FunctionNamer namer);
 // is in its code (a load, a call) gets a report and exitExit, so that its
 // end is never taken for the tool's success.
 void Enable(const char* program, int crashExit, int timeoutExit, int exitExit);
+// A thread started after Enable gets what a report of a fault on it needs
+// (room for it after a stack overflow).
+void EnableOnThisThread();
 // Stops the process after seconds of wall-clock time with a time-out report.
 void Watch(unsigned seconds);
 

@@ -315,23 +315,28 @@ unsigned watchdogSeconds = 0;
 
 void OnAlarm(int) { crash::ReportTimeout(watchdogSeconds); }
 
+// A signal stack of the calling thread's own (each thread has one), so that
+// a stack overflow can still be reported. Kept for the process's life.
+bool UseAlternateStack() {
+  static constexpr size_t kStackSize = 1 << 16;
+  static thread_local void* stack = nullptr;
+  if (stack) return true;
+  void* memory = ::mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return false;
+  stack = memory;
+  stack_t alternate{};
+  alternate.ss_sp = stack;
+  alternate.ss_size = kStackSize;
+  ::sigaltstack(&alternate, nullptr);
+  return true;
+}
+
 }  // namespace
 
+void PrepareThreadForCrashReports() { UseAlternateStack(); }
+
 void InstallCrashHandlers() {
-  // A stack of its own, so that a stack overflow can still be reported.
-  static constexpr size_t kStackSize = 1 << 16;
-  static void* stack = nullptr;
-  if (!stack) {
-    stack = ::mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (stack == MAP_FAILED) {
-      stack = nullptr;
-      return;
-    }
-    stack_t alternate{};
-    alternate.ss_sp = stack;
-    alternate.ss_size = kStackSize;
-    ::sigaltstack(&alternate, nullptr);
-  }
+  if (!UseAlternateStack()) return;
   struct sigaction action {};
   action.sa_handler = OnFatalSignal;
   // SA_NODEFER: a fault inside the report runs the handler again, which then

@@ -320,6 +320,11 @@ void InstallCrashHandlers() {
   std::signal(SIGABRT, OnAbort);
 }
 
+void PrepareThreadForCrashReports() {
+  ULONG reserve = 64 * 1024;
+  SetThreadStackGuarantee(&reserve);
+}
+
 void InstallExitHandlers() {
   // As on POSIX; msvcrt has no quick_exit, the universal runtime has.
   static bool installed = false;

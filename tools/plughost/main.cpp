@@ -13,6 +13,7 @@
 #include "interpreter.h"
 #include "options.h"
 #include "parser.h"
+#include "script_stack.h"
 #include "source_file.h"
 #include "system.h"
 #include "test_runner.h"
@@ -216,11 +217,23 @@ int Main(int argc, char** argv) {
   // its settings, so pass on the tool's own environment.
   if (const char* debug = std::getenv("VOKDEBUG")) options.settings.vokdebug = debug;
   const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
-  if (options.command == Command::Test) {
-    const TestOptions tests{options.paths, options.junit, plugin, options.settings};
-    return RunTests(tests, std::cout, [&](const std::string& line) { err.line(line); });
+  // Every command runs on plughost's own stack, so that the language's depth
+  // limits are the same whatever stack the shell gave the main thread.
+  int result = kSuccess;
+  const auto command = [&] {
+    if (options.command == Command::Test) {
+      const TestOptions tests{options.paths, options.junit, plugin, options.settings};
+      result = RunTests(tests, std::cout, [&](const std::string& line) { err.line(line); });
+    } else {
+      result = options.command == Command::Describe ? Describe(options, plugin, err) : Run(options, plugin, err);
+    }
+  };
+  try {
+    RunOnScriptStack(command);
+  } catch (const ScriptStackUnavailable&) {
+    command();  // with the limits the main thread's stack allows
   }
-  return options.command == Command::Describe ? Describe(options, plugin, err) : Run(options, plugin, err);
+  return result;
 }
 
 }  // namespace
