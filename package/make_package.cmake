@@ -26,8 +26,9 @@ else()
   file(COPY_FILE "${LIBRARY}" "${stage}/${platform}/${library_name}")
 endif()
 
-# The listing comes from what the staged library registers when loaded.
-run(${TARGET_RUNNER} "${PLUGHOST}" describe --json "${stage}/${platform}/${library_name}")
+# The listing comes from what the staged library registers when loaded,
+# named by a path of no machine's (plughost records the path it is given).
+run("${CMAKE_COMMAND}" -E chdir "${stage}/${platform}" ${TARGET_RUNNER} "${PLUGHOST}" describe --json "${library_name}")
 set(describe "${run_output}")
 string(REGEX REPLACE "\\.xojo_plugin$" "" base "${OUTPUT}")
 file(WRITE "${base}.describe.json" "${describe}")

@@ -30,7 +30,7 @@ constexpr int kMaxCallDepth = 10000;
 constexpr size_t kSmallestStack = 1024 * 1024;
 
 size_t StackBudget() {
-  if (const size_t own = ScriptStackSize()) return own / 8 * 3;
+  if (ScriptStackSize()) return kScriptStackBudget;
   size_t stack = kSmallestStack;
 #if __has_include(<sys/resource.h>)
   rlimit limit{};

@@ -114,7 +114,9 @@ int Describe(const Options& options, const std::string& plugin, ErrorStream& err
   const int output = system::DivertStandardOutput(err.fd());
   int result = kLoadFailed;
   if (std::unique_ptr<xhost::Host> host = Load(options, plugin, err)) {
-    LoadReport report{FileName(plugin), host->logLines(), PLUGHOST_VERSION};
+    // Named by the path as given, so that a relative one keeps the machine's
+    // folders out of what is recorded; the default library by its name.
+    LoadReport report{options.plugin.empty() ? FileName(plugin) : options.plugin, host->logLines(), PLUGHOST_VERSION};
     host->clearLog();
     const std::string text = options.json ? DescribeJson(*host, report) : DescribeText(*host, report);
     system::WriteDescriptor(output >= 0 ? output : 1, text.data(), text.size());

@@ -11,18 +11,23 @@
 namespace plughost {
 
 // Room for the deepest script the language allows (10,000 calls, each with
-// the deepest expression and blocks the parser lets through), with the
-// sanitizers' larger frames. Only the pages a run touches are ever used.
+// the deepest expression and blocks the parser lets through). Only the pages
+// a run touches are ever used.
+inline constexpr size_t kScriptStack = size_t{256} << 20;
+
+// How much of it a script's calls may take. AddressSanitizer cannot clean up
+// after an exception thrown from more than 64 MB deep (it reports false
+// errors), so under it a runaway recursion is stopped within that.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr size_t kScriptStack = size_t{1} << 30;
+inline constexpr size_t kScriptStackBudget = size_t{56} << 20;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-inline constexpr size_t kScriptStack = size_t{1} << 30;
+inline constexpr size_t kScriptStackBudget = size_t{56} << 20;
 #else
-inline constexpr size_t kScriptStack = size_t{256} << 20;
+inline constexpr size_t kScriptStackBudget = kScriptStack / 8 * 3;
 #endif
 #else
-inline constexpr size_t kScriptStack = size_t{256} << 20;
+inline constexpr size_t kScriptStackBudget = kScriptStack / 8 * 3;
 #endif
 
 // No thread with such a stack can be started (an address-space limit, say).

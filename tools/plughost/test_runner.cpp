@@ -15,6 +15,7 @@
 #include "parser.h"
 #include "source_file.h"
 #include "text.h"
+#include "utf8.h"
 
 namespace plughost {
 
@@ -61,6 +62,19 @@ std::vector<std::string> Scripts(const std::vector<std::string>& paths) {
     scripts.insert(scripts.end(), found.begin(), found.end());
   }
   return scripts;
+}
+
+// A script that does not compile is one failed case in the report, named so
+// that no Sub can have its name: a dashboard must not read it as "nothing failed".
+constexpr const char* kCompileCase = "<compile>";
+
+Outcome CompileFailure(const std::string& file, const std::string& diagnostic) {
+  Outcome outcome;
+  outcome.file = file;
+  outcome.name = kCompileCase;
+  outcome.error = diagnostic;
+  outcome.errorType = "CompileError";
+  return outcome;
 }
 
 std::string Seconds(double seconds) {
@@ -211,7 +225,8 @@ bool IsTestName(const std::string& name) {
 
 std::string XmlEscape(const std::string& text) {
   std::string out;
-  for (char c : text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
     switch (c) {
       case '&':
         out += "&amp;";
@@ -232,11 +247,19 @@ std::string XmlEscape(const std::string& text) {
         out += "&#9;";
         break;
       default:
-        // XML 1.0 has no place for the other control characters.
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\r')
-          out += '?';
-        else
+        if (static_cast<unsigned char>(c) >= 0x80) {
+          // UTF-8 passes through, but for the two code points XML 1.0 has no
+          // place for (U+FFFE, U+FFFF); any other byte is U+FFFD.
+          const size_t n = xhost::Utf8SequenceLength(text, at);
+          const std::string_view sequence = std::string_view(text).substr(at, n);
+          const bool allowed = n > 0 && sequence != "\xEF\xBF\xBE" && sequence != "\xEF\xBF\xBF";
+          out += allowed ? sequence : std::string_view("\xEF\xBF\xBD");
+          if (n) at += n - 1;
+        } else if (static_cast<unsigned char>(c) < 0x20 && c != '\r') {
+          out += '?';  // XML 1.0 has no place for the other control characters
+        } else {
           out += c;
+        }
     }
   }
   return out;
@@ -260,7 +283,10 @@ int RunTests(const TestOptions& options, std::ostream& out, const std::function<
     try {
       program = Parse(source);
     } catch (const ScriptError& error) {
-      err(Diagnostic(file, source, error.pos, error.what()));
+      const std::string diagnostic = Diagnostic(file, source, error.pos, error.what());
+      err(diagnostic);
+      out << "FAIL " << file << ": " << kCompileCase << "\n";
+      outcomes.push_back(CompileFailure(file, diagnostic));
       compileError = true;
       continue;
     }
@@ -275,7 +301,10 @@ int RunTests(const TestOptions& options, std::ostream& out, const std::function<
       Outcome outcome = RunOne(options, file, source, test, loadFailed, out, err);
       if (outcome.errorType == "CompileError") {
         // Every test of the script would say the same: report it once.
-        err(Diagnostic(file, source, outcome.errorPos, outcome.errorMessage));
+        const std::string diagnostic = Diagnostic(file, source, outcome.errorPos, outcome.errorMessage);
+        err(diagnostic);
+        out << "FAIL " << file << ": " << kCompileCase << "\n";
+        outcomes.push_back(CompileFailure(file, diagnostic));
         compileError = true;
         break;
       }
