@@ -6,7 +6,7 @@
 // and the ways a plug-in ends the process or writes where it should not:
 // exit and quick_exit in a call, exit in REALPluginMain (FAULTY_EXIT_AT_LOAD
 // holds the status), text on standard output while loading
-// (FAULTY_PRINT_AT_LOAD).
+// (FAULTY_PRINT_AT_LOAD); names that are not UTF-8 (FAULTY_LATIN1_NAMES).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +97,17 @@ REALclassDefinition faultyClass = {
     .sharedMethodCount = std::size(sharedMethods),
 };
 
+// With FAULTY_LATIN1_NAMES set, a class whose name and method are Latin-1,
+// not UTF-8, as an old plug-in may have them.
+REALmethodDefinition latin1Methods[] = {Row(Spin, "Na\xefve(x as integer)")};
+REALclassDefinition latin1Class = {
+    .version = kCurrentREALControlVersion,
+    .name = "Caf\xe9",
+    .mFlags = 4,
+    .sharedMethods = latin1Methods,
+    .sharedMethodCount = std::size(latin1Methods),
+};
+
 // With FAULTY_CRASH_AT_DLOPEN set, the library crashes while the system's
 // loader runs its initialisers, before the host sees REALPluginMain.
 __attribute__((constructor)) void CrashWhileLoaded() {
@@ -115,6 +126,8 @@ extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALResolv
   }
   if (auto version = reinterpret_cast<RegisterPluginVersionProc>(resolve("RegisterPluginVersion")))
     version(kCurrentREALControlVersion);
-  if (auto registerClass = reinterpret_cast<PluginRegisterClassProc>(resolve("PluginRegisterClass")))
+  if (auto registerClass = reinterpret_cast<PluginRegisterClassProc>(resolve("PluginRegisterClass"))) {
     registerClass(&faultyClass);
+    if (std::getenv("FAULTY_LATIN1_NAMES")) registerClass(&latin1Class);
+  }
 }
