@@ -26,10 +26,8 @@ else()
   file(COPY_FILE "${LIBRARY}" "${stage}/${platform}/${library_name}")
 endif()
 
-# The listing comes from what the staged library registers when loaded,
-# named by a path of no machine's (plughost records the path it is given).
-run("${CMAKE_COMMAND}" -E chdir "${stage}/${platform}" ${TARGET_RUNNER} "${PLUGHOST}" describe --json "${library_name}")
-set(describe "${run_output}")
+# The listing comes from what the staged library registers when loaded.
+quarvelind_describe(describe "${PLUGHOST}" "${stage}/${platform}/${library_name}" ${TARGET_RUNNER})
 string(REGEX REPLACE "\\.xojo_plugin$" "" base "${OUTPUT}")
 file(WRITE "${base}.describe.json" "${describe}")
 

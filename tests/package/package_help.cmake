@@ -1,7 +1,7 @@
 # The help page against the library packaged with it: every visible
-# declaration that library registers is listed in its class's section (the
-# global functions in theirs, operators in the Operators table), hidden ones
-# and strays are not, each class has a description, an example and a
+# declaration that library registers is listed, with its own anchor, in its
+# class's section (the global functions in theirs, operators in the
+# Operators table), hidden ones and strays are not, each class has a description, an example and a
 # Compatibility block, the conventions and the licence are stated, and every
 # example runs.
 include("${CMAKE_CURRENT_LIST_DIR}/package_test_support.cmake")
@@ -37,21 +37,11 @@ endfunction()
 # <code class="xojo">...</code>, out of the text in <text-var>, unescaped.
 function(take_example found code text_var)
   set(text "${${text_var}}")
-  set(open "<code class=\"xojo\">")
-  string(FIND "${text}" "${open}" start)
-  if(start EQUAL -1)
+  take_between(taken example text "<code class=\"xojo\">" "</code>")
+  if(NOT taken)
     set(${found} FALSE PARENT_SCOPE)
     return()
   endif()
-  string(LENGTH "${open}" skip)
-  math(EXPR start "${start} + ${skip}")
-  string(SUBSTRING "${text}" ${start} -1 text)
-  string(FIND "${text}" "</code>" end)
-  if(end EQUAL -1)
-    message(FATAL_ERROR "An example's <code> is not closed.")
-  endif()
-  string(SUBSTRING "${text}" 0 ${end} example)
-  string(SUBSTRING "${text}" ${end} -1 text)
   string(REPLACE "&lt;" "<" example "${example}")
   string(REPLACE "&gt;" ">" example "${example}")
   string(REPLACE "&quot;" "\"" example "${example}")
@@ -85,7 +75,8 @@ function(expect_members text where array kind)
       list(APPEND hidden_declarations "${escaped}")
       continue()
     endif()
-    string(FIND "${text}" "<code class=\"decl\" data-decl=\"${escaped}\">" at)
+    # Each listed declaration carries its member's anchor.
+    string(FIND "${text}" "<code class=\"decl\" data-decl=\"${escaped}\" id=\"" at)
     if(at EQUAL -1)
       message(FATAL_ERROR "The help page's ${where} does not list ${declaration}")
     endif()
