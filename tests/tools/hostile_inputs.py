@@ -79,8 +79,8 @@ def main():
     # label, arguments, exit code, standard error (regex); then, optionally,
     # a check of the standard output and of the files, env, stdin, a setup.
     rows = [
-        ("a folder as the script", ["run", "folder.xs"], 2,
-         r"^plughost: cannot read folder\.xs: a directory, not a script\n$"),
+        # A folder given to run is a project of .xojo_code classes.
+        ("a folder as the script", ["run", "folder.xs"], 2, r"^plughost: folder\.xs holds no \.xojo_code files\n$"),
         ("a missing script", ["run", "missing.xs"], 2,
          r"^plughost: cannot read missing\.xs: No such file or directory\n$"),
         ("a script above 64 MB", ["run", "huge.xs"], 2,
@@ -107,8 +107,8 @@ def main():
         ("an option before any command", ["--bogus"], 2, r"^plughost: unknown option --bogus\n" + usage),
         ("a host option before the command", ["--timeout", "30", "run", "ok.xs"], 0, r"^$", {"stdout": "1\n"}),
         ("a script where the plug-in goes", ["run", "ok.xs", "other.xs"], 2,
-         r"^plughost: ok\.xs is a script, where run expects a plug-in library\nusage: plughost run .*\n.*-e CODE\n"
-         + usage),
+         r"^plughost: ok\.xs is a script, where run expects a plug-in library\nusage: plughost run [^\n]*\n"
+         r"( +plughost run [^\n]*\n)+" + usage),
         ("a test script without tests", ["test", "no-tests.xs"], 6,
          r"^plughost: no tests found \(a test is a Sub"),
         ("a plug-in printing while describe --json loads it", ["describe", "--json", faulty], 0,

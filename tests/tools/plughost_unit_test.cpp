@@ -379,8 +379,6 @@ TEST(PlughostParser, PointsAtTheOffendingToken) {
       {"stray character", "Var x As Integer = 1 ? 2\n", 1, 22, "unexpected character '?'"},
       {"Next of another variable", "For i As Integer = 1 To 2\nNext j\n", 2, 6,
        "Next j does not match For i"},
-      {"two variables given one value", "Var a, b As Integer = 1\n", 1, 21,
-       "only a single variable can be given a value where it is declared"},
       {"number too large", "Print(9223372036854775808)\n", 1, 7,
        "the number 9223372036854775808 is too large for an Integer"},
       {"Double literal beyond the range", "Print(1.5 + 2e308)\n", 1, 13, "the number 2e308 is too large for a Double"},

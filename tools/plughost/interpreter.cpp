@@ -268,6 +268,9 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
     case StmtKind::Return:
       if (statement.value) returnValue_ = Convert(Eval(*statement.value), *statement.blocks().result, statement.pos.line);
       return Flow::Return;
+    case StmtKind::AddHandler:
+    case StmtKind::RemoveHandler:
+      break;  // refused by the binder
   }
   return Flow::Normal;
 }

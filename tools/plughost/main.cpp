@@ -11,6 +11,7 @@
 #include "exit_codes.h"
 #include "options.h"
 #include "pipeline.h"
+#include "project.h"
 #include "script_stack.h"
 #include "source_file.h"
 #include "system.h"
@@ -132,11 +133,21 @@ bool ReadScript(const Options& options, std::string& name, std::string& source, 
 }
 
 int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
-  std::string name, source;
-  if (!ReadScript(options, name, source, err)) return kUsage;
-  const auto report = [&](Pos pos, const std::string& message) {
-    err.write(FormatDiagnostic(name, source, pos, message));
-  };
+  Sources sources;
+  if (!options.paths.empty()) {
+    try {
+      sources = ReadProject(options.paths);
+    } catch (const SourceError& error) {
+      err.line("plughost: " + EscapeUnprintable(error.what()));
+      return kUsage;
+    }
+  } else {
+    std::string name, source;
+    if (!ReadScript(options, name, source, err)) return kUsage;
+    sources.Add(std::move(name), std::move(source));
+  }
+  const std::string& name = sources.files().front().name;
+  const auto report = [&](Pos pos, const std::string& message) { err.write(sources.Diagnostic(pos, message)); };
   std::unique_ptr<HostRun> run;
   try {
     run = std::make_unique<HostRun>(plugin, options.settings, std::cout, [&](const std::string& line) { err.line(line); });
@@ -149,7 +160,8 @@ int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
     const Registry registry(run->host());
     for (const std::string& declaration : registry.malformed())
       err.line("plughost: a declaration that does not parse is left out: " + EscapeUnprintable(declaration));
-    const Compiled compiled = Compile(source, registry);
+    const Compiled compiled =
+        options.paths.empty() ? Compile(sources.files().front().text, registry) : Compile(sources, registry);
     if (!compiled.ok()) {
       run->ForwardLog();
       report(compiled.error->pos, compiled.error->what());
