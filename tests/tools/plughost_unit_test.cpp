@@ -206,6 +206,31 @@ TEST(PlughostJson, QuotesWhatJsonCannotHoldRaw) {
   EXPECT_EQ(JsonQuote("caf\xc3\xa9"), "\"caf\xc3\xa9\"");
 }
 
+// Whatever bytes a plug-in registers, the document reads back under a strict
+// parser: each byte that is not UTF-8 is U+FFFD, and the bytes stay beside.
+TEST(PlughostJson, TextThatIsNotUtf8IsReplacedAndKeptInHex) {
+  const struct {
+    const char* label;
+    std::string_view text;
+    const char* quoted;
+  } cases[] = {
+      {"a stray byte", "a\xff", "\"a\xef\xbf\xbd\""},
+      {"a sequence cut short", "\xc3", "\"\xef\xbf\xbd\""},
+      {"an overlong slash", "\xc0\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
+      {"a surrogate", "\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+      {"the largest code point kept", "\xf4\x8f\xbf\xbf", "\"\xf4\x8f\xbf\xbf\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(JsonQuote(c.text), c.quoted);
+  }
+  JsonWriter json;
+  json.beginObject().key("name").value("ok\xff").key("log").beginArray().value("\xfe").endArray().endObject();
+  EXPECT_EQ(json.text(),
+            "{\n  \"name\": \"ok\xef\xbf\xbd\",\n  \"nameHex\": \"6f6bff\",\n  \"log\": [\n    \"\xef\xbf\xbd\"\n  ]\n}\n");
+}
+
 TEST(PlughostJson, NestsAndSeparates) {
   JsonWriter json;
   json.beginObject().key("a").value(int64_t{1}).key("b").beginArray().endArray();
