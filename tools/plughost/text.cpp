@@ -314,6 +314,7 @@ std::string CharSlice(std::string_view text, int64_t start, int64_t count) {
 }
 
 size_t FindFoldedFrom(std::string_view text, std::string_view find, size_t from) {
+  if (find.empty()) return from <= text.size() ? from : std::string_view::npos;
   if (find.size() > text.size()) return std::string_view::npos;
   const char first = LowerChar(find.front()), other = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
   for (size_t at = from, last = text.size() - find.size(); at <= last && from <= last; ++at) {
@@ -338,7 +339,7 @@ int CompareFolded(std::string_view a, std::string_view b) {
 int64_t FindNoCase(std::string_view text, std::string_view find, int64_t start) {
   if (start < 0) start = 0;
   const size_t from = ByteOf(text, start);
-  const size_t at = find.empty() ? (from <= text.size() ? from : std::string_view::npos) : FindFoldedFrom(text, find, from);
+  const size_t at = FindFoldedFrom(text, find, from);
   if (at == std::string_view::npos) return -1;
   return static_cast<int64_t>(CharCount(text.substr(0, at)));
 }
