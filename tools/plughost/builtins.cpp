@@ -1,6 +1,7 @@
 #include "builtins.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -40,6 +41,82 @@ Value ToString(Call& c) {
 Value Val(Call& c) { return ValOf(c.text(0)); }
 
 Value ToInteger(Call& c) { return c.Convert(ValOf(c.text(0)), Type::Of(TypeKind::Integer)); }
+
+// --- Digits and bytes.
+
+// Hex, Oct, Bin: upper-case digits, a negative Integer's 64 bits as they are.
+template <unsigned kBitsPerDigit>
+Value Digits(Call& c) {
+  uint64_t value = static_cast<uint64_t>(c.integer(0));
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), "0123456789ABCDEF"[value & ((1u << kBitsPerDigit) - 1)]);
+    value >>= kBitsPerDigit;
+  } while (value);
+  return digits;
+}
+
+Value Bytes(Call& c) { return static_cast<int64_t>(c.text(0).size()); }
+
+// EncodeHex(s [, insertSpaces]): two upper-case digits a byte.
+Value EncodeHex(Call& c) {
+  const std::string& s = c.text(0);
+  const bool spaced = c.size() > 1 && c.boolean(1);
+  std::string hex;
+  for (const char byte : s) {
+    if (spaced && !hex.empty()) hex += ' ';
+    const auto b = static_cast<unsigned char>(byte);
+    hex += "0123456789ABCDEF"[b >> 4];
+    hex += "0123456789ABCDEF"[b & 0xF];
+  }
+  return hex;
+}
+
+// DecodeHex: the bytes of pairs of digits, blanks between them skipped.
+Value DecodeHex(Call& c) {
+  const std::string& hex = c.text(0);
+  const auto digit = [](char d) {
+    return d >= '0' && d <= '9' ? d - '0' : (d | 0x20) >= 'a' && (d | 0x20) <= 'f' ? (d | 0x20) - 'a' + 10 : -1;
+  };
+  std::string bytes;
+  int high = -1;
+  for (const char d : hex) {
+    if (d == ' ' || d == '\t' || d == '\r' || d == '\n') continue;
+    const int value = digit(d);
+    if (value < 0) c.Raise("InvalidArgumentException", "DecodeHex: '" + std::string(1, d) + "' is not a hex digit");
+    if (high < 0) {
+      high = value;
+    } else {
+      bytes += static_cast<char>(high << 4 | value);
+      high = -1;
+    }
+  }
+  if (high >= 0) c.Raise("InvalidArgumentException", "DecodeHex: an odd number of hex digits");
+  return bytes;
+}
+
+// The platform's line end, as a console app here writes it.
+#if defined(_WIN32)
+constexpr const char* kNativeLineEnd = "\r\n";
+#elif defined(__APPLE__)
+constexpr const char* kNativeLineEnd = "\r";
+#else
+constexpr const char* kNativeLineEnd = "\n";
+#endif
+
+
+// System.Ticks (60ths of a second) and System.Microseconds since plughost started.
+const std::chrono::steady_clock::time_point kStarted = std::chrono::steady_clock::now();
+
+std::chrono::steady_clock::duration Running() { return std::chrono::steady_clock::now() - kStarted; }
+
+Value Ticks(Call&) {
+  return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::microseconds>(Running()).count() * 60 / 1000000);
+}
+
+Value Microseconds(Call&) {
+  return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(Running()).count());
+}
 
 // --- Strings.
 
@@ -413,6 +490,13 @@ constexpr BuiltinRow kBuiltins[] = {
     {"Ubound", Form::Function, "A", 'i', Ubound},
     {"Array", Form::Function, "", 'x', ArrayOf, Binding::ArrayOf},
     {"CType", Form::Function, "", 'x', CType, Binding::CType},
+    {"Hex", Form::Function, "i", 's', Digits<4>},
+    {"Oct", Form::Function, "i", 's', Digits<3>},
+    {"Bin", Form::Function, "i", 's', Digits<1>},
+    {"LenB", Form::Function, "s", 'i', Bytes},
+    {"EncodeHex", Form::Function, "sb?", 's', EncodeHex},
+    {"DecodeHex", Form::Function, "s", 's', DecodeHex},
+    {"EndOfLine", Form::Function, "", 's', [](Call&) -> Value { return std::string(kNativeLineEnd); }},
     // Strings, API 2: 0-based positions.
     {"Length", Form::StringMethod, "s", 'i', Len},
     {"Len", Form::StringMethod, "s", 'i', Len},
@@ -441,6 +525,8 @@ constexpr BuiltinRow kBuiltins[] = {
     {"EndsWith", Form::StringMethod, "ss", 'b', EndsWith},
     {"Contains", Form::StringMethod, "ss", 'b',
      [](Call& c) -> Value { return c.text(1).empty() || FindNoCase(c.text(0), c.text(1), 0) >= 0; }},
+    {"Bytes", Form::StringMethod, "s", 'i', Bytes},
+    {"LenB", Form::StringMethod, "s", 'i', Bytes},
     {"IsEmpty", Form::StringMethod, "s", 'b', [](Call& c) -> Value { return c.text(0).empty(); }},
     {"Compare", Form::StringMethod, "ssi?", 'i', [](Call& c) { return Ordered(c, c.size() > 2 && c.integer(2) == 1); }},
     {"ToInteger", Form::StringMethod, "s", 'i', ToInteger},
@@ -478,6 +564,12 @@ constexpr BuiltinRow kBuiltins[] = {
     // Integer.ToString, Double.ToString, Boolean.ToString.
     {"ToString", Form::NumberMethod, "a", 's', ToString},
     {"DebugLog", Form::System, "s", 'v', DebugLog},
+    {"Ticks", Form::System, "", 'i', Ticks},
+    {"Microseconds", Form::System, "", 'd', Microseconds},
+    {"Native", Form::EndOfLine, "", 's', [](Call&) -> Value { return std::string(kNativeLineEnd); }},
+    {"Windows", Form::EndOfLine, "", 's', [](Call&) -> Value { return std::string("\r\n"); }},
+    {"UNIX", Form::EndOfLine, "", 's', [](Call&) -> Value { return std::string("\n"); }},
+    {"macOS", Form::EndOfLine, "", 's', [](Call&) -> Value { return std::string("\r"); }},
     {"AreEqual", Form::Assert, "aas?", 'v', AreEqual},
     {"AreNotEqual", Form::Assert, "aas?", 'v', AreNotEqual},
     {"IsTrue", Form::Assert, "bs?", 'v', IsTrue},

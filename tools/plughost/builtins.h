@@ -16,8 +16,17 @@ namespace plughost {
 
 // Where a builtin is written: a function (Len(s)), a method of a String,
 // an array or a number (s.Length, a.Add(x), i.ToString), a shared method of
-// String (String.ChrByte), or a member of System or Assert.
-enum class Form : uint8_t { Function, StringMethod, StringShared, ArrayMethod, NumberMethod, System, Assert };
+// String (String.ChrByte), or a member of System, Assert or EndOfLine.
+enum class Form : uint8_t {
+  Function,
+  StringMethod,
+  StringShared,
+  ArrayMethod,
+  NumberMethod,
+  System,
+  Assert,
+  EndOfLine,
+};
 
 // How the binder reads a call: by the row's parameters, or in a way of its
 // own (Print takes any values; Array finds the type of all its values;
