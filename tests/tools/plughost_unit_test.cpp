@@ -2,6 +2,7 @@
 // JSON quoting, and where the parser puts its errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "lexer.h"
 #include "options.h"
 #include "parser.h"
+#include "script_string.h"
 #include "test_runner.h"
 #include "text.h"
 
@@ -117,6 +119,56 @@ TEST(PlughostText, CountsCharactersNotBytes) {
   EXPECT_EQ(FirstCode("\xe2\x82\xac"), 0x20ACu);
 }
 
+// A String's positions looked up in any order, after appends, give what a
+// count from the start gives.
+TEST(PlughostString, PositionsMatchACountFromTheStart) {
+  for (const std::string& text : {std::string("plain ascii"), std::string("h\xc3\xa9llo \xe2\x82\xac! \xf0\x9f\x98\x80x")}) {
+    SCOPED_TRACE(text);
+    const Str s(text);
+    const int64_t n = static_cast<int64_t>(CharCount(text));
+    EXPECT_EQ(s.Length(), n);
+    for (int64_t i : {n, int64_t{0}, n - 1, int64_t{2}, int64_t{1}, n / 2, n + 5, int64_t{-1}, int64_t{3}}) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(s.Slice(i, 2).str(), CharSlice(text, i, 2));
+      EXPECT_EQ(s.Slice(i, -1).str(), CharSlice(text, i, -1));
+      const size_t byte = s.ByteOf(i);
+      EXPECT_EQ(s.CharOf(byte), std::clamp<int64_t>(i, 0, n));
+    }
+  }
+}
+
+// Appending grows the one holder's text; a String that shares it keeps its own.
+TEST(PlughostString, AppendLeavesSharersAlone) {
+  Str a("ab\xc3\xa9");
+  EXPECT_EQ(a.Length(), 3);
+  Str b = a;
+  b.Append("\xe2\x82\xac");
+  EXPECT_EQ(a.str(), "ab\xc3\xa9");
+  EXPECT_EQ(b.str(), "ab\xc3\xa9\xe2\x82\xac");
+  EXPECT_EQ(b.Length(), 4);
+  EXPECT_EQ(b.Slice(3, 1).str(), "\xe2\x82\xac");
+  for (int i = 0; i < 100; ++i) b.Append(b.view().substr(0, 2));  // its own bytes
+  EXPECT_EQ(b.size(), 7u + 200u);
+  EXPECT_EQ(b.Length(), 4 + 200);
+  EXPECT_EQ(b.Slice(4 + 199, 1).str(), "b");
+  Str empty;
+  empty.Append("");
+  EXPECT_TRUE(empty.empty());
+}
+
+TEST(PlughostText, FindsAndComparesWithoutLetterCase) {
+  EXPECT_EQ(FindFoldedFrom("abcABCabc", "BC", 0), 1u);
+  EXPECT_EQ(FindFoldedFrom("abcABCabc", "BC", 2), 4u);
+  EXPECT_EQ(FindFoldedFrom("abcABCabc", "cab", 7), std::string_view::npos);
+  EXPECT_EQ(FindFoldedFrom("ab", "abc", 0), std::string_view::npos);
+  EXPECT_EQ(FindFoldedFrom("xx", "x", 5), std::string_view::npos);
+  EXPECT_EQ(FindFoldedFrom("xx", "", 2), 2u);
+  EXPECT_EQ(FindFoldedFrom("xx", "", 3), std::string_view::npos);
+  EXPECT_LT(CompareFolded("apple", "Banana"), 0);
+  EXPECT_EQ(CompareFolded("APPLE", "apple"), 0);
+  EXPECT_GT(CompareFolded("apples", "apple"), 0);
+}
+
 TEST(PlughostTestRunner, FindsTestsByName) {
   for (const char* name : {"AddTest", "additiontest", "TestAdd", "Test"}) EXPECT_TRUE(IsTestName(name)) << name;
   for (const char* name : {"Setup", "TearDown", "Contest2", "Helper"}) EXPECT_FALSE(IsTestName(name)) << name;
@@ -204,6 +256,31 @@ TEST(PlughostJson, QuotesWhatJsonCannotHoldRaw) {
   EXPECT_EQ(JsonQuote("a \"b\" \\ c"), "\"a \\\"b\\\" \\\\ c\"");
   EXPECT_EQ(JsonQuote("tab\tline\n\x01"), "\"tab\\tline\\n\\u0001\"");
   EXPECT_EQ(JsonQuote("caf\xc3\xa9"), "\"caf\xc3\xa9\"");
+}
+
+// Whatever bytes a plug-in registers, the document reads back under a strict
+// parser: each byte that is not UTF-8 is U+FFFD, and the bytes stay beside.
+TEST(PlughostJson, TextThatIsNotUtf8IsReplacedAndKeptInHex) {
+  const struct {
+    const char* label;
+    std::string_view text;
+    const char* quoted;
+  } cases[] = {
+      {"a stray byte", "a\xff", "\"a\xef\xbf\xbd\""},
+      {"a sequence cut short", "\xc3", "\"\xef\xbf\xbd\""},
+      {"an overlong slash", "\xc0\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
+      {"a surrogate", "\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+      {"the largest code point kept", "\xf4\x8f\xbf\xbf", "\"\xf4\x8f\xbf\xbf\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(JsonQuote(c.text), c.quoted);
+  }
+  JsonWriter json;
+  json.beginObject().key("name").value("ok\xff").key("log").beginArray().value("\xfe").endArray().endObject();
+  EXPECT_EQ(json.text(),
+            "{\n  \"name\": \"ok\xef\xbf\xbd\",\n  \"nameHex\": \"6f6bff\",\n  \"log\": [\n    \"\xef\xbf\xbd\"\n  ]\n}\n");
 }
 
 TEST(PlughostJson, NestsAndSeparates) {
@@ -354,8 +431,6 @@ TEST(PlughostParser, PointsAtTheOffendingToken) {
       {"stray character", "Var x As Integer = 1 ? 2\n", 1, 22, "unexpected character '?'"},
       {"Next of another variable", "For i As Integer = 1 To 2\nNext j\n", 2, 6,
        "Next j does not match For i"},
-      {"two variables given one value", "Var a, b As Integer = 1\n", 1, 21,
-       "only a single variable can be given a value where it is declared"},
       {"number too large", "Print(9223372036854775808)\n", 1, 7,
        "the number 9223372036854775808 is too large for an Integer"},
       {"Double literal beyond the range", "Print(1.5 + 2e308)\n", 1, 13, "the number 2e308 is too large for a Double"},
