@@ -121,7 +121,13 @@ std::exception_ptr* ExceptionPointerAssign(std::exception_ptr* self, const std::
 // Passed by value, so by the address of a copy.
 [[noreturn]] void ExceptionPointerRethrow(std::exception_ptr* pointer) { std::rethrow_exception(*pointer); }
 
+// Inline in the host's runtime, so not among its symbols; the object is the
+// same vtable pointer in both.
+void BadAllocConstruct(std::bad_alloc* self) { new (self) std::bad_alloc(); }
+
 const std::vector<StandIn> kCxxLibrary = {
+    {"__ZNSt9bad_allocC1Ev", Function(&BadAllocConstruct)},
+    {"__ZNSt9bad_allocC2Ev", Function(&BadAllocConstruct)},
     {"__ZNSt13exception_ptrC1ERKS_", Function(&ExceptionPointerCopy)},
     {"__ZNSt13exception_ptrC2ERKS_", Function(&ExceptionPointerCopy)},
     {"__ZNSt13exception_ptrD1Ev", Function(&ExceptionPointerDestroy)},

@@ -1,7 +1,8 @@
 # The platforms a package can hold, one row each:
 #   Xojo's folder name | the build it comes from | the library's binary kind | file name | newest glibc
 # "the build" is what quarvelind_build_key() says of a build: system and
-# processor, or for a Mac the architectures of the fat library. The binary
+# processor, or for a Mac library (also one a Linux tree runs through its
+# Mach-O loader, QUARVELIND_MAC_TREE) the architectures of the fat library. The binary
 # kind is what quarvelind_binary_kind() reads from the file's header. The
 # newest glibc symbol version is checked for Linux libraries. Folders are
 # written into a package in this order.
@@ -40,7 +41,7 @@ endfunction()
 
 # quarvelind_build_key(<out>): this build's key for the table (configure time).
 function(quarvelind_build_key out)
-  if(APPLE)
+  if(APPLE OR QUARVELIND_MAC_TREE)
     set(archs ${QUARVELIND_PLUGIN_ARCHITECTURES})
     if(NOT archs)
       set(archs ${CMAKE_OSX_ARCHITECTURES})
