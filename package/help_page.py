@@ -328,9 +328,10 @@ def render(describe, version, platforms):
     parts.append('<section id="compatibility">\n<h2>Compatibility</h2>\n'
                  "<p>Every class and function is console-safe unless its own Compatibility block says "
                  "otherwise, so it can be used in Desktop, Console and Web projects.</p>\n"
-                 '<h3>Platforms in this package</h3>\n%s\n<h3 id="host-versions">Host versions</h3>\n'
+                 '<h3>Platforms in this package</h3>\n%s\n<p>%s</p>\n<h3 id="host-versions">Host versions</h3>\n'
                  '<p class="supported">%s</p>\n<p>%s</p>\n</section>'
-                 % (table(["Platform"], platform_rows), esc(help_text.SUPPORTED_HOSTS), help_text.HOST_VERSIONS))
+                 % (table(["Platform"], platform_rows), help_text.PLATFORM_NEEDS, esc(help_text.SUPPORTED_HOSTS),
+                    help_text.HOST_VERSIONS))
     parts.append('<section id="license">\n<h2>Licence</h2>\n<p>%s</p>\n</section>' % help_text.LICENSE)
     parts.append("<footer>\n<p>%s &middot; SPDX-License-Identifier: %s</p>\n</footer>" % (esc(title), SPDX))
     parts += ["</body>", "</html>", ""]
