@@ -60,7 +60,7 @@ Value Bytes(Call& c) { return static_cast<int64_t>(c.text(0).size()); }
 
 // EncodeHex(s [, insertSpaces]): two upper-case digits a byte.
 Value EncodeHex(Call& c) {
-  const std::string& s = c.text(0);
+  const std::string_view s = c.text(0);
   const bool spaced = c.size() > 1 && c.boolean(1);
   std::string hex;
   for (const char byte : s) {
@@ -74,7 +74,7 @@ Value EncodeHex(Call& c) {
 
 // DecodeHex: the bytes of pairs of digits, blanks between them skipped.
 Value DecodeHex(Call& c) {
-  const std::string& hex = c.text(0);
+  const std::string_view hex = c.text(0);
   const auto digit = [](char d) {
     return d >= '0' && d <= '9' ? d - '0' : (d | 0x20) >= 'a' && (d | 0x20) <= 'f' ? (d | 0x20) - 'a' + 10 : -1;
   };
