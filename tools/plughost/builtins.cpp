@@ -392,7 +392,9 @@ Value DebugLog(Call& c) {
 
 std::string Shown(Call& c, size_t i) {
   const Value& v = c.args[i];
-  if (const Str* s = std::get_if<Str>(&v)) return "\"" + s->str() + "\"";
+  // Appended, not "\"" + a temporary: GCC 12 at -O2 takes that for an
+  // overlapping copy (a -Wrestrict false positive).
+  if (const Str* s = std::get_if<Str>(&v)) return std::string("\"").append(s->str()).append("\"");
   if (const double* d = std::get_if<double>(&v)) return FormatDouble(*d);
   return c.Shown(v, &c.typeOf(i));
 }
