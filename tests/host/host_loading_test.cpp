@@ -41,6 +41,25 @@ struct LoadFailure {
   const char* reason;
 };
 
+// Loads what the row names, which must be refused with a message naming the
+// path as the user gave it and the reason, and leave no host behind; returns
+// the message.
+std::string ExpectRefused(const LoadFailure& failure) {
+  SCOPED_TRACE(failure.name);
+  std::string message;
+  try {
+    Host host(failure.path);
+    ADD_FAILURE() << "loaded";
+  } catch (const HostError& error) {
+    message = error.what();
+    EXPECT_THAT(message, HasSubstr("cannot load " + failure.path + ": "));
+    EXPECT_THAT(message, HasSubstr(failure.reason));
+    EXPECT_THAT(message, Not(HasSubstr(host_system::kPrivateName))) << "names the private instance";
+  }
+  EXPECT_EQ(Host::current(), nullptr);
+  return message;
+}
+
 // TMPDIR pointed at an empty directory of the test's own for its scope.
 class PrivateTempDir {
  public:
@@ -113,17 +132,9 @@ TEST_F(LoadingTest, OnlyRegularFilesOfAPlausibleSizeAreLoaded) {
       {"oversized file", huge, "larger than any plug-in"},
   };
   for (const LoadFailure& failure : cases) {
-    SCOPED_TRACE(failure.name);
     // Windows has neither FIFOs nor devices with a path in the file system.
     if (!host_system::kHasFifosAndDevices && (failure.path == fifo || failure.path == "/dev/zero")) continue;
-    try {
-      Host host(failure.path);
-      ADD_FAILURE() << "loaded";
-    } catch (const HostError& error) {
-      EXPECT_THAT(error.what(), HasSubstr("cannot load " + failure.path + ": "));
-      EXPECT_THAT(error.what(), HasSubstr(failure.reason));
-    }
-    EXPECT_EQ(Host::current(), nullptr);
+    ExpectRefused(failure);
   }
 }
 
@@ -186,18 +197,10 @@ TEST_F(LoadingTest, TruncatedAndForeignLibrariesAreRefusedByWhatTheyAre) {
       {"a shell script", file("script.so", "#!/bin/sh\necho hello\n"), "a script"},
   };
   for (const LoadFailure& failure : cases) {
-    SCOPED_TRACE(failure.name);
-    try {
-      Host host(failure.path);
-      ADD_FAILURE() << "loaded";
-    } catch (const HostError& error) {
-      EXPECT_THAT(error.what(), HasSubstr("cannot load " + failure.path + ": "));
-      EXPECT_THAT(error.what(), HasSubstr(failure.reason));
-      if (std::string(failure.reason).rfind("built for", 0) == 0) {
-        EXPECT_THAT(error.what(), HasSubstr("this host loads " + native + " libraries"));
-      }
+    const std::string message = ExpectRefused(failure);
+    if (std::string(failure.reason).rfind("built for", 0) == 0) {
+      EXPECT_THAT(message, HasSubstr("this host loads " + native + " libraries")) << failure.name;
     }
-    EXPECT_EQ(Host::current(), nullptr);
   }
 }
 
@@ -222,18 +225,7 @@ TEST_F(LoadingTest, LoaderFailuresGiveTheLoadersReason) {
       {"not a library", notElf, "not a library: no ELF, PE or Mach-O header"},
       {"no entry", HOST_NO_ENTRY_PLUGIN_PATH, "has no REALPluginMain"},
   };
-  for (const LoadFailure& failure : cases) {
-    SCOPED_TRACE(failure.name);
-    try {
-      Host host(failure.path);
-      ADD_FAILURE() << "loaded";
-    } catch (const HostError& error) {
-      EXPECT_THAT(error.what(), HasSubstr(failure.path));
-      EXPECT_THAT(error.what(), HasSubstr(failure.reason));
-      EXPECT_THAT(error.what(), Not(HasSubstr(host_system::kPrivateName))) << "names the private instance";
-    }
-    EXPECT_EQ(Host::current(), nullptr);
-  }
+  for (const LoadFailure& failure : cases) ExpectRefused(failure);
   std::remove(notElf.c_str());
   Load();  // a failed load leaves nothing that stops the next
   EXPECT_EQ(Exported<LoadsProc>("SampleLoads")(), 1);
