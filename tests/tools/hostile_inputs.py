@@ -118,6 +118,8 @@ def main():
         ("JUnit: a compile failure and bytes that are not UTF-8",
          ["test", "--junit", "report.xml", "broken.xs", "latin1.xs"], 4,
          r"^broken\.xs:2:9: error: expected an expression", {"junit": "report.xml"}),
+        ("JUnit: a report that cannot be written", ["test", "--junit", "folder.xs", "latin1.xs"], 2,
+         r"^plughost: cannot write folder\.xs: Is a directory\n$" if POSIX else r"^plughost: cannot write folder\.xs: "),
         ("JUnit: a plug-in that does not load", ["test", "--junit", "unloadable.xml", "text.so", "latin1.xs"], 5,
          r"^plughost: cannot load text\.so: not a library", {"junit": "unloadable.xml", "load": True}),
     ]
