@@ -176,6 +176,10 @@ TEST_F(LoadingTest, TruncatedAndForeignLibrariesAreRefusedByWhatTheyAre) {
 #elif defined(_WIN32)
   const std::string native = nativeMachine + " PE";
   const std::string otherMachine = patched(static_cast<unsigned char>(library[0x3C]) + 4u, {other[0], other[1]});
+#elif defined(__linux__) && defined(__x86_64__)
+  // The host's own loader runs the x86-64 code of a Mac library here.
+  const std::string native = nativeMachine + " ELF and Mach-O";
+  const std::string otherMachine = patched(18, {other[0], other[1]});
 #else
   const std::string native = nativeMachine + " ELF";
   const std::string otherMachine = patched(18, {other[0], other[1]});

@@ -1,9 +1,11 @@
 #include "binder.h"
 
+#include <algorithm>
 #include <iterator>
 #include <unordered_map>
 
 #include "builtins.h"
+#include "class_table.h"
 #include "operators.h"
 #include "text.h"
 
@@ -50,8 +52,11 @@ class Binder {
   Binder(Program& program, const Registry& registry) : program_(program), registry_(registry) {}
 
   void Run() {
-    if (!program_.classes.empty())
+    if (!program_.classes.empty()) {
+      // Their shape is checked all the same: a fault in it is reported now.
+      BuildClassTable(program_, [&](std::string_view name) { return registry_.findClass(name) != nullptr; });
       Fail(program_.classes.front()->pos, "plughost does not run classes yet (" + program_.classes.front()->name + ")");
+    }
     for (auto& function : program_.functions) Signature(*function);
     slotTypes_ = &program_.slotTypes;
     inMain_ = true;
@@ -936,9 +941,13 @@ class Binder {
         return SharedMember(node, *cls, name, call, assigning);
       if (const ModuleInfo* module = registry_.findModule(recv.text))
         return ModuleMember(node, *module, name, call, assigning);
-      const bool system = EqualsNoCase(recv.text, "System");
-      if (system || EqualsNoCase(recv.text, "Assert")) {
-        const Form form = system ? Form::System : Form::Assert;
+      // The words whose members are builtins.
+      static constexpr std::pair<const char*, Form> kOwners[] = {
+          {"System", Form::System}, {"Assert", Form::Assert}, {"EndOfLine", Form::EndOfLine}};
+      const auto owner = std::find_if(std::begin(kOwners), std::end(kOwners),
+                                      [&](const auto& o) { return EqualsNoCase(recv.text, o.first); });
+      if (owner != std::end(kOwners)) {
+        const Form form = owner->second;
         if (BuiltinsNamed(name, form).empty()) {
           std::vector<std::string> names;
           for (const BuiltinRow& b : Builtins())
