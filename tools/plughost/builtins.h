@@ -53,10 +53,11 @@ class BuiltinCall {
   bool boolean(size_t i) const { return std::get<bool>(args[i]); }
   // A String argument, borrowed; an object's is the text its
   // Operator_Convert gives, kept in its place.
-  const std::string& text(size_t i);
+  const Str& string(size_t i);
+  std::string_view text(size_t i) { return string(i).view(); }
 
   Value Convert(Value value, const Type& to);
-  std::string Str(size_t i);                  // as Str makes it
+  std::string Converted(size_t i);            // as Str makes it
   std::string Shown(const Value& value, const Type* type);  // as Print shows it
   bool Compare(Op op, const Value& left, const Value& right);
   Value Default(const Type& type) const;
