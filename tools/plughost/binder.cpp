@@ -1,5 +1,6 @@
 #include "binder.h"
 
+#include <algorithm>
 #include <iterator>
 #include <unordered_map>
 
@@ -940,9 +941,13 @@ class Binder {
         return SharedMember(node, *cls, name, call, assigning);
       if (const ModuleInfo* module = registry_.findModule(recv.text))
         return ModuleMember(node, *module, name, call, assigning);
-      const bool system = EqualsNoCase(recv.text, "System");
-      if (system || EqualsNoCase(recv.text, "Assert")) {
-        const Form form = system ? Form::System : Form::Assert;
+      // The words whose members are builtins.
+      static constexpr std::pair<const char*, Form> kOwners[] = {
+          {"System", Form::System}, {"Assert", Form::Assert}, {"EndOfLine", Form::EndOfLine}};
+      const auto owner = std::find_if(std::begin(kOwners), std::end(kOwners),
+                                      [&](const auto& o) { return EqualsNoCase(recv.text, o.first); });
+      if (owner != std::end(kOwners)) {
+        const Form form = owner->second;
         if (BuiltinsNamed(name, form).empty()) {
           std::vector<std::string> names;
           for (const BuiltinRow& b : Builtins())
