@@ -14,6 +14,13 @@ constexpr Format kNativeFormat = Format::Pe;
 #else
 constexpr Format kNativeFormat = Format::Elf;
 #endif
+// Besides, on x86-64 Linux, the host's own loader runs a Mac library's x86-64
+// code (macho_image.h).
+#ifdef QUARVELIND_HOST_MACHO
+constexpr bool kRunsMachO = true;
+#else
+constexpr bool kRunsMachO = kNativeFormat == Format::MachO;
+#endif
 #if defined(__x86_64__) || defined(_M_X64)
 constexpr const char* kNativeMachine = "x86-64";
 #elif defined(__aarch64__) || defined(_M_ARM64)
@@ -24,6 +31,13 @@ constexpr const char* kNativeMachine = "";  // none named: the loader has the la
 
 const char* FormatName(Format format) {
   return format == Format::Elf ? "ELF" : format == Format::Pe ? "PE" : "Mach-O";
+}
+
+// "x86-64 ELF", or "x86-64 ELF and Mach-O" where both run.
+std::string NativeLibraries() {
+  std::string kinds = std::string(kNativeMachine) + " " + FormatName(kNativeFormat);
+  if (kRunsMachO && kNativeFormat != Format::MachO) kinds += " and Mach-O";
+  return kinds;
 }
 
 // Each format's machine numbers, by the one name used for the architecture
@@ -51,7 +65,7 @@ std::string MachineName(Format format, uint32_t number) {
 
 std::string Foreign(Format format, const std::string& machine) {
   return std::string("built for ") + machine + " (" + FormatName(format) + "); this host loads " +
-         kNativeMachine + " " + FormatName(kNativeFormat) + " libraries";
+         NativeLibraries() + " libraries";
 }
 
 // The file's bytes, read as the headers are little- or big-endian.
@@ -153,7 +167,7 @@ std::string CheckMachO(Bytes& file, uint64_t base, bool wide, bool little) {
       !file.number(base + 20, 4, commandBytes))
     return Truncated(file, base + 28, "Mach-O header would");
   const std::string name = MachineName(Format::MachO, static_cast<uint32_t>(cpu));
-  if (kNativeFormat != Format::MachO || name != kNativeMachine || !wide) return Foreign(Format::MachO, name);
+  if (!kRunsMachO || name != kNativeMachine || !wide) return Foreign(Format::MachO, name);
   const uint64_t first = base + 32;
   if (!file.has(first, commandBytes)) return Truncated(file, first + commandBytes, "load commands");
   uint64_t at = first;
@@ -192,7 +206,7 @@ std::string CheckUniversal(Bytes& file, bool wideEntries) {
     file.number(at + (wideEntries ? 16 : 12), wideEntries ? 8 : 4, size);
     const std::string name = MachineName(Format::MachO, static_cast<uint32_t>(cpu));
     held += (held.empty() ? "" : ", ") + name;
-    if (kNativeFormat != Format::MachO || name != kNativeMachine) continue;
+    if (!kRunsMachO || name != kNativeMachine) continue;
     if (!file.has(offset, size)) return Truncated(file, offset + size, "architectures");
     uint64_t magic = 0;
     file.little = true;
@@ -216,8 +230,8 @@ std::string LibraryFileProblem(const ReadAt& read, uint64_t fileSize) {
   if (big == 0xFEEDFACF || big == 0xFEEDFACE) return CheckMachO(file, 0, big == 0xFEEDFACF, false);
   if (big == 0xCAFEBABE || big == 0xCAFEBABF) return CheckUniversal(file, big == 0xCAFEBABF);
   if (head[0] == '#' && head[1] == '!') return "not a library: a script (it starts with #!)";
-  return std::string("not a library: no ELF, PE or Mach-O header (this host loads ") + kNativeMachine + " " +
-         FormatName(kNativeFormat) + " libraries)";
+  return std::string("not a library: no ELF, PE or Mach-O header (this host loads ") + NativeLibraries() +
+         " libraries)";
 }
 
 }  // namespace xhost::platform

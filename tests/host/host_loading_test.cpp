@@ -162,13 +162,17 @@ TEST_F(LoadingTest, TruncatedAndForeignLibrariesAreRefusedByWhatTheyAre) {
 #if defined(_WIN32)
   const size_t machineAt = static_cast<unsigned char>(library[0x3C]) + 4;
   const std::string native = nativeMachine + " PE";
+#elif defined(__linux__) && defined(__x86_64__)
+  // The host's own loader runs the x86-64 code of a Mac library here.
+  const size_t machineAt = 18;
+  const std::string native = nativeMachine + " ELF and Mach-O";
 #else
   const size_t machineAt = 18;
   const std::string native = nativeMachine + " ELF";
 #endif
   const std::string otherMachine = patched(machineAt, {other[0], other[1]});
   const std::string machO = std::string("\xCF\xFA\xED\xFE\x0C\x00\x00\x01", 8) + std::string(24, '\0');
-  const std::string universal = std::string("\xCA\xFE\xBA\xBE\0\0\0\x02\x01\0\0\x07", 12) + std::string(16, '\0') +
+  const std::string universal = std::string("\xCA\xFE\xBA\xBE\0\0\0\x02\0\0\0\x07", 12) + std::string(16, '\0') +
                                 std::string("\x01\0\0\x0C", 4) + std::string(16, '\0');
   const LoadFailure cases[] = {
       {"empty", file("empty.so", ""), "too short for any library header"},
@@ -176,7 +180,7 @@ TEST_F(LoadingTest, TruncatedAndForeignLibrariesAreRefusedByWhatTheyAre) {
       {"all but the last byte", file("short.so", library.substr(0, library.size() - 1)), "truncated: "},
       {"another machine", file("other.so", otherMachine), otherName},
       {"a thin Mach-O", file("thin.dylib", machO), "built for AArch64 (Mach-O)"},
-      {"a universal Mach-O", file("fat.dylib", universal), "universal: x86-64, AArch64"},
+      {"a universal Mach-O", file("fat.dylib", universal), "universal: x86, AArch64"},
       {"a shell script", file("script.so", "#!/bin/sh\necho hello\n"), "a script"},
   };
   for (const LoadFailure& failure : cases) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "runtime/exceptions.h"
 #include "core/host_entries.h"
@@ -196,6 +197,18 @@ PROBE void ProbeFailNewAt(long n) {
 }
 
 PROBE long ProbeNewCalls() { return gNewCalls; }
+
+PROBE bool ProbeSeesStringAllocations() {
+  const long before = gNewCalls;
+  {
+    std::string text;
+    text.append("a text longer than any short string kept in place");
+    asm volatile("" : : "r"(text.data()) : "memory");  // the block is used: no compiler may drop it
+  }
+  const bool seen = gNewCalls != before;
+  gNewCalls = before;
+  return seen;
+}
 
 PROBE bool ProbeThrowFromEntry(const char* entry, int kind, long nth, bool persistent) {
   EntryFault* fault = FaultOf(entry);
