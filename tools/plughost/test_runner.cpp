@@ -1,8 +1,9 @@
 #include "test_runner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -259,8 +260,14 @@ int RunTests(const TestOptions& options, std::ostream& out, const std::function<
   WriteSummary(out, report, clock);
   out.flush();
   if (!options.junit.empty()) {
+    errno = 0;
     std::ofstream xml(options.junit, std::ios::binary);
-    WriteJUnit(xml, report, clock);
+    if (xml) WriteJUnit(xml, report, clock);
+    if (xml) xml.close();
+    if (!xml) {
+      err("plughost: cannot write " + options.junit + ": " + (errno ? std::strerror(errno) : "write failed"));
+      return kUsage;
+    }
   }
   const TestCounts counts = Count(report);
   if (loadFailed) return kLoadFailed;
