@@ -57,7 +57,7 @@ def main():
     write("ok.xs", b"Print(1)\n")
     write("other.xs", b"Print(2)\n")
     write("bom-crlf.xs", b"\xef\xbb\xbfPrint(2)\r\nPrint(3)\r\n")
-    write("nul.xs", b"Print(1) \x00 x\n")
+    write("zero-byte.xs", b"Print(1) \x00 x\n")
     write("deep.xs", b"Print(" + b"(" * 500000 + b"1" + b")" * 500000 + b")\n")
     write("no-tests.xs", b"Sub Helper()\nEnd Sub\n")
     write("latin1.xs", b'Sub Latin1Test()\n  Assert.AreEqual("caf\xe9", "cafe", "na\xefve")\nEnd Sub\n')
@@ -86,8 +86,8 @@ def main():
         ("a script above 64 MB", ["run", "huge.xs"], 2,
          r"^plughost: cannot read huge\.xs: larger than 64 MB, the largest script plughost reads\n$"),
         ("a byte-order mark and CRLF", ["run", "bom-crlf.xs"], 0, r"^$", {"stdout": "2\n3\n"}),
-        ("a NUL outside a string", ["run", "nul.xs"], 4,
-         r"^nul\.xs:1:10: error: unexpected character '\\x00'\nPrint\(1\) \\x00 x\n {9}\^\n$"),
+        ("a NUL outside a string", ["run", "zero-byte.xs"], 4,
+         r"^zero-byte\.xs:1:10: error: unexpected character '\\x00'\nPrint\(1\) \\x00 x\n {9}\^\n$"),
         ("a 1 MB line nested too deeply", ["run", "deep.xs"], 4,
          r"^deep\.xs:1:\d+: error: nested too deeply\n\.\.\.\(+\.\.\.\n {43}\^\n$"),
         ("a truncated library (4 KB)", ["describe", "head-4096.so"], 5,
@@ -118,6 +118,8 @@ def main():
         ("JUnit: a compile failure and bytes that are not UTF-8",
          ["test", "--junit", "report.xml", "broken.xs", "latin1.xs"], 4,
          r"^broken\.xs:2:9: error: expected an expression", {"junit": "report.xml"}),
+        ("JUnit: a report that cannot be written", ["test", "--junit", "folder.xs", "latin1.xs"], 2,
+         r"^plughost: cannot write folder\.xs: Is a directory\n$" if POSIX else r"^plughost: cannot write folder\.xs: "),
         ("JUnit: a plug-in that does not load", ["test", "--junit", "unloadable.xml", "text.so", "latin1.xs"], 5,
          r"^plughost: cannot load text\.so: not a library", {"junit": "unloadable.xml", "load": True}),
     ]

@@ -93,6 +93,7 @@ enum class Target : uint8_t {
   ArrayElement,          // receiver, args[0]
   Cast,                  // owner = class; args[0] is tested with IsA
   NewException,          // owner = class; optional message and error number
+  Conditional,           // If(c, a, b): args[0] picks args[1] or args[2]
 };
 
 // A name or a literal's text, held once by the Program it belongs to: a

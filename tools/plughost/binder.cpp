@@ -605,6 +605,23 @@ class Binder {
     expr.type = expr.call().method->result;
   }
 
+  // If(condition, a, b): of the type both values have; an Integer and a
+  // Double give a Double, Nil and an object the object's class.
+  Type BindConditional(Expr& expr) {
+    auto& args = expr.call().args;
+    BindCondition(*args[0]);
+    const Type a = BindValue(*args[1]), b = BindValue(*args[2]);
+    expr.target = Target::Conditional;
+    if (a.same(b)) return expr.type = a;
+    if (a.numeric() && b.numeric()) {
+      const bool integers = a.is(TypeKind::Integer) && b.is(TypeKind::Integer);
+      return expr.type = integers ? Type::Of(TypeKind::Integer) : Type::Of(TypeKind::Double);
+    }
+    if (a.is(TypeKind::Nil) && b.object()) return expr.type = b;
+    if (b.is(TypeKind::Nil) && a.object()) return expr.type = a;
+    Fail(Start(*args[2]), "If( ) gives one type of value, and " + A(a) + " and " + A(b) + " are two");
+  }
+
   Type BindExpr(Expr& expr) {
     switch (expr.kind) {
       case ExprKind::Integer:
@@ -633,7 +650,7 @@ class Binder {
       case ExprKind::Color:
         Fail(expr.pos, "plughost does not run Color values yet");
       case ExprKind::Conditional:
-        Fail(expr.pos, "plughost does not run If( ) expressions yet");
+        return BindConditional(expr);
       case ExprKind::AddressOf:
         Fail(expr.pos, "plughost does not run AddressOf yet");
       case ExprKind::RaiseEvent:
@@ -943,7 +960,8 @@ class Binder {
         return ModuleMember(node, *module, name, call, assigning);
       // The words whose members are builtins.
       static constexpr std::pair<const char*, Form> kOwners[] = {
-          {"System", Form::System}, {"Assert", Form::Assert}, {"EndOfLine", Form::EndOfLine}};
+          {"System", Form::System}, {"Assert", Form::Assert}, {"EndOfLine", Form::EndOfLine},
+          {"ComparisonOptions", Form::ComparisonOptions}};
       const auto owner = std::find_if(std::begin(kOwners), std::end(kOwners),
                                       [&](const auto& o) { return EqualsNoCase(recv.text, o.first); });
       if (owner != std::end(kOwners)) {

@@ -570,6 +570,9 @@ constexpr BuiltinRow kBuiltins[] = {
     {"Windows", Form::EndOfLine, "", 's', [](Call&) -> Value { return std::string("\r\n"); }},
     {"UNIX", Form::EndOfLine, "", 's', [](Call&) -> Value { return std::string("\n"); }},
     {"macOS", Form::EndOfLine, "", 's', [](Call&) -> Value { return std::string("\r"); }},
+    // What s.Compare(other, option) takes: 1 compares letter case too.
+    {"CaseInsensitive", Form::ComparisonOptions, "", 'i', [](Call&) -> Value { return int64_t{0}; }},
+    {"CaseSensitive", Form::ComparisonOptions, "", 'i', [](Call&) -> Value { return int64_t{1}; }},
     {"AreEqual", Form::Assert, "aas?", 'v', AreEqual},
     {"AreNotEqual", Form::Assert, "aas?", 'v', AreNotEqual},
     {"IsTrue", Form::Assert, "bs?", 'v', IsTrue},

@@ -857,6 +857,7 @@ Value Interpreter::Eval(const Expr& expr) {
     case Target::BlockByte:
     case Target::ExceptionMessage:
     case Target::ExceptionErrorNumber:
+    case Target::Conditional:
       return EvalRare(expr);
     case Target::Builtin:
       return EvalBuiltin(expr);
@@ -890,6 +891,10 @@ Value Interpreter::EvalRare(const Expr& expr) {
         Guarded(line, [&] { host_.setExceptionErrorNumber(exception.get(), number); });
       }
       return exception;
+    }
+    case Target::Conditional: {
+      const auto& args = expr.call().args;
+      return Convert(Eval(*args[std::get<bool>(Eval(*args[0])) ? 1 : 2]), expr.type, line);
     }
     case Target::Cast: {
       Value value = Eval(*expr.call().args.front());

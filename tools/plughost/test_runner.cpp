@@ -1,7 +1,9 @@
 #include "test_runner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -81,8 +83,10 @@ std::string Seconds(double seconds) {
   return buffer;
 }
 
-void WriteJUnit(const std::string& path, const std::vector<Outcome>& outcomes, double total) {
+// Writes the report; false, with errno saying why, when the file cannot be written.
+bool WriteJUnit(const std::string& path, const std::vector<Outcome>& outcomes, double total) {
   std::ofstream xml(path, std::ios::binary);
+  if (!xml) return false;
   size_t failures = 0, errors = 0;
   for (const Outcome& o : outcomes) {
     if (!o.error.empty())
@@ -133,6 +137,8 @@ void WriteJUnit(const std::string& path, const std::vector<Outcome>& outcomes, d
     begin = end;
   }
   xml << "</testsuites>\n";
+  xml.close();
+  return !xml.fail();
 }
 
 void LoadFailure(Outcome& outcome, const std::string& what) {
@@ -339,7 +345,13 @@ int RunTests(const TestOptions& options, std::ostream& out, const std::function<
   for (const Outcome& o : outcomes) passed += o.passed() ? 1 : 0;
   out << passed << " passed, " << outcomes.size() - passed << " failed\n";
   out.flush();
-  if (!options.junit.empty()) WriteJUnit(options.junit, outcomes, total);
+  if (!options.junit.empty()) {
+    errno = 0;
+    if (!WriteJUnit(options.junit, outcomes, total)) {
+      err("plughost: cannot write " + options.junit + ": " + (errno ? std::strerror(errno) : "write failed"));
+      return kUsage;
+    }
+  }
   if (loadFailed) return kLoadFailed;
   if (compileError) return kCompileError;
   if (missing) return kUsage;
