@@ -168,7 +168,8 @@ int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
       result = kCompileError;
     } else {
       const RunOutcome outcome = run->Run(compiled.program, registry);
-      for (const AssertFailure& failure : outcome.failures) report(Pos{failure.line, 0}, failure.message);
+      for (const AssertFailure& failure : outcome.failures)
+        if (!failure.note) report(Pos{failure.line, 0}, failure.message);
       if (outcome.error) report(Pos{outcome.error->line, 0}, outcome.error->what());
       if (outcome.scriptError) report(outcome.scriptError->pos, outcome.scriptError->what());
       if (!outcome.internal.empty()) err.line(name + ": error: plughost failed: " + EscapeUnprintable(outcome.internal));
