@@ -211,7 +211,8 @@ int Main(int argc, char** argv) {
   int result = kSuccess;
   const auto command = [&] {
     if (options.command == Command::Test) {
-      const TestOptions tests{options.paths, options.junit, plugin, options.settings};
+      const TestOptions tests{options.paths, options.junit, plugin, options.settings,
+                              TestFilter{options.includes, options.excludes}, options.maskTimes};
       result = RunTests(tests, std::cout, [&](const std::string& line) { err.line(line); });
     } else {
       result = options.command == Command::Describe ? Describe(options, plugin, err) : Run(options, plugin, err);
