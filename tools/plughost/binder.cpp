@@ -281,27 +281,9 @@ class Binder {
     return type.object() ? ScriptClass(type.cls.str()) : nullptr;
   }
 
-  // The types of every class's methods, events, accessors and properties.
+  // Every class's constants, with a global slot and their values, then the
+  // types of its methods, events, accessors and properties.
   void ClassSignatures() {
-    for (auto& cls : program_.classes) {
-      for (auto& method : cls->methods) Parameters(*method);
-      for (PropertyDecl& property : cls->properties) {
-        property.type = BindType(property.typeName, property.typePos, property.isArray);
-        if (property.bound) Fail(property.bound->pos, "a property's array starts empty: declare it as " + property.name + "()");
-        for (Function* accessor : {property.getter.get(), property.setter.get()})
-          if (accessor) Parameters(*accessor);
-      }
-    }
-  }
-
-  int NewGlobalSlot(const Type& type) {
-    program_.slotTypes.push_back(type);
-    return static_cast<int>(program_.slotTypes.size() - 1);
-  }
-
-  // Constants and shared properties get a global slot and their values,
-  // fields their initial values, bound where the class's names are seen.
-  void ClassValues() {
     for (auto& cls : program_.classes) {
       methodClass_ = classes_->Find(cls->name.str());
       for (ConstantDecl& constant : cls->constants) {
@@ -313,6 +295,30 @@ class Binder {
         item.global = true;
         program_.classConstants.push_back(&item);
       }
+    }
+    for (auto& cls : program_.classes) {
+      methodClass_ = classes_->Find(cls->name.str());
+      for (auto& method : cls->methods) Parameters(*method);
+      for (PropertyDecl& property : cls->properties) {
+        property.type = BindType(property.typeName, property.typePos, property.isArray);
+        if (property.bound) Fail(property.bound->pos, "a property's array starts empty: declare it as " + property.name + "()");
+        for (Function* accessor : {property.getter.get(), property.setter.get()})
+          if (accessor) Parameters(*accessor);
+      }
+    }
+    methodClass_ = nullptr;
+  }
+
+  int NewGlobalSlot(const Type& type) {
+    program_.slotTypes.push_back(type);
+    return static_cast<int>(program_.slotTypes.size() - 1);
+  }
+
+  // Shared properties get a global slot and their values, fields their
+  // initial values, bound where the class's names are seen.
+  void ClassValues() {
+    for (auto& cls : program_.classes) {
+      methodClass_ = classes_->Find(cls->name.str());
       for (PropertyDecl& property : cls->properties) {
         if (property.computed()) continue;
         if (property.init) {
