@@ -357,6 +357,17 @@ uint64_t SegmentAddress(const Image& image, uint64_t segment, uint64_t offset, R
   return s.vmaddr + offset;
 }
 
+// An opcode's loop: times writes, each followed by a step of the address,
+// no more of them than the image has pointers.
+template <class WriteOne>
+void Repeat(const Image& image, Reader& op, uint64_t times, uint64_t& address, uint64_t step, WriteOne writeOne) {
+  if (times > image.span / 8) op.Broken();
+  for (uint64_t i = 0; i < times; ++i) {
+    writeOne();
+    address += step;
+  }
+}
+
 void WritePointer(const Image& image, uint64_t vmaddr, uint64_t value, const char* what) {
   if (!image.Holds(vmaddr, 8)) Refuse(image.path, std::string("a ") + what + " writes outside its segments");
   std::memcpy(image.At(vmaddr), &value, 8);
@@ -393,25 +404,18 @@ void Rebase(Image& image) {
         address += uint64_t{immediate} * 8;
         break;
       case 0x50:  // DO_REBASE_IMM_TIMES
-        for (int i = 0; i < immediate; ++i) rebaseOne();
+        Repeat(image, op, immediate, address, 0, rebaseOne);
         break;
-      case 0x60: {  // DO_REBASE_ULEB_TIMES
-        const uint64_t times = op.uleb();
-        if (times > image.span / 8) op.Broken();
-        for (uint64_t i = 0; i < times; ++i) rebaseOne();
+      case 0x60:  // DO_REBASE_ULEB_TIMES
+        Repeat(image, op, op.uleb(), address, 0, rebaseOne);
         break;
-      }
       case 0x70:  // DO_REBASE_ADD_ADDR_ULEB
         rebaseOne();
         address += op.uleb();
         break;
       case 0x80: {  // DO_REBASE_ULEB_TIMES_SKIPPING_ULEB
-        const uint64_t times = op.uleb(), skip = op.uleb();
-        if (times > image.span / 8) op.Broken();
-        for (uint64_t i = 0; i < times; ++i) {
-          rebaseOne();
-          address += skip;
-        }
+        const uint64_t times = op.uleb();
+        Repeat(image, op, times, address, op.uleb(), rebaseOne);
         break;
       }
       default:
@@ -547,12 +551,8 @@ void Bind(Image& image, const Range& table, const char* what, bool lazy, bool we
         address += uint64_t{immediate} * 8;
         break;
       case 0xc0: {  // DO_BIND_ULEB_TIMES_SKIPPING_ULEB
-        const uint64_t times = op.uleb(), skip = op.uleb();
-        if (times > image.span / 8) op.Broken();
-        for (uint64_t i = 0; i < times; ++i) {
-          bindOne();
-          address += skip;
-        }
+        const uint64_t times = op.uleb();
+        Repeat(image, op, times, address, op.uleb(), bindOne);
         break;
       }
       default:

@@ -1315,6 +1315,9 @@ void BuiltinCall::Log(const std::string& text) {
 }
 
 void BuiltinCall::AssertFailed(std::string message) { in_.failures_.push_back(AssertFailure{line(), std::move(message)}); }
+void BuiltinCall::AssertNote(std::string message) {
+  in_.failures_.push_back(AssertFailure{line(), std::move(message), true});
+}
 
 // --- Calls.
 

@@ -132,10 +132,12 @@ inline void ArrayRef::Release(ArrayData* data) {
   if (--data->refs == 0) delete data;
 }
 
-// An Assert that did not hold: where, and what was expected and given.
+// An Assert that did not hold: where, and what was expected and given; or
+// a line Assert.Message wrote, which fails nothing.
 struct AssertFailure {
   int line = 0;
   std::string message;
+  bool note = false;
 };
 
 class BuiltinCall;
