@@ -245,6 +245,10 @@ Interpreter::Flow Interpreter::ExecBlock(const Block& block) {
 bool Interpreter::Ends(Flow& flow, LoopKind kind) {
   if (flow == Flow::Normal) return false;
   if (flow == Flow::Return) return true;
+  if (jumpLevels_ > 0) {
+    --jumpLevels_;  // a loop inside the one Exit For i or Continue For i names
+    return true;
+  }
   if (jump_ != LoopKind::Any && jump_ != kind) return true;
   const bool exit = flow == Flow::Exit;
   flow = Flow::Normal;
@@ -291,9 +295,11 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       return ExecTry(statement);
     case StmtKind::Exit:
       jump_ = statement.loop;
+      jumpLevels_ = statement.levels;
       return statement.loop == LoopKind::Method ? Flow::Return : Flow::Exit;
     case StmtKind::Continue:
       jump_ = statement.loop;
+      jumpLevels_ = statement.levels;
       return Flow::Continue;
     case StmtKind::Return:
       if (!statement.value) return Flow::Return;
@@ -318,6 +324,12 @@ Interpreter::Flow Interpreter::ExecRare(const Stmt& statement) {
     case StmtKind::Var:
       for (const VarItem& item : statement.vars) {
         Value& slot = (item.global ? globals_.data() : frame_)[item.slot];
+        if (item.isStatic) {
+          // Given its value once, when its method first reaches it.
+          Value& once = globals_[static_cast<size_t>(item.onceSlot)];
+          if (std::get<bool>(once)) continue;
+          once = true;
+        }
         if (item.init) {
           slot = Convert(Eval(*item.init), item.type, item.init->pos.line);
         } else {
