@@ -65,6 +65,7 @@ class BuiltinCall {
   void Print(const std::string& line);  // to the script's output, after the plug-in's log
   void Log(const std::string& line);    // to standard error, in order with the plug-in's log
   void AssertFailed(std::string message);
+  void AssertNote(std::string message);  // Assert.Message: a line for the report, no failure
 
  private:
   Interpreter& in_;

@@ -16,7 +16,7 @@ constexpr const char* kDescribeUsage = "usage: plughost describe [--json] [host 
 constexpr const char* kRunUsage =
     "usage: plughost run [host options] [--] [PLUGIN] SCRIPT   (SCRIPT - reads standard input)\n"
     "       plughost run [host options] [PLUGIN] -e CODE\n"
-    "       plughost run [host options] [PLUGIN] PROJECT...   (.xojo_code files, folders, a .xojo_project)\n";
+    "       plughost run [host options] [PLUGIN] PROJECT... [SCRIPT]   (.xojo_code files, folders, a .xojo_project)\n";
 constexpr const char* kTestUsage =
     "usage: plughost test [--junit FILE] [-i PAT] [-x PAT] [--mask-times] [host options] [--] [PLUGIN] PATH...\n";
 
@@ -128,7 +128,8 @@ std::string CommandHelp(Command command) {
     return std::string(kRunUsage) +
            "Compiles the script against what the plug-in registered, then runs it. The .xojo_code\n"
            "files of Xojo's text project format, given one by one, as folders or through the\n"
-           ".xojo_project file that names them, are compiled together as one program.\n"
+           ".xojo_project file that names them, are compiled together as one program; a script\n"
+           "given with them is its top level.\n"
            "  -e CODE            run CODE (named <command line> in diagnostics) instead of a file\n" +
            kHostOptions + ExitTable();
   if (command == Command::Test)
@@ -304,11 +305,16 @@ Options ParseOptions(const std::vector<std::string>& args) {
   };
   if (!options.code && project(!named && !positional.empty() && library(positional.front()) ? 1 : 0)) {
     takeLibrary();
-    for (const std::string& path : positional)
-      if (!IsProjectPath(path))
-        throw UsageError("run takes one script, or the .xojo_code files, folders and .xojo_project files of one "
-                         "program, not " + path);
-    options.paths = positional;
+    for (const std::string& path : positional) {
+      if (IsProjectPath(path)) {
+        options.paths.push_back(path);
+      } else if (LooksLikeScript(path) && options.script.empty()) {
+        options.script = path;  // its top level runs with the project's classes
+      } else {
+        throw UsageError("run takes the .xojo_code files, folders and .xojo_project files of one program, and "
+                         "at most one script, not " + path);
+      }
+    }
     return options;
   }
   const size_t wanted = options.code ? 0 : 1;

@@ -61,7 +61,11 @@ void WriteCase(std::ostream& xml, const TestGroupResult& group, const TestResult
   xml << "    <testcase name=\"" << XmlEscape(r.name) << "\" classname=\"" << XmlEscape(ClassName(group))
       << "\" file=\"" << XmlEscape(group.file) << "\" time=\"" << Seconds(r.seconds, clock) << "\"";
   if (r.state == TestState::Passed) {
-    xml << "/>\n";
+    // What Assert.Message wrote in a test that passed.
+    if (r.messages.empty())
+      xml << "/>\n";
+    else
+      xml << ">\n      <system-out>" << XmlEscape(Joined(r.messages)) << "</system-out>\n    </testcase>\n";
     return;
   }
   xml << ">\n";

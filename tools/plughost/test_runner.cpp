@@ -77,11 +77,11 @@ TestResult LoadFailure(const std::string& name, const std::string& what) {
   return result;
 }
 
-// What a test left: its assertions' failures first, then an exception or a
-// fault, then the ledger's findings.
+// What a test left: its assertions' failures and messages first, then an
+// exception or a fault, then the ledger's findings.
 struct Ran {
   TestResult result;
-  bool failed() const { return !result.messages.empty(); }
+  bool failed = false;
   std::string compileError;  // a fault the binder could not see: "FILE:LINE:COL: what"
   Pos compilePos;
   std::string compileMessage;
@@ -138,8 +138,10 @@ Ran RunOne(const TestOptions& options, const std::string& file, Compiled& compil
   });
   for (const AssertFailure& f : outcome.failures)
     result.messages.push_back(file + ":" + std::to_string(f.line) + ": " + f.message);
+  ran.failed = outcome.failed();
   if (outcome.error) record(*outcome.error, "RunError");
   if (!fault.empty()) result.messages.push_back(fault);
+  ran.failed = ran.failed || !fault.empty();
   if (outcome.scriptError) {
     const ScriptError& error = *outcome.scriptError;
     ran.compilePos = error.pos;
@@ -151,18 +153,20 @@ Ran RunOne(const TestOptions& options, const std::string& file, Compiled& compil
     result.messages.push_back(file + ": plughost failed: " + outcome.internal);
     result.type = "InternalError";
     result.error = true;
+    ran.failed = true;
   }
   const xhost::LedgerReport report = run->Ledger();
   if (!report.clean()) {
     std::istringstream lines(report.describe());
     for (std::string line; std::getline(lines, line);)
       if (!line.empty()) result.messages.push_back(file + ": reference ledger: " + line);
+    ran.failed = true;
   }
   run.reset();
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   // An empty test asserts nothing: XojoUnit's "not implemented", which
   // neither passes nor fails.
-  result.state = ran.failed()                 ? TestState::Failed
+  result.state = ran.failed                   ? TestState::Failed
                  : test.body.statements.empty() ? TestState::NotImplemented
                                                 : TestState::Passed;
   return ran;
