@@ -1513,6 +1513,28 @@ class Binder {
                           {right, expr.right.get(), left, expr.left.get(), std::string(name) + "Right"}};
     for (const Side& side : sides) {
       if (!side.self.object() || (OperatorOf(expr.op).comparison() && &side == &sides[1])) continue;
+      if (const ClassRecord* record = ScriptClassOf(side.self)) {
+        // Of the script's classes, the method of one parameter that takes the other operand.
+        for (const MethodEntry* entry : record->Methods(side.method)) {
+          const Function& method = *entry->method;
+          if (method.shared || method.params.size() != 1 || !method.returns ||
+              !Assignable(method.params[0].type, side.other))
+            continue;
+          expr.target = Target::OperatorMethod;
+          expr.call().receiver = side.receiver;
+          expr.call().other = side.operand;
+          expr.call().script = &method;
+          expr.slot = entry->vslot;
+          expr.type = method.result;
+          if (OperatorOf(expr.op).comparison()) {
+            if (!expr.type.is(TypeKind::Integer))
+              Fail(expr.pos, record->name() + ".Operator_Compare does not give an Integer");
+            expr.type = Type::Of(TypeKind::Boolean);
+          }
+          return true;
+        }
+        continue;
+      }
       const ClassInfo* cls = registry_.findClass(side.self.cls);
       if (!cls) continue;
       const std::vector<const Method*> methods = registry_.methods(*cls, side.method);

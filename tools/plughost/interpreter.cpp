@@ -1393,12 +1393,24 @@ Value Interpreter::CallOperator(const Expr& expr) {
   Value left = Eval(*expr.left);
   Value right = expr.right ? Eval(*expr.right) : Value{};
   const bool receiverIsLeft = expr.call().receiver == expr.left.get();
-  REALobject object = ObjectOf(receiverIsLeft ? left : right);
-  if (!object)
-    RaiseNew("NilObjectException", "the object is Nil: cannot call " + expr.call().method->decl.name, expr.pos.line);
-  std::vector<xhost::Value> args;
-  if (expr.call().other) args.push_back(ToHost(std::move(receiverIsLeft ? right : left)));
-  Value result = Invoke(expr, *expr.call().method, &object, std::move(args));
+  Value result;
+  if (const Function* method = expr.call().script) {
+    // A script class's Operator_ method, through the object's own class.
+    const Value& self = receiverIsLeft ? left : right;
+    const ScriptRef* object = std::get_if<ScriptRef>(&self);
+    if (!object) RaiseNew("NilObjectException", "the object is Nil: cannot call " + method->name, expr.pos.line);
+    if (expr.slot >= 0) method = (*object)->cls->table[static_cast<size_t>(expr.slot)].method;
+    Value other = std::move(receiverIsLeft ? right : left);
+    RunFunction(*method, &self, {}, &other, expr.pos.line);
+    result = Result(*method);
+  } else {
+    REALobject object = ObjectOf(receiverIsLeft ? left : right);
+    if (!object)
+      RaiseNew("NilObjectException", "the object is Nil: cannot call " + expr.call().method->decl.name, expr.pos.line);
+    std::vector<xhost::Value> args;
+    if (expr.call().other) args.push_back(ToHost(std::move(receiverIsLeft ? right : left)));
+    result = Invoke(expr, *expr.call().method, &object, std::move(args));
+  }
   if (expr.kind != ExprKind::Binary) return result;
   // Operator_Compare: negative, zero or positive.
   const int64_t* order = std::get_if<int64_t>(&result);
