@@ -56,6 +56,7 @@ constexpr uint32_t kThreadLocalInitFunctionPointers = 0x15;
 constexpr uint32_t kInitFuncOffsets = 0x16;
 
 constexpr int kProtRead = 1, kProtWrite = 2, kProtExecute = 4;
+constexpr uint32_t kSegmentReadOnlyAfterFixups = 0x10;  // SG_READ_ONLY: __DATA_CONST
 
 // The refusal of a file, in the loader's words.
 [[noreturn]] void Refuse(const std::string& path, const std::string& reason) {
@@ -164,7 +165,7 @@ struct Image {
   std::vector<Section> sections;
   std::vector<Dylib> dylibs;
   Range rebases, binds, weakBinds, lazyBinds, exports;
-  std::vector<unsigned char> linkedit;  // the slice's bytes, for the opcode tables and the trie
+  std::vector<unsigned char> bytes;  // the slice, for the opcode tables and the export trie
   std::vector<unsigned char> frames;    // the FDEs made from the compact unwind table
   bool framesRegistered = false;
 
@@ -302,7 +303,7 @@ void ReadCommands(Image& image, std::span<const unsigned char> slice) {
   for (const Range* r : {&image.rebases, &image.binds, &image.weakBinds, &image.lazyBinds, &image.exports})
     if (r->offset > slice.size() || r->size > slice.size() - r->offset)
       Refuse(path, "its dyld information runs past the end of the file");
-  image.linkedit.assign(slice.begin(), slice.end());
+  image.bytes.assign(slice.begin(), slice.end());
 }
 
 // ---- Mapping ----------------------------------------------------------------
@@ -374,7 +375,7 @@ void WritePointer(const Image& image, uint64_t vmaddr, uint64_t value, const cha
 }
 
 void Rebase(Image& image) {
-  Reader op({image.linkedit.data() + image.rebases.offset, image.rebases.size}, image.path, "rebase opcodes");
+  Reader op({image.bytes.data() + image.rebases.offset, image.rebases.size}, image.path, "rebase opcodes");
   const uint64_t slide = reinterpret_cast<uint64_t>(image.base) - image.lowest;
   uint64_t segment = 0, address = 0;
   auto rebaseOne = [&] {
@@ -430,7 +431,7 @@ void Rebase(Image& image) {
 // when not exported.
 std::optional<uint64_t> Export(const Image& image, std::string_view name) {
   if (image.exports.size == 0) return std::nullopt;
-  Reader trie({image.linkedit.data() + image.exports.offset, image.exports.size}, image.path, "export trie");
+  Reader trie({image.bytes.data() + image.exports.offset, image.exports.size}, image.path, "export trie");
   size_t matched = 0;
   for (int depth = 0; depth < 4096; ++depth) {
     const uint64_t terminal = trie.uleb();
@@ -486,7 +487,7 @@ void* ResolveImport(const Image& image, int64_t ordinal, std::string_view name, 
 // Runs a table of bind opcodes. lazy: each entry ends in DONE and the table
 // goes on; weak: entries name no library and bind only what is provided here.
 void Bind(Image& image, const Range& table, const char* what, bool lazy, bool weak) {
-  Reader op({image.linkedit.data() + table.offset, table.size}, image.path, what);
+  Reader op({image.bytes.data() + table.offset, table.size}, image.path, what);
   int64_t ordinal = 0, addend = 0;
   uint64_t segment = 0, address = 0;
   std::string_view name;
@@ -811,8 +812,9 @@ void Protect(const Image& image) {
   for (const Segment& s : image.segments) {
     if (s.vmsize == 0 || (s.vmaddr - image.lowest) % page != 0) continue;
     const uint64_t length = (s.vmsize + page - 1) / page * page;
-    ::mprotect(image.At(s.vmaddr), std::min<uint64_t>(length, image.span - (s.vmaddr - image.lowest)),
-               Protection(s.initprot));
+    int protection = Protection(s.initprot);
+    if (s.flags & kSegmentReadOnlyAfterFixups) protection &= ~PROT_WRITE;
+    ::mprotect(image.At(s.vmaddr), std::min<uint64_t>(length, image.span - (s.vmaddr - image.lowest)), protection);
   }
 }
 
@@ -837,7 +839,10 @@ void RunInitialisers(const Image& image) {
   }
 }
 
+// Also for a load that failed: an initialiser that threw may have registered
+// destructors of the statics it made.
 void Release(Image* image) {
+  if (image->header) RunExitTimeDestructors(image->header);
   if (image->framesRegistered) __deregister_frame(image->frames.data());
   if (image->base) ::munmap(image->base, image->span);
   delete image;
@@ -883,7 +888,6 @@ void* Symbol(const Image* image, const char* name) {
 
 void Unload(Image* image) {
   if (!image) return;
-  RunExitTimeDestructors(image->header);
   for (const Section& section : image->sections) {
     if ((section.flags & kSectionTypeMask) != kModTermFuncPointers) continue;
     for (uint64_t at = section.size; at >= 8; at -= 8) {
