@@ -450,24 +450,25 @@ Value Failed(Call& c, const std::string& failure, size_t messageAt) {
   c.AssertFailed(message.empty() ? failure : message + ": " + failure);
   return Nothing();
 }
+// XojoUnit's Pass: every assertion that holds counts as one.
+Value Passed(Call& c) {
+  c.AssertPassed();
+  return Nothing();
+}
 Value Check(Call& c, bool holds, const std::string& failure, size_t messageAt) {
-  return holds ? Nothing() : Failed(c, failure, messageAt);
+  return holds ? Passed(c) : Failed(c, failure, messageAt);
 }
 
-Value AreEqual(Call& c) { return Equal(c) ? Nothing() : Failed(c, EqualMessage(c), 2); }
-Value AreEqualWithin(Call& c) {
-  return WithinTolerance(c, c.number(2)) ? Nothing() : Failed(c, EqualMessage(c), 3);
-}
+Value AreEqual(Call& c) { return Check(c, Equal(c), EqualMessage(c), 2); }
+Value AreEqualWithin(Call& c) { return Check(c, WithinTolerance(c, c.number(2)), EqualMessage(c), 3); }
 Value AreNotEqual(Call& c) {
-  if (!Equal(c)) return Nothing();
+  if (!Equal(c)) return Passed(c);
   // XojoUnit's own text, its missing quote included.
   if (std::holds_alternative<Str>(c.args[1]))
     return Failed(c, "The Strings '" + Shown(c, 1) + " are equal but shouldn't be", 2);
   return Failed(c, EqualMessage(c), 2);
 }
-Value AreNotEqualWithin(Call& c) {
-  return WithinTolerance(c, c.number(2)) ? Failed(c, EqualMessage(c), 3) : Nothing();
-}
+Value AreNotEqualWithin(Call& c) { return Check(c, !WithinTolerance(c, c.number(2)), EqualMessage(c), 3); }
 Value IsTrue(Call& c) { return Check(c, c.boolean(0), "[true] expected, but was [false].", 1); }
 Value IsFalse(Call& c) { return Check(c, !c.boolean(0), "[false] expected, but was [true].", 1); }
 Value IsNil(Call& c) { return Check(c, !Identity(c.args[0]), "Object was expected to be [nil], but was not.", 1); }
@@ -487,7 +488,11 @@ Value AreDifferentString(Call& c) {
 }
 // Fail(failMessage [, message]): the failure text comes first.
 Value Fail(Call& c) { return Failed(c, c.string(0).str(), 1); }
-Value Pass(Call&) { return Nothing(); }
+Value Pass(Call& c) { return Passed(c); }
+// FailCount: the failures of the test so far; Failed: whether the latest
+// assertion failed, from one test to the next, as XojoUnit keeps it.
+Value FailCount(Call& c) { return c.AssertFailCount(); }
+Value LastFailed(Call& c) { return c.AssertLastFailed(); }
 // A line for the test's report, trimmed; an empty one is left out.
 Value Message(Call& c) {
   std::string_view text = c.text(0);
@@ -652,6 +657,8 @@ constexpr BuiltinRow kBuiltins[] = {
     {"Fail", Form::Assert, "ss?", 'v', Fail},
     {"Pass", Form::Assert, "s?", 'v', Pass},
     {"Message", Form::Assert, "s", 'v', Message},
+    {"FailCount", Form::Assert, "", 'i', FailCount},
+    {"Failed", Form::Assert, "", 'b', LastFailed},
 };
 static_assert(std::size(kBuiltins) < 256, "an expression keeps its builtin's row in a byte");
 
