@@ -13,6 +13,7 @@
 #include <string>
 
 #include "emulated_host.h"
+#include "probe_core.h"
 
 using ::testing::HasSubstr;
 
@@ -110,6 +111,18 @@ TEST_F(MachOLoaderTest, LoadsUnloadsAndLoadsAFreshInstanceAgain) {
     EXPECT_NE(host.symbol("REALPluginMain"), nullptr);
     EXPECT_EQ(host.symbol("LogMessageX"), nullptr);  // hidden
   }
+}
+
+TEST_F(MachOLoaderTest, UnloadRunsTheImagesExitTimeDestructors) {
+  int unloaded = 0;
+  {
+    xhost::Host host(QUARVELIND_PROBE_PATH);
+    auto watch = reinterpret_cast<ProbeWatchUnloadProc>(host.symbol("ProbeWatchUnload"));
+    ASSERT_NE(watch, nullptr);
+    watch(&unloaded);
+    EXPECT_EQ(unloaded, 0);
+  }
+  EXPECT_EQ(unloaded, 1);
 }
 
 struct Refusal {

@@ -87,6 +87,7 @@ class Binder {
     bool global;
     bool aliased;
     bool constant;
+    bool kept = false;  // a Static, whose slot no block lets go
   };
 
   [[noreturn]] static void Fail(Pos pos, const std::string& message) { throw ScriptError(pos, message); }
@@ -99,7 +100,7 @@ class Binder {
   void CloseScope(Block* block) {
     for (std::string_view key : scopes_.back()) {
       auto found = names_.find(key);
-      if (block) block->slots.push_back(found->second.back().slot);
+      if (block && !found->second.back().kept) block->slots.push_back(found->second.back().slot);
       found->second.pop_back();
       if (found->second.empty()) names_.erase(found);
     }
@@ -128,6 +129,20 @@ class Binder {
     stack.push_back(Variable{Text(&name), slot, type, pos, scopes_.size(), inMain_, aliased, constant});
     scopes_.back().push_back(name);
     return stack.back();
+  }
+
+  // A method's Static: its name is the method's, its slot a global one that
+  // outlives each call.
+  int DeclareKept(const std::string& name, Pos pos, const Type& type) {
+    std::vector<Type>* own = slotTypes_;
+    const bool wasMain = inMain_;
+    slotTypes_ = &program_.slotTypes;
+    inMain_ = true;
+    const int slot = Declare(name, pos, type).slot;
+    names_.find(std::string_view(name))->second.back().kept = true;
+    slotTypes_ = own;
+    inMain_ = wasMain;
+    return slot;
   }
 
   const Variable* Lookup(std::string_view name) const {
@@ -610,7 +625,7 @@ class Binder {
   }
 
   void BindVar(VarItem& item) {
-    if (item.isStatic) Fail(item.pos, "plughost does not run Static variables yet");
+    item.isStatic = item.isStatic && current_;  // at the top level, a Static is a Var
     if (item.typeName.empty()) {
       BindValue(*item.init);
       item.type = item.init->type;
@@ -628,6 +643,13 @@ class Binder {
       if (!item.bound->type.is(TypeKind::Integer))
         Fail(Start(*item.bound), "type mismatch: an upper bound is an Integer, given " + A(item.bound->type));
     }
+    if (item.isStatic) {
+      // A global slot the method's calls share, given its value the first time.
+      item.slot = DeclareKept(item.name, item.pos, item.type);
+      item.global = true;
+      item.onceSlot = NewGlobalSlot(Type::Of(TypeKind::Boolean));
+      return;
+    }
     const Variable& v = Declare(item.name, item.pos, item.type, false, item.constant);
     item.slot = v.slot;
     item.global = v.global;
@@ -639,22 +661,31 @@ class Binder {
       Fail(Start(condition), "type mismatch: a condition is a Boolean, given " + A(condition.type));
   }
 
-  void BindLoopBody(LoopKind kind, Block& body) {
-    loops_.push_back(kind);
+  void BindLoopBody(LoopKind kind, Block& body, std::string_view variable = {}) {
+    loops_.push_back({kind, variable});
     BindBlock(body);
     loops_.pop_back();
   }
 
   void BindJump(Stmt& statement) {
     const char* what = statement.kind == StmtKind::Exit ? "Exit" : "Continue";
-    if (statement.target)
-      Fail(statement.target->pos, std::string("plughost does not run ") + what + " For with a loop variable yet");
+    if (statement.target) {
+      // Exit For i: the For loop of i, and every loop inside it, end.
+      for (size_t i = loops_.size(); i-- > 0;) {
+        if (loops_[i].kind == LoopKind::For && EqualsNoCase(loops_[i].variable, statement.target->text)) {
+          statement.levels = static_cast<uint16_t>(loops_.size() - 1 - i);
+          return;
+        }
+      }
+      Fail(statement.target->pos, std::string(what) + " For " + statement.target->text + " is not inside a For loop of " +
+                                      statement.target->text);
+    }
     if (statement.loop == LoopKind::Method) {
       if (!current_) Fail(statement.pos, "Exit Sub and Exit Function belong inside a method");
       return;
     }
-    for (LoopKind kind : loops_)
-      if (statement.loop == LoopKind::Any || statement.loop == kind) return;
+    for (const Loop& loop : loops_)
+      if (statement.loop == LoopKind::Any || statement.loop == loop.kind) return;
     if (statement.loop == LoopKind::Any && statement.kind == StmtKind::Exit && current_) {
       statement.loop = LoopKind::Method;  // a plain Exit outside a loop leaves the method
       return;
@@ -721,7 +752,7 @@ class Binder {
     const Variable& v = LoopVariableOf(statement, true);
     statement.head->loopSlot = v.slot;
     statement.head->loopVar = LoopVariable(v, statement.head->loopPos);
-    BindLoopBody(LoopKind::For, statement.blocks().body);
+    BindLoopBody(LoopKind::For, statement.blocks().body, statement.head->loopName);
     CloseScope(nullptr);
   }
 
@@ -736,7 +767,7 @@ class Binder {
                                   statement.head->from->type.element->name() + " values");
     statement.head->loopSlot = v.slot;
     statement.head->loopVar = LoopVariable(v, statement.head->loopPos);
-    BindLoopBody(LoopKind::For, statement.blocks().body);
+    BindLoopBody(LoopKind::For, statement.blocks().body, statement.head->loopName);
     CloseScope(nullptr);
   }
 
@@ -1487,6 +1518,28 @@ class Binder {
                           {right, expr.right.get(), left, expr.left.get(), std::string(name) + "Right"}};
     for (const Side& side : sides) {
       if (!side.self.object() || (OperatorOf(expr.op).comparison() && &side == &sides[1])) continue;
+      if (const ClassRecord* record = ScriptClassOf(side.self)) {
+        // Of the script's classes, the method of one parameter that takes the other operand.
+        for (const MethodEntry* entry : record->Methods(side.method)) {
+          const Function& method = *entry->method;
+          if (method.shared || method.params.size() != 1 || !method.returns ||
+              !Assignable(method.params[0].type, side.other))
+            continue;
+          expr.target = Target::OperatorMethod;
+          expr.call().receiver = side.receiver;
+          expr.call().other = side.operand;
+          expr.call().script = &method;
+          expr.slot = entry->vslot;
+          expr.type = method.result;
+          if (OperatorOf(expr.op).comparison()) {
+            if (!expr.type.is(TypeKind::Integer))
+              Fail(expr.pos, record->name() + ".Operator_Compare does not give an Integer");
+            expr.type = Type::Of(TypeKind::Boolean);
+          }
+          return true;
+        }
+        continue;
+      }
       const ClassInfo* cls = registry_.findClass(side.self.cls);
       if (!cls) continue;
       const std::vector<const Method*> methods = registry_.methods(*cls, side.method);
@@ -1616,7 +1669,11 @@ class Binder {
   const Function* current_ = nullptr;
   const ClassTable* classes_ = nullptr;       // the program's classes, if it has any
   const ClassRecord* methodClass_ = nullptr;  // the class whose method (or values) is being bound
-  std::vector<LoopKind> loops_;
+  struct Loop {
+    LoopKind kind;
+    std::string_view variable;  // a For loop's
+  };
+  std::vector<Loop> loops_;
 };
 
 }  // namespace

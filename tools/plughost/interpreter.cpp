@@ -245,6 +245,10 @@ Interpreter::Flow Interpreter::ExecBlock(const Block& block) {
 bool Interpreter::Ends(Flow& flow, LoopKind kind) {
   if (flow == Flow::Normal) return false;
   if (flow == Flow::Return) return true;
+  if (jumpLevels_ > 0) {
+    --jumpLevels_;  // a loop inside the one Exit For i or Continue For i names
+    return true;
+  }
   if (jump_ != LoopKind::Any && jump_ != kind) return true;
   const bool exit = flow == Flow::Exit;
   flow = Flow::Normal;
@@ -291,9 +295,11 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       return ExecTry(statement);
     case StmtKind::Exit:
       jump_ = statement.loop;
+      jumpLevels_ = statement.levels;
       return statement.loop == LoopKind::Method ? Flow::Return : Flow::Exit;
     case StmtKind::Continue:
       jump_ = statement.loop;
+      jumpLevels_ = statement.levels;
       return Flow::Continue;
     case StmtKind::Return:
       if (!statement.value) return Flow::Return;
@@ -318,6 +324,12 @@ Interpreter::Flow Interpreter::ExecRare(const Stmt& statement) {
     case StmtKind::Var:
       for (const VarItem& item : statement.vars) {
         Value& slot = (item.global ? globals_.data() : frame_)[item.slot];
+        if (item.isStatic) {
+          // Given its value once, when its method first reaches it.
+          Value& once = globals_[static_cast<size_t>(item.onceSlot)];
+          if (std::get<bool>(once)) continue;
+          once = true;
+        }
         if (item.init) {
           slot = Convert(Eval(*item.init), item.type, item.init->pos.line);
         } else {
@@ -1381,12 +1393,24 @@ Value Interpreter::CallOperator(const Expr& expr) {
   Value left = Eval(*expr.left);
   Value right = expr.right ? Eval(*expr.right) : Value{};
   const bool receiverIsLeft = expr.call().receiver == expr.left.get();
-  REALobject object = ObjectOf(receiverIsLeft ? left : right);
-  if (!object)
-    RaiseNew("NilObjectException", "the object is Nil: cannot call " + expr.call().method->decl.name, expr.pos.line);
-  std::vector<xhost::Value> args;
-  if (expr.call().other) args.push_back(ToHost(std::move(receiverIsLeft ? right : left)));
-  Value result = Invoke(expr, *expr.call().method, &object, std::move(args));
+  Value result;
+  if (const Function* method = expr.call().script) {
+    // A script class's Operator_ method, through the object's own class.
+    const Value& self = receiverIsLeft ? left : right;
+    const ScriptRef* object = std::get_if<ScriptRef>(&self);
+    if (!object) RaiseNew("NilObjectException", "the object is Nil: cannot call " + method->name, expr.pos.line);
+    if (expr.slot >= 0) method = (*object)->cls->table[static_cast<size_t>(expr.slot)].method;
+    Value other = std::move(receiverIsLeft ? right : left);
+    RunFunction(*method, &self, {}, &other, expr.pos.line);
+    result = Result(*method);
+  } else {
+    REALobject object = ObjectOf(receiverIsLeft ? left : right);
+    if (!object)
+      RaiseNew("NilObjectException", "the object is Nil: cannot call " + expr.call().method->decl.name, expr.pos.line);
+    std::vector<xhost::Value> args;
+    if (expr.call().other) args.push_back(ToHost(std::move(receiverIsLeft ? right : left)));
+    result = Invoke(expr, *expr.call().method, &object, std::move(args));
+  }
   if (expr.kind != ExprKind::Binary) return result;
   // Operator_Compare: negative, zero or positive.
   const int64_t* order = std::get_if<int64_t>(&result);

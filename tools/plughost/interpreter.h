@@ -289,6 +289,7 @@ class Interpreter {
   FrameStack frames_;
   Value returnValue_;
   LoopKind jump_ = LoopKind::Any;  // which loop an Exit or Continue on its way out means
+  uint16_t jumpLevels_ = 0;        // the loops it ends on its way to the one it names
   int callDepth_ = 0;
   const char* stackBase_ = nullptr;
   size_t stackBudget_ = 0;
