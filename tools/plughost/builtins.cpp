@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "regex.h"
+#include "regex_class.h"
 #include "text.h"
 
 namespace plughost {

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "parser.h"
-#include "regex.h"
+#include "regex_class.h"
 #include "text.h"
 
 namespace plughost {

@@ -1,5 +1,6 @@
 // RegEx, RegExMatch and RegExOptions: Xojo's classes over PCRE2, with
-// PCRE's syntax and Xojo's defaults. Their members are written in the
+// PCRE's syntax and Xojo's defaults (the file is not regex.h, which would
+// hide the system's from everything on plughost's include path). Their members are written in the
 // script language (library_classes.cpp adds them to a program); the
 // matching and replacing are the Library builtins below.
 #pragma once
