@@ -13,9 +13,9 @@ namespace plughost {
 
 namespace {
 
-constexpr const char* kScalarTypes[] = {"Integer", "Double", "Single", "Boolean", "String", "Ptr", "Object",
-                                        "Int8",    "Int16",  "Int32",  "Int64",   "UInt8",  "UInt16", "UInt32",
-                                        "UInt64",  "Byte",   "Short"};
+constexpr const char* kScalarTypes[] = {"Integer", "Double", "Single", "Boolean",  "String", "Ptr",    "Color",
+                                        "Currency", "Object", "Int8",   "Int16",    "Int32",  "Int64",  "UInt8",
+                                        "UInt16",  "UInt32", "UInt64", "UInteger", "Byte",   "Short"};
 
 bool IsBuiltinFunction(std::string_view name) { return !BuiltinsNamed(name, Form::Function).empty(); }
 
@@ -201,7 +201,11 @@ class Binder {
     switch (to.kind) {
       case TypeKind::Integer:
       case TypeKind::Double:
-        return from.numeric();
+        return from.numeric() || from.is(TypeKind::Currency);
+      case TypeKind::Currency:
+        return from.numeric() || from.is(TypeKind::Currency);
+      case TypeKind::Color:
+        return from.is(TypeKind::Color);
       case TypeKind::Boolean:
         return from.is(TypeKind::Boolean);
       case TypeKind::String:
@@ -978,7 +982,7 @@ class Binder {
       case ExprKind::Binary:
         return BindBinary(expr);
       case ExprKind::Color:
-        Fail(expr.pos, "plughost does not run Color values yet");
+        return Primitive(expr, TypeKind::Color);
       case ExprKind::Conditional:
         return BindConditional(expr);
       case ExprKind::AddressOf:
@@ -1169,6 +1173,8 @@ class Binder {
         return expr.type = Type::Of(TypeKind::Double);
       case 'b':
         return expr.type = Type::Of(TypeKind::Boolean);
+      case 'c':
+        return expr.type = Type::Of(TypeKind::Color);
       case 'v':
         return expr.type = Type::Of(TypeKind::Void);
       case 'e':
@@ -1203,6 +1209,9 @@ class Binder {
           break;
         case 'b':
           ok = t.is(TypeKind::Boolean);
+          break;
+        case 'c':
+          ok = t.is(TypeKind::Color);
           break;
         case 'o':
           ok = t.object() || t.is(TypeKind::Nil) || t.is(TypeKind::Array);
@@ -1351,6 +1360,7 @@ class Binder {
     const Pos at = call ? node.left->pos : node.pos;
     const Form form = type.is(TypeKind::String)  ? Form::StringMethod
                       : type.is(TypeKind::Array) ? Form::ArrayMethod
+                      : type.is(TypeKind::Color) ? Form::ColorMethod
                                                  : Form::NumberMethod;
     if (!type.object()) {
       if (!BuiltinsNamed(name, form).empty() && !assigning &&
@@ -1602,7 +1612,11 @@ class Binder {
     if ((left.object() || right.object()) && OperatorMethod(expr, left, right)) return expr.type;
     if (OperatorOf(expr.op).comparison()) {
       const bool equality = expr.op == Op::Equal || expr.op == Op::NotEqual;
+      const auto money = [](const Type& t) { return t.numeric() || t.is(TypeKind::Currency); };
       const bool comparable = (left.numeric() && right.numeric()) ||
+                              ((left.is(TypeKind::Currency) || right.is(TypeKind::Currency)) && money(left) &&
+                               money(right)) ||
+                              (equality && left.is(TypeKind::Color) && right.is(TypeKind::Color)) ||
                               (left.is(TypeKind::String) && right.is(TypeKind::String)) ||
                               (equality && left.is(TypeKind::Boolean) && right.is(TypeKind::Boolean)) ||
                               (equality && objectOrNil(left) && objectOrNil(right)) ||
@@ -1614,6 +1628,10 @@ class Binder {
     }
     const bool bothNumbers = left.numeric() && right.numeric();
     const bool integers = left.is(TypeKind::Integer) && right.is(TypeKind::Integer);
+    if ((left.is(TypeKind::Currency) || right.is(TypeKind::Currency)) &&
+        (left.numeric() || left.is(TypeKind::Currency)) && (right.numeric() || right.is(TypeKind::Currency)) &&
+        (expr.op == Op::Add || expr.op == Op::Subtract || expr.op == Op::Multiply || expr.op == Op::Divide))
+      return expr.type = Type::Of(TypeKind::Currency);  // four decimals kept, as Xojo keeps them
     switch (expr.op) {
       case Op::Add:
         if (bothNumbers) return expr.type = integers ? IntegerResult(left, right) : Type::Of(TypeKind::Double);

@@ -25,6 +25,16 @@ struct PtrValue {
   void* address = nullptr;
 };
 
+// The value types that are no numbers: a Color's AA RR GG BB, a Currency's
+// ten-thousandths.
+struct ColorValue {
+  int64_t argb = 0;
+};
+struct CurrencyValue {
+  int64_t scaled = 0;
+  static constexpr int64_t kScale = 10000;
+};
+
 struct ArrayData;
 // An array as the script holds it: shared, never copied, as in Xojo. Its
 // count is the run's alone (a run is one thread), so a plain integer, and
@@ -102,7 +112,7 @@ struct Alias {
 
 // A value as the script holds it; Nil is an ObjectRef holding nil.
 using ValueBase = std::variant<std::monostate, int64_t, double, bool, Str, PtrValue, xhost::ObjectRef, ArrayRef,
-                               Alias, ScriptRef>;
+                               Alias, ScriptRef, ColorValue, CurrencyValue>;
 struct Value : ValueBase {
   using ValueBase::ValueBase;
   using ValueBase::operator=;
@@ -258,6 +268,7 @@ class Interpreter {
   Value EvalPrimitive(const Expr& expr);
   Value EvalBinary(const Expr& expr);
   Value Arithmetic(const Expr& expr, const Value& left, const Value& right);
+  Value CurrencyArithmetic(const Expr& expr, const Value& left, const Value& right);
   int64_t IntegerDivision(const Expr& expr, int64_t left, int64_t right);
   bool Compare(Op op, const Value& left, const Value& right);
   Value EvalBuiltin(const Expr& expr);
