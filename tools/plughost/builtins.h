@@ -25,6 +25,7 @@ enum class Form : uint8_t {
   ArrayMethod,
   NumberMethod,
   ColorMethod,
+  VariantMethod,
   System,
   Assert,
   EndOfLine,
