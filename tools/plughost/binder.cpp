@@ -1181,6 +1181,8 @@ class Binder {
         return expr.type = element;
       case 'S':
         return expr.type = Type::ArrayOf(Type::Of(TypeKind::String));
+      case 'I':
+        return expr.type = Type::ArrayOf(Type::Of(TypeKind::Integer));
       default:
         break;
     }
@@ -1326,9 +1328,12 @@ class Binder {
       // The words whose members are builtins.
       static constexpr std::pair<const char*, Form> kOwners[] = {
           {"System", Form::System}, {"Assert", Form::Assert}, {"EndOfLine", Form::EndOfLine},
-          {"ComparisonOptions", Form::ComparisonOptions}};
-      const auto owner = std::find_if(std::begin(kOwners), std::end(kOwners),
-                                      [&](const auto& o) { return EqualsNoCase(recv.text, o.first); });
+          {"ComparisonOptions", Form::ComparisonOptions}, {"Library", Form::Library}};
+      const auto owner = std::find_if(std::begin(kOwners), std::end(kOwners), [&](const auto& o) {
+        // Library is a word only in plughost's own library classes.
+        return EqualsNoCase(recv.text, o.first) &&
+               (o.second != Form::Library || (methodClass_ && methodClass_->decl->library));
+      });
       if (owner != std::end(kOwners)) {
         const Form form = owner->second;
         if (BuiltinsNamed(name, form).empty()) {

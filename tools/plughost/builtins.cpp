@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "regex_class.h"
 #include "text.h"
 
 namespace plughost {
@@ -214,6 +215,13 @@ Value NthField(Call& c) {
 Value CountFields(Call& c) {
   if (c.text(1).empty()) return int64_t{0};
   return static_cast<int64_t>(Fields(c.text(0), c.text(1)).size());
+}
+
+// MidB(s, start, length): bytes from a 0-based byte position.
+Value MidB(Call& c) {
+  const std::string_view s = c.text(0);
+  const size_t start = static_cast<size_t>(std::clamp<int64_t>(c.integer(1), 0, static_cast<int64_t>(s.size())));
+  return Str(s.substr(start, static_cast<size_t>(std::max<int64_t>(0, c.integer(2)))));
 }
 
 Value LastField(Call& c) { return Str(Fields(c.text(0), c.text(1)).back()); }
@@ -652,6 +660,10 @@ constexpr BuiltinRow kBuiltins[] = {
     {"Fail", Form::Assert, "ss?", 'v', Fail},
     {"Pass", Form::Assert, "s?", 'v', Pass},
     {"Message", Form::Assert, "s", 'v', Message},
+    // The work of the library classes written in the script language.
+    {"MidB", Form::Library, "sii", 's', MidB},
+    {"RegExSearch", Form::Library, "sosi", 'I', RegExSearch},
+    {"RegExReplace", Form::Library, "sosis", 's', RegExReplace},
 };
 static_assert(std::size(kBuiltins) < 256, "an expression keeps its builtin's row in a byte");
 

@@ -156,6 +156,7 @@ constexpr const char* kHostClasses[][2] = {
     {"TypeMismatchException", "RuntimeException"},
     {"UnsupportedOperationException", "RuntimeException"},
     {"StackOverflowException", "RuntimeException"},
+    {"RegExException", "RuntimeException"},
 };
 
 bool SameSignature(const xhost::Declaration& a, const xhost::Declaration& b) {
