@@ -134,6 +134,38 @@ Value ColorPart(Call& c) {
   return (std::get<ColorValue>(c.args[0]).argb >> kShift) & 0xFF;
 }
 
+// --- Variants.
+
+template <TypeKind kKind>
+Value VariantAs(Call& c) {
+  return c.Convert(std::move(c.args[0]), Type::Of(kKind));
+}
+
+// Variant.Type, as VarType numbers kinds: Nil 0, Integer 3 (Int64), Double
+// 5, Currency 6, String 8, Object 9, Boolean 11, Color 16, Ptr 26, and an
+// array 4096 (Array) plus its elements' kind.
+int64_t KindNumber(const Value& v) {
+  struct Visitor {
+    int64_t operator()(std::monostate) const { return 0; }
+    int64_t operator()(int64_t) const { return 3; }
+    int64_t operator()(double) const { return 5; }
+    int64_t operator()(bool) const { return 11; }
+    int64_t operator()(const Str&) const { return 8; }
+    int64_t operator()(const PtrValue&) const { return 26; }
+    int64_t operator()(const xhost::ObjectRef& o) const { return o ? 9 : 0; }
+    int64_t operator()(const ArrayRef& a) const {
+      return 4096 + (a && !a->items.empty() ? KindNumber(a->items.front()) : 0);
+    }
+    int64_t operator()(const Alias& a) const { return KindNumber(*a.to); }
+    int64_t operator()(const ScriptRef&) const { return 9; }
+    int64_t operator()(const ColorValue&) const { return 16; }
+    int64_t operator()(const CurrencyValue&) const { return 6; }
+  };
+  return std::visit(Visitor{}, static_cast<const ValueBase&>(v));
+}
+
+Value VarType(Call& c) { return KindNumber(c.args[0]); }
+
 // --- Strings.
 
 std::vector<std::string_view> Fields(std::string_view s, std::string_view separator) {
@@ -567,6 +599,14 @@ constexpr BuiltinRow kBuiltins[] = {
     {"EncodeHex", Form::Function, "sb?", 's', EncodeHex},
     {"DecodeHex", Form::Function, "s", 's', DecodeHex},
     {"RGB", Form::Function, "iiii?", 'c', RGB},
+    {"VarType", Form::Function, "a", 'i', VarType},
+    {"Type", Form::VariantMethod, "a", 'i', VarType},
+    {"IntegerValue", Form::VariantMethod, "a", 'i', VariantAs<TypeKind::Integer>},
+    {"DoubleValue", Form::VariantMethod, "a", 'd', VariantAs<TypeKind::Double>},
+    {"StringValue", Form::VariantMethod, "a", 's', VariantAs<TypeKind::String>},
+    {"BooleanValue", Form::VariantMethod, "a", 'b', VariantAs<TypeKind::Boolean>},
+    {"ColorValue", Form::VariantMethod, "a", 'c', VariantAs<TypeKind::Color>},
+    {"IsNull", Form::VariantMethod, "a", 'b', [](Call& c) -> Value { return KindNumber(c.args[0]) == 0; }},
     {"Red", Form::ColorMethod, "c", 'i', ColorPart<16>},
     {"Green", Form::ColorMethod, "c", 'i', ColorPart<8>},
     {"Blue", Form::ColorMethod, "c", 'i', ColorPart<0>},

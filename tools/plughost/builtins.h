@@ -26,6 +26,7 @@ enum class Form : uint8_t {
   ArrayMethod,
   NumberMethod,
   ColorMethod,
+  VariantMethod,
   System,
   Assert,
   EndOfLine,
