@@ -138,10 +138,11 @@ std::string CheckElf(Bytes& file, unsigned char wordClass, unsigned char order) 
 }
 
 std::string CheckPe(Bytes& file) {
-  uint64_t header = 0, signature = 0, machine = 0, sections = 0, optional = 0, traits = 0;
+  uint64_t header = 0, signature = 0, machine = 0, sections = 0, optional = 0, traits = 0, symbols = 0, symbolCount = 0;
   if (!file.number(0x3C, 4, header)) return Truncated(file, 0x40, "DOS header would");
   if (!file.number(header, 4, signature) || signature != 0x4550) return "not a library: an MS-DOS program, not PE";
   if (!file.number(header + 4, 2, machine) || !file.number(header + 6, 2, sections) ||
+      !file.number(header + 12, 4, symbols) || !file.number(header + 16, 4, symbolCount) ||
       !file.number(header + 20, 2, optional) || !file.number(header + 22, 2, traits))
     return Truncated(file, header + 24, "PE header would");
   const std::string name = MachineName(Format::Pe, static_cast<uint32_t>(machine));
@@ -156,6 +157,13 @@ std::string CheckPe(Bytes& file) {
     file.number(table + i * 40 + 20, 4, rawOffset);
     if (rawSize != 0 && !file.has(rawOffset, rawSize)) return Truncated(file, rawOffset + rawSize, "sections");
   }
+  // A COFF symbol table (MinGW leaves one in an unstripped DLL), then its
+  // string table, which starts with its own size.
+  if (symbols == 0) return {};
+  const uint64_t strings = symbols + symbolCount * 18;
+  uint64_t stringBytes = 0;
+  if (!file.number(strings, 4, stringBytes)) return Truncated(file, strings + 4, "symbol table");
+  if (!file.has(strings, stringBytes)) return Truncated(file, strings + stringBytes, "symbol names");
   return {};
 }
 

@@ -137,8 +137,9 @@ const std::vector<StandIn> kCxxLibrary = {
 };
 
 // Debian's libc++ 14, for the std::__1 members the host's runtime has no
-// namesake of. Its own references to the C++ ABI resolve to the host's
-// runtime, which the process loaded first.
+// namesake of. Its own references to the C++ ABI (and those of the libc++abi
+// and libunwind it brings along) resolve to the host's runtime, which the
+// process loaded first, so only one C++ runtime is at work.
 void* CxxLibraryMember(const char* name) {
   static void* library = ::dlopen("libc++.so.1", RTLD_NOW | RTLD_LOCAL);
   return library ? ::dlsym(library, name) : nullptr;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "regex_class.h"
 #include "text.h"
 
 namespace plughost {
@@ -118,6 +119,53 @@ Value Microseconds(Call&) {
   return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(Running()).count());
 }
 
+// --- Colors.
+
+// RGB(red, green, blue [, alpha]): each part 0 to 255, kept to its byte.
+Value RGB(Call& c) {
+  int64_t argb = 0;
+  for (size_t i = 0; i < 3; ++i) argb = argb << 8 | (c.integer(i) & 0xFF);
+  if (c.size() > 3) argb |= (c.integer(3) & 0xFF) << 24;
+  return ColorValue{argb};
+}
+
+template <int kShift>
+Value ColorPart(Call& c) {
+  return (std::get<ColorValue>(c.args[0]).argb >> kShift) & 0xFF;
+}
+
+// --- Variants.
+
+template <TypeKind kKind>
+Value VariantAs(Call& c) {
+  return c.Convert(std::move(c.args[0]), Type::Of(kKind));
+}
+
+// Variant.Type, as VarType numbers kinds: Nil 0, Integer 3 (Int64), Double
+// 5, Currency 6, String 8, Object 9, Boolean 11, Color 16, Ptr 26, and an
+// array 4096 (Array) plus its elements' kind.
+int64_t KindNumber(const Value& v) {
+  struct Visitor {
+    int64_t operator()(std::monostate) const { return 0; }
+    int64_t operator()(int64_t) const { return 3; }
+    int64_t operator()(double) const { return 5; }
+    int64_t operator()(bool) const { return 11; }
+    int64_t operator()(const Str&) const { return 8; }
+    int64_t operator()(const PtrValue&) const { return 26; }
+    int64_t operator()(const xhost::ObjectRef& o) const { return o ? 9 : 0; }
+    int64_t operator()(const ArrayRef& a) const {
+      return 4096 + (a && !a->items.empty() ? KindNumber(a->items.front()) : 0);
+    }
+    int64_t operator()(const Alias& a) const { return KindNumber(*a.to); }
+    int64_t operator()(const ScriptRef&) const { return 9; }
+    int64_t operator()(const ColorValue&) const { return 16; }
+    int64_t operator()(const CurrencyValue&) const { return 6; }
+  };
+  return std::visit(Visitor{}, static_cast<const ValueBase&>(v));
+}
+
+Value VarType(Call& c) { return KindNumber(c.args[0]); }
+
 // --- Strings.
 
 std::vector<std::string_view> Fields(std::string_view s, std::string_view separator) {
@@ -199,6 +247,13 @@ Value NthField(Call& c) {
 Value CountFields(Call& c) {
   if (c.text(1).empty()) return int64_t{0};
   return static_cast<int64_t>(Fields(c.text(0), c.text(1)).size());
+}
+
+// MidB(s, start, length): bytes from a 0-based byte position.
+Value MidB(Call& c) {
+  const std::string_view s = c.text(0);
+  const size_t start = static_cast<size_t>(std::clamp<int64_t>(c.integer(1), 0, static_cast<int64_t>(s.size())));
+  return Str(s.substr(start, static_cast<size_t>(std::max<int64_t>(0, c.integer(2)))));
 }
 
 Value LastField(Call& c) { return Str(Fields(c.text(0), c.text(1)).back()); }
@@ -390,20 +445,36 @@ Value DebugLog(Call& c) {
   return Nothing();
 }
 
+// --- Assert, with XojoUnit's comparison rules and failure texts.
+
+// A value as XojoUnit writes it into "Expected [E] but was [A].": a Double
+// to ten decimals at most, without a thousands separator; the rest as Str.
 std::string Shown(Call& c, size_t i) {
   const Value& v = c.args[i];
-  // Appended, not "\"" + a temporary: GCC 12 at -O2 takes that for an
-  // overlapping copy (a -Wrestrict false positive).
-  if (const Str* s = std::get_if<Str>(&v)) return std::string("\"").append(s->str()).append("\"");
-  if (const double* d = std::get_if<double>(&v)) return FormatDouble(*d);
+  if (c.typeOf(i).is(TypeKind::Double)) return FormatMask(c.number(i), "#########.##########");
+  if (const Str* s = std::get_if<Str>(&v)) return s->str();
   return c.Shown(v, &c.typeOf(i));
 }
 
-// Strings compare exactly here, letter case included.
-bool Same(Call& c) {
+std::string EqualMessage(Call& c) { return "Expected [" + Shown(c, 0) + "] but was [" + Shown(c, 1) + "]."; }
+
+// XojoUnit's Doubles are equal within their tolerance and 1e-8 more; its
+// default tolerance is 1e-8 itself.
+constexpr double kTolerance = 0.00000001;
+bool DoubleCompare(Call& c) {
+  return c.typeOf(0).is(TypeKind::Double) || c.typeOf(1).is(TypeKind::Double);
+}
+bool WithinTolerance(Call& c, double tolerance) {
+  return std::fabs(c.number(0) - c.number(1)) <= std::fabs(tolerance) + kTolerance;
+}
+
+// Xojo's =: Strings compare without regard to letter case, Doubles within
+// the tolerance, everything else exactly.
+bool Equal(Call& c) {
   const Str* a = std::get_if<Str>(&c.args[0]);
   const Str* b = std::get_if<Str>(&c.args[1]);
-  if (a && b) return *a == *b;
+  if (a && b) return CompareFolded(a->view(), b->view()) == 0;
+  if (DoubleCompare(c)) return WithinTolerance(c, kTolerance);
   return c.Compare(Op::Equal, c.args[0], c.args[1]);
 }
 
@@ -413,34 +484,63 @@ const void* Identity(const Value& v) {
   return nullptr;
 }
 
-// A failed Assert with the optional message that follows its values.
-Value Failed(Call& c, std::string failure, size_t messageAt) {
-  if (c.size() > messageAt) failure += ": " + c.string(messageAt).str();
-  c.AssertFailed(std::move(failure));
+// XojoUnit's Fail: the user's message, if any, in front of the failure.
+Value Failed(Call& c, const std::string& failure, size_t messageAt) {
+  const std::string message = c.size() > messageAt ? c.string(messageAt).str() : std::string();
+  c.AssertFailed(message.empty() ? failure : message + ": " + failure);
   return Nothing();
 }
+// XojoUnit's Pass: every assertion that holds counts as one.
+Value Passed(Call& c) {
+  c.AssertPassed();
+  return Nothing();
+}
+Value Check(Call& c, bool holds, const std::string& failure, size_t messageAt) {
+  return holds ? Passed(c) : Failed(c, failure, messageAt);
+}
 
-Value AreEqual(Call& c) {
-  return Same(c) ? Nothing() : Failed(c, "AreEqual: expected " + Shown(c, 0) + ", actual " + Shown(c, 1), 2);
+Value AreEqual(Call& c) { return Check(c, Equal(c), EqualMessage(c), 2); }
+Value AreEqualWithin(Call& c) { return Check(c, WithinTolerance(c, c.number(2)), EqualMessage(c), 3); }
+Value AreNotEqual(Call& c) {
+  if (!Equal(c)) return Passed(c);
+  // XojoUnit's own text, its missing quote included.
+  if (std::holds_alternative<Str>(c.args[1]))
+    return Failed(c, "The Strings '" + Shown(c, 1) + " are equal but shouldn't be", 2);
+  return Failed(c, EqualMessage(c), 2);
 }
-Value AreNotEqual(Call& c) { return Same(c) ? Failed(c, "AreNotEqual: both are " + Shown(c, 1), 2) : Nothing(); }
-Value IsTrue(Call& c) { return c.boolean(0) ? Nothing() : Failed(c, "IsTrue: expected True, actual False", 1); }
-Value IsFalse(Call& c) { return c.boolean(0) ? Failed(c, "IsFalse: expected False, actual True", 1) : Nothing(); }
-Value IsNil(Call& c) {
-  return Identity(c.args[0]) ? Failed(c, "IsNil: expected Nil, actual " + Shown(c, 0), 1) : Nothing();
-}
+Value AreNotEqualWithin(Call& c) { return Check(c, !WithinTolerance(c, c.number(2)), EqualMessage(c), 3); }
+Value IsTrue(Call& c) { return Check(c, c.boolean(0), "[true] expected, but was [false].", 1); }
+Value IsFalse(Call& c) { return Check(c, !c.boolean(0), "[false] expected, but was [true].", 1); }
+Value IsNil(Call& c) { return Check(c, !Identity(c.args[0]), "Object was expected to be [nil], but was not.", 1); }
 Value IsNotNil(Call& c) {
-  return Identity(c.args[0]) ? Nothing() : Failed(c, "IsNotNil: expected an object, actual Nil", 1);
+  return Check(c, Identity(c.args[0]) != nullptr, "Expected value not to be [nil], but was [nil].", 1);
 }
 Value AreSame(Call& c) {
-  if (Identity(c.args[0]) == Identity(c.args[1])) return Nothing();
-  return Failed(c, "AreSame: expected " + Shown(c, 0) + ", actual " + Shown(c, 1) + ", another object", 2);
+  return Check(c, Identity(c.args[0]) == Identity(c.args[1]), "Objects are not the same", 2);
 }
 Value AreDifferent(Call& c) {
-  return Identity(c.args[0]) == Identity(c.args[1]) ? Failed(c, "AreDifferent: both are the same object", 2) : Nothing();
+  return Check(c, Identity(c.args[0]) != Identity(c.args[1]), "Objects are the same", 2);
 }
-Value Fail(Call& c) { return Failed(c, "Fail", 0); }
-Value Pass(Call&) { return Nothing(); }
+// Strings are the same when their bytes are, letter case included.
+Value AreSameString(Call& c) { return Check(c, c.text(0) == c.text(1), EqualMessage(c), 2); }
+Value AreDifferentString(Call& c) {
+  return Check(c, c.text(0) != c.text(1), "String '" + Shown(c, 1) + "' is the same", 2);
+}
+// Fail(failMessage [, message]): the failure text comes first.
+Value Fail(Call& c) { return Failed(c, c.string(0).str(), 1); }
+Value Pass(Call& c) { return Passed(c); }
+// FailCount: the failures of the test so far; Failed: whether the latest
+// assertion failed, from one test to the next, as XojoUnit keeps it.
+Value FailCount(Call& c) { return c.AssertFailCount(); }
+Value LastFailed(Call& c) { return c.AssertLastFailed(); }
+// A line for the test's report, trimmed; an empty one is left out.
+Value Message(Call& c) {
+  std::string_view text = c.text(0);
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  if (!text.empty()) c.AssertNote(std::string(text));
+  return Nothing();
+}
 
 // Every name of the language's own functions and methods. Where a name has
 // several rows, the first whose parameters fit is chosen.
@@ -498,6 +598,19 @@ constexpr BuiltinRow kBuiltins[] = {
     {"LenB", Form::Function, "s", 'i', Bytes},
     {"EncodeHex", Form::Function, "sb?", 's', EncodeHex},
     {"DecodeHex", Form::Function, "s", 's', DecodeHex},
+    {"RGB", Form::Function, "iiii?", 'c', RGB},
+    {"VarType", Form::Function, "a", 'i', VarType},
+    {"Type", Form::VariantMethod, "a", 'i', VarType},
+    {"IntegerValue", Form::VariantMethod, "a", 'i', VariantAs<TypeKind::Integer>},
+    {"DoubleValue", Form::VariantMethod, "a", 'd', VariantAs<TypeKind::Double>},
+    {"StringValue", Form::VariantMethod, "a", 's', VariantAs<TypeKind::String>},
+    {"BooleanValue", Form::VariantMethod, "a", 'b', VariantAs<TypeKind::Boolean>},
+    {"ColorValue", Form::VariantMethod, "a", 'c', VariantAs<TypeKind::Color>},
+    {"IsNull", Form::VariantMethod, "a", 'b', [](Call& c) -> Value { return KindNumber(c.args[0]) == 0; }},
+    {"Red", Form::ColorMethod, "c", 'i', ColorPart<16>},
+    {"Green", Form::ColorMethod, "c", 'i', ColorPart<8>},
+    {"Blue", Form::ColorMethod, "c", 'i', ColorPart<0>},
+    {"Alpha", Form::ColorMethod, "c", 'i', ColorPart<24>},
     {"EndOfLine", Form::Function, "", 's', [](Call&) -> Value { return std::string(kNativeLineEnd); }},
     // Strings, API 2: 0-based positions.
     {"Length", Form::StringMethod, "s", 'i', Len},
@@ -572,16 +685,32 @@ constexpr BuiltinRow kBuiltins[] = {
     {"Windows", Form::EndOfLine, "", 's', [](Call&) -> Value { return std::string("\r\n"); }},
     {"UNIX", Form::EndOfLine, "", 's', [](Call&) -> Value { return std::string("\n"); }},
     {"macOS", Form::EndOfLine, "", 's', [](Call&) -> Value { return std::string("\r"); }},
+    // What s.Compare(other, option) takes: 1 compares letter case too.
+    {"CaseInsensitive", Form::ComparisonOptions, "", 'i', [](Call&) -> Value { return int64_t{0}; }},
+    {"CaseSensitive", Form::ComparisonOptions, "", 'i', [](Call&) -> Value { return int64_t{1}; }},
     {"AreEqual", Form::Assert, "aas?", 'v', AreEqual},
+    {"AreEqual", Form::Assert, "nnns?", 'v', AreEqualWithin},
     {"AreNotEqual", Form::Assert, "aas?", 'v', AreNotEqual},
+    {"AreNotEqual", Form::Assert, "nnns?", 'v', AreNotEqualWithin},
     {"IsTrue", Form::Assert, "bs?", 'v', IsTrue},
     {"IsFalse", Form::Assert, "bs?", 'v', IsFalse},
     {"IsNil", Form::Assert, "os?", 'v', IsNil},
     {"IsNotNil", Form::Assert, "os?", 'v', IsNotNil},
+    // Objects first: an object that converts to a String is still compared
+    // as an object.
     {"AreSame", Form::Assert, "oos?", 'v', AreSame},
+    {"AreSame", Form::Assert, "sss?", 'v', AreSameString},
     {"AreDifferent", Form::Assert, "oos?", 'v', AreDifferent},
-    {"Fail", Form::Assert, "s?", 'v', Fail},
+    {"AreDifferent", Form::Assert, "sss?", 'v', AreDifferentString},
+    {"Fail", Form::Assert, "ss?", 'v', Fail},
     {"Pass", Form::Assert, "s?", 'v', Pass},
+    {"Message", Form::Assert, "s", 'v', Message},
+    {"FailCount", Form::Assert, "", 'i', FailCount},
+    {"Failed", Form::Assert, "", 'b', LastFailed},
+    // The work of the library classes written in the script language.
+    {"MidB", Form::Library, "sii", 's', MidB},
+    {"RegExSearch", Form::Library, "sosi", 'I', RegExSearch},
+    {"RegExReplace", Form::Library, "sosis", 's', RegExReplace},
 };
 static_assert(std::size(kBuiltins) < 256, "an expression keeps its builtin's row in a byte");
 

@@ -11,6 +11,7 @@
 #endif
 
 #include "builtins.h"
+#include "class_table.h"
 #include "crash_report.h"
 #include "operators.h"
 #include "script_stack.h"
@@ -75,7 +76,48 @@ REALobject ObjectOf(const Value& value) {
 
 double AsNumber(const Value& value) {
   if (const int64_t* i = std::get_if<int64_t>(&value)) return static_cast<double>(*i);
+  if (const CurrencyValue* c = std::get_if<CurrencyValue>(&value))
+    return static_cast<double>(c->scaled) / CurrencyValue::kScale;
   return std::get<double>(value);
+}
+
+// A number or a Currency in ten-thousandths, for Currency's arithmetic and
+// comparisons (a long double holds every Currency exactly).
+long double Scaled(const Value& value) {
+  if (const CurrencyValue* c = std::get_if<CurrencyValue>(&value)) return static_cast<long double>(c->scaled);
+  if (const int64_t* i = std::get_if<int64_t>(&value)) return static_cast<long double>(*i) * CurrencyValue::kScale;
+  return static_cast<long double>(std::get<double>(value)) * CurrencyValue::kScale;
+}
+
+// Currency keeps four decimals: a value is rounded to the nearest
+// ten-thousandth, halves away from zero.
+CurrencyValue ToCurrency(long double scaled, int line) {
+  const long double rounded = std::round(scaled);
+  if (!(rounded >= -9223372036854775808.0L && rounded < 9223372036854775808.0L))
+    throw RunError(line, "the value does not fit in a Currency");
+  return CurrencyValue{static_cast<int64_t>(rounded)};
+}
+
+// Currency as Str shows it: the digits, a point and up to four decimals,
+// trailing zeros dropped.
+std::string CurrencyText(int64_t scaled) {
+  const bool negative = scaled < 0;
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+  std::string text = std::to_string(magnitude / CurrencyValue::kScale);
+  std::string decimals = std::to_string(magnitude % CurrencyValue::kScale);
+  decimals.insert(0, 4 - decimals.size(), '0');
+  while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
+  if (!decimals.empty()) text += "." + decimals;
+  return (negative ? "-" : "") + text;
+}
+
+// A Color as Str shows it: &hRRGGBB, or &hAARRGGBB when it is not opaque.
+std::string ColorText(int64_t argb) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const int digits = (argb >> 24) & 0xFF ? 8 : 6;
+  std::string text = "&h";
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) text += kDigits[(argb >> shift) & 0xF];
+  return text;
 }
 
 // Integer arithmetic wraps, as it does in Xojo.
@@ -107,7 +149,10 @@ auto Guarded(int line, F&& f) -> decltype(f()) {
 // (only a call of the script's own methods can change one), looked at to a
 // small depth.
 bool LeavesVariables(const Expr& expr, int depth = 3) {
-  if (expr.target == Target::ScriptCall || depth == 0) return false;
+  const Target t = expr.target;
+  if (t == Target::ScriptCall || t == Target::ScriptMethod || t == Target::ScriptGetter || t == Target::NewScript ||
+      t == Target::RaiseEvent || depth == 0)
+    return false;
   for (const Expr* part : {expr.left.get(), expr.right.get(), expr.call().receiver})
     if (part && !LeavesVariables(*part, depth - 1)) return false;
   for (const ExprPtr& arg : expr.call().args)
@@ -172,6 +217,7 @@ void Interpreter::RunTopLevel() {
   // separate stack for locals.
   stackBase_ = static_cast<const char*>(__builtin_frame_address(0));
   try {
+    InitializeClasses();
     for (const StmtPtr& statement : program_.main.statements)
       if (Exec(*statement) == Flow::Return) break;
   } catch (Raised& raised) {
@@ -197,7 +243,11 @@ bool Interpreter::RunSub(const std::string& name) {
 
 void Interpreter::Finish() {
   returnValue_ = std::monostate{};
-  globals_.assign(globals_.size(), std::monostate{});
+  // A script object's Destructor may read the globals: they are let go
+  // from a copy, the globals already cleared.
+  std::vector<Value> held(globals_.size());
+  held.swap(globals_);
+  held.clear();
 }
 
 void Interpreter::RaiseNew(const char* className, const std::string& message, int line) {
@@ -236,6 +286,10 @@ Interpreter::Flow Interpreter::ExecBlock(const Block& block) {
 bool Interpreter::Ends(Flow& flow, LoopKind kind) {
   if (flow == Flow::Normal) return false;
   if (flow == Flow::Return) return true;
+  if (jumpLevels_ > 0) {
+    --jumpLevels_;  // a loop inside the one Exit For i or Continue For i names
+    return true;
+  }
   if (jump_ != LoopKind::Any && jump_ != kind) return true;
   const bool exit = flow == Flow::Exit;
   flow = Flow::Normal;
@@ -282,9 +336,11 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       return ExecTry(statement);
     case StmtKind::Exit:
       jump_ = statement.loop;
+      jumpLevels_ = statement.levels;
       return statement.loop == LoopKind::Method ? Flow::Return : Flow::Exit;
     case StmtKind::Continue:
       jump_ = statement.loop;
+      jumpLevels_ = statement.levels;
       return Flow::Continue;
     case StmtKind::Return:
       if (!statement.value) return Flow::Return;
@@ -309,6 +365,12 @@ Interpreter::Flow Interpreter::ExecRare(const Stmt& statement) {
     case StmtKind::Var:
       for (const VarItem& item : statement.vars) {
         Value& slot = (item.global ? globals_.data() : frame_)[item.slot];
+        if (item.isStatic) {
+          // Given its value once, when its method first reaches it.
+          Value& once = globals_[static_cast<size_t>(item.onceSlot)];
+          if (std::get<bool>(once)) continue;
+          once = true;
+        }
         if (item.init) {
           slot = Convert(Eval(*item.init), item.type, item.init->pos.line);
         } else {
@@ -450,6 +512,21 @@ void Interpreter::ExecAssign(const Stmt& statement) {
         return Append(Storage(target), *statement.value->right, line);
       Storage(target) = Convert(Eval(*statement.value), target.type, line);
       return;
+    case Target::Field: {
+      Value value = Convert(Eval(*statement.value), target.type, line);
+      Value holder;
+      FieldOf(target, holder) = std::move(value);
+      return;
+    }
+    case Target::ScriptSetter: {
+      Value value = Eval(*statement.value);
+      Value holder;
+      const Function& setter = *target.call().script;
+      const Value* self = setter.shared ? nullptr : &SelfOf(target, holder);
+      RunFunction(setter, self, {}, &value, line);
+      returnValue_ = std::monostate{};
+      return;
+    }
     case Target::ArrayElement: {
       Value holder;
       if (target.type.numeric() && statement.value->type.numeric()) {
@@ -857,7 +934,22 @@ Value Interpreter::Eval(const Expr& expr) {
     case Target::BlockByte:
     case Target::ExceptionMessage:
     case Target::ExceptionErrorNumber:
+    case Target::Conditional:
+    case Target::ScriptIsA:
       return EvalRare(expr);
+    case Target::Field: {
+      Value holder;
+      return FieldOf(expr, holder);
+    }
+    case Target::ScriptMethod:
+    case Target::ScriptGetter:
+      return CallScriptMethod(expr);
+    case Target::NewScript:
+      return NewScriptObject(expr);
+    case Target::RaiseEvent:
+      return RaiseScriptEvent(expr);
+    case Target::ScriptSetter:
+      break;
     case Target::Builtin:
       return EvalBuiltin(expr);
     case Target::None:
@@ -891,8 +983,28 @@ Value Interpreter::EvalRare(const Expr& expr) {
       }
       return exception;
     }
+    case Target::Conditional: {
+      const auto& args = expr.call().args;
+      return Convert(Eval(*args[std::get<bool>(Eval(*args[0])) ? 1 : 2]), expr.type, line);
+    }
+    case Target::ScriptIsA: {
+      // A script object is an Object, and what its class is and implements.
+      const Value value = Eval(*expr.left);
+      const ScriptRef* object = std::get_if<ScriptRef>(&value);
+      if (!object) return !expr.call().record && ObjectOf(value) != nullptr;
+      return !expr.call().record || (*object)->cls->IsA(*expr.call().record);
+    }
     case Target::Cast: {
       Value value = Eval(*expr.call().args.front());
+      if (const ClassRecord* record = expr.call().record) {
+        const ScriptRef* object = std::get_if<ScriptRef>(&value);
+        if (object && !(*object)->cls->IsA(*record))
+          RaiseNew("IllegalCastException", (*object)->cls->name() + " is not " + record->name(), line);
+        if (!object && ObjectOf(value))
+          RaiseNew("IllegalCastException", Guarded(line, [&] { return host_.className(ObjectOf(value)); }) + " is not " +
+                                               record->name(), line);
+        return value;
+      }
       const REALobject object = ObjectOf(value);
       if (object && !Guarded(line, [&] { return host_.isA(object, *expr.call().owner); }))
         RaiseNew("IllegalCastException",
@@ -941,6 +1053,8 @@ Value Interpreter::EvalPrimitive(const Expr& expr) {
       return expr.boolean;
     case ExprKind::Nil:
       return xhost::ObjectRef();
+    case ExprKind::Color:
+      return ColorValue{expr.integer};
     case ExprKind::Unary: {
       Value operand = Eval(*expr.left);
       if (expr.op == Op::Not) {
@@ -991,9 +1105,12 @@ Value Interpreter::EvalBinary(const Expr& expr) {
         const int64_t l = std::get<int64_t>(left), r = std::get<int64_t>(right);
         return expr.op == Op::And ? (l & r) : expr.op == Op::Or ? (l | r) : (l ^ r);
       }
-    case Op::Is:
-      return ObjectOf(left) == ObjectOf(right) &&
-             std::get_if<ArrayRef>(&left) == nullptr;
+    case Op::Is: {
+      const ScriptRef* l = std::get_if<ScriptRef>(&left);
+      const ScriptRef* r = std::get_if<ScriptRef>(&right);
+      if (l || r) return l && r && l->get() == r->get();
+      return ObjectOf(left) == ObjectOf(right) && std::get_if<ArrayRef>(&left) == nullptr;
+    }
     case Op::Equal:
     case Op::NotEqual:
     case Op::Less:
@@ -1009,6 +1126,25 @@ Value Interpreter::EvalBinary(const Expr& expr) {
 bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
   int order = 0;  // <0, 0, >0; NaN compares as unordered
   bool unordered = false;
+  const auto number = [](const Value& v) {
+    return std::holds_alternative<int64_t>(v) || std::holds_alternative<double>(v) ||
+           std::holds_alternative<CurrencyValue>(v);
+  };
+  if (left.index() != right.index() && !(number(left) && number(right))) {
+    // Two Variants holding values of different kinds: text compares as
+    // text, anything else is unequal (Nil is equal to Nil only).
+    const bool text = std::holds_alternative<Str>(left) || std::holds_alternative<Str>(right);
+    const bool references = !number(left) && !number(right) && !text && !std::holds_alternative<bool>(left) &&
+                            !std::holds_alternative<bool>(right) && !std::holds_alternative<ColorValue>(left) &&
+                            !std::holds_alternative<ColorValue>(right);
+    if (text) {
+      const int c = CompareFolded(Text(left, 0, false), Text(right, 0, false));
+      order = c < 0 ? -1 : c > 0 ? 1 : 0;
+    } else if (!references) {
+      order = 1;
+    }
+    if (text || !references) return Holds(OperatorOf(op), order);
+  }
   if (std::holds_alternative<int64_t>(left) && std::holds_alternative<int64_t>(right)) {
     const int64_t l = std::get<int64_t>(left), r = std::get<int64_t>(right);
     order = l < r ? -1 : l > r ? 1 : 0;
@@ -1017,6 +1153,12 @@ bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
     const double l = AsNumber(left), r = AsNumber(right);
     unordered = std::isnan(l) || std::isnan(r);
     order = l < r ? -1 : l > r ? 1 : 0;
+  } else if (std::holds_alternative<CurrencyValue>(left) || std::holds_alternative<CurrencyValue>(right)) {
+    // The number side is made a Currency first, as an assignment would make it.
+    const long double l = std::round(Scaled(left)), r = std::round(Scaled(right));
+    order = l < r ? -1 : l > r ? 1 : 0;
+  } else if (const ColorValue* color = std::get_if<ColorValue>(&left)) {
+    order = color->argb == std::get<ColorValue>(right).argb ? 0 : 1;
   } else if (std::holds_alternative<Str>(left)) {
     // Xojo compares text without regard to letter case.
     const int c = CompareFolded(std::get<Str>(left).view(), std::get<Str>(right).view());
@@ -1027,6 +1169,7 @@ bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
     const auto address = [](const Value& v) -> const void* {
       if (const PtrValue* p = std::get_if<PtrValue>(&v)) return p->address;
       if (const ArrayRef* a = std::get_if<ArrayRef>(&v)) return a->get();
+      if (const ScriptRef* o = std::get_if<ScriptRef>(&v)) return o->get();
       return ObjectOf(v);
     };
     order = address(left) == address(right) ? 0 : 1;
@@ -1042,9 +1185,28 @@ int64_t Interpreter::IntegerDivision(const Expr& expr, int64_t l, int64_t r) {
   return Narrow(expr.op == Op::Modulo ? l % r : l / r, expr.type);
 }
 
+Value Interpreter::CurrencyArithmetic(const Expr& expr, const Value& left, const Value& right) {
+  const int line = expr.pos.line;
+  const long double l = Scaled(left), r = Scaled(right);
+  switch (expr.op) {
+    case Op::Add:
+      return ToCurrency(l + r, line);
+    case Op::Subtract:
+      return ToCurrency(l - r, line);
+    case Op::Multiply:
+      return ToCurrency(l * r / CurrencyValue::kScale, line);
+    case Op::Divide:
+      if (r == 0) throw RunError(line, "a Currency divided by 0, which Xojo leaves undefined");
+      return ToCurrency(l / r * CurrencyValue::kScale, line);
+    default:
+      throw RunError(line, std::string("Currency has no ") + OpText(expr.op));
+  }
+}
+
 Value Interpreter::Arithmetic(const Expr& expr, const Value& left, const Value& right) {
   const int line = expr.pos.line;
   if (expr.type.is(TypeKind::String)) return Text(left, line, false) + Text(right, line, false);
+  if (expr.type.is(TypeKind::Currency)) return CurrencyArithmetic(expr, left, right);
   const bool integers = std::holds_alternative<int64_t>(left) && std::holds_alternative<int64_t>(right);
   if (expr.op == Op::IntegerDivide || expr.op == Op::Modulo) {
     // Xojo makes Integers of both sides first: 9.3 Mod 2.75 is 9 Mod 2.
@@ -1093,8 +1255,13 @@ void Interpreter::Overflow(const Function& function, int line) {
 }
 
 Value Interpreter::CallScript(const Expr& expr) {
-  const Function& function = *program_.functions[static_cast<size_t>(expr.func)];
   RunScript(expr);
+  return Result(*program_.functions[static_cast<size_t>(expr.func)]);
+}
+
+// What the method just run returned: its Return's value, or the default of
+// its result type when none was given.
+Value Interpreter::Result(const Function& function) {
   Value result = std::move(returnValue_);
   returnValue_ = std::monostate{};
   if (function.returns && std::holds_alternative<std::monostate>(result)) result = Default(function.result);
@@ -1113,8 +1280,11 @@ T Interpreter::CallScriptFor(const Expr& expr) {
 }
 
 void Interpreter::RunScript(const Expr& expr) {
-  const Function& function = *program_.functions[static_cast<size_t>(expr.func)];
-  const int line = expr.pos.line;
+  RunFunction(*program_.functions[static_cast<size_t>(expr.func)], nullptr, expr.call().args, nullptr, expr.pos.line);
+}
+
+void Interpreter::RunFunction(const Function& function, const Value* self, const std::vector<ExprPtr>& args,
+                              Value* given, int line) {
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
   const size_t used = stackBase_ && stackBase_ > here ? static_cast<size_t>(stackBase_ - here) : 0;
   if (callDepth_ >= kMaxCallDepth || used > stackBudget_) Overflow(function, line);
@@ -1126,16 +1296,19 @@ void Interpreter::RunScript(const Expr& expr) {
     size_t size;
     ~Release() { frames.Pop(frame, size); }
   } release{frames_, frame, size};
+  if (self) frame[function.selfSlot] = *self;
   for (size_t i = 0; i < function.params.size(); ++i) {
     const Parameter& p = function.params[i];
     Value& slot = frame[p.slot];
-    if (p.paramArray) {
+    if (given) {
+      slot = Convert(std::move(given[i]), p.type, line);
+    } else if (p.paramArray) {
       auto rest = ArrayRef::Make();
-      for (size_t j = i; j < expr.call().args.size(); ++j)
-        rest->items.push_back(Convert(Eval(*expr.call().args[j]), *p.type.element, line));
+      for (size_t j = i; j < args.size(); ++j)
+        rest->items.push_back(Convert(Eval(*args[j]), *p.type.element, line));
       slot = std::move(rest);
-    } else if (i < expr.call().args.size()) {
-      const Expr& arg = *expr.call().args[i];
+    } else if (i < args.size()) {
+      const Expr& arg = *args[i];
       if (p.byRef)
         slot = Alias{&Storage(arg)};
       else if (p.type.is(TypeKind::Integer) && arg.type.is(TypeKind::Integer))
@@ -1189,7 +1362,7 @@ void FrameStack::Pop(Value* frame, size_t count) {
   // overwritten by the declaration or parameter that next uses its slot.
   for (size_t i = 0; i < count; ++i)
     if (std::holds_alternative<Str>(frame[i]) || std::holds_alternative<xhost::ObjectRef>(frame[i]) ||
-        std::holds_alternative<ArrayRef>(frame[i]))
+        std::holds_alternative<ArrayRef>(frame[i]) || std::holds_alternative<ScriptRef>(frame[i]))
       frame[i] = std::monostate{};
   chunks_[current_].used -= count;
   while (current_ > 0 && chunks_[current_].used == 0) --current_;
@@ -1240,7 +1413,18 @@ void BuiltinCall::Log(const std::string& text) {
   std::cerr << text << std::endl;
 }
 
-void BuiltinCall::AssertFailed(std::string message) { in_.failures_.push_back(AssertFailure{line(), std::move(message)}); }
+void BuiltinCall::AssertFailed(std::string message) {
+  in_.failures_.push_back(AssertFailure{line(), std::move(message)});
+  in_.lastAssertFailed_ = true;
+}
+void BuiltinCall::AssertPassed() { in_.lastAssertFailed_ = false; }
+int64_t BuiltinCall::AssertFailCount() const {
+  return std::count_if(in_.failures_.begin(), in_.failures_.end(), [](const AssertFailure& f) { return !f.note; });
+}
+bool BuiltinCall::AssertLastFailed() const { return in_.lastAssertFailed_; }
+void BuiltinCall::AssertNote(std::string message) {
+  in_.failures_.push_back(AssertFailure{line(), std::move(message), true});
+}
 
 // --- Calls.
 
@@ -1304,12 +1488,24 @@ Value Interpreter::CallOperator(const Expr& expr) {
   Value left = Eval(*expr.left);
   Value right = expr.right ? Eval(*expr.right) : Value{};
   const bool receiverIsLeft = expr.call().receiver == expr.left.get();
-  REALobject object = ObjectOf(receiverIsLeft ? left : right);
-  if (!object)
-    RaiseNew("NilObjectException", "the object is Nil: cannot call " + expr.call().method->decl.name, expr.pos.line);
-  std::vector<xhost::Value> args;
-  if (expr.call().other) args.push_back(ToHost(std::move(receiverIsLeft ? right : left)));
-  Value result = Invoke(expr, *expr.call().method, &object, std::move(args));
+  Value result;
+  if (const Function* method = expr.call().script) {
+    // A script class's Operator_ method, through the object's own class.
+    const Value& self = receiverIsLeft ? left : right;
+    const ScriptRef* object = std::get_if<ScriptRef>(&self);
+    if (!object) RaiseNew("NilObjectException", "the object is Nil: cannot call " + method->name, expr.pos.line);
+    if (expr.slot >= 0) method = (*object)->cls->table[static_cast<size_t>(expr.slot)].method;
+    Value other = std::move(receiverIsLeft ? right : left);
+    RunFunction(*method, &self, {}, &other, expr.pos.line);
+    result = Result(*method);
+  } else {
+    REALobject object = ObjectOf(receiverIsLeft ? left : right);
+    if (!object)
+      RaiseNew("NilObjectException", "the object is Nil: cannot call " + expr.call().method->decl.name, expr.pos.line);
+    std::vector<xhost::Value> args;
+    if (expr.call().other) args.push_back(ToHost(std::move(receiverIsLeft ? right : left)));
+    result = Invoke(expr, *expr.call().method, &object, std::move(args));
+  }
   if (expr.kind != ExprKind::Binary) return result;
   // Operator_Compare: negative, zero or positive.
   const int64_t* order = std::get_if<int64_t>(&result);
@@ -1372,13 +1568,43 @@ Value Interpreter::Default(const Type& type) const {
       return PtrValue{};
     case TypeKind::Array:
       return ArrayRef::Make();
+    case TypeKind::Color:
+      return ColorValue{};
+    case TypeKind::Currency:
+      return CurrencyValue{};
     default:
       return xhost::ObjectRef();
   }
 }
 
 Value Interpreter::Convert(Value value, const Type& to, int line) {
+  if (const CurrencyValue* c = std::get_if<CurrencyValue>(&value); c && to.numeric()) {
+    // A Currency as a number: its fraction kept in a Double, dropped in an Integer.
+    if (to.is(TypeKind::Integer)) return Narrow(c->scaled / CurrencyValue::kScale, to);
+    value = static_cast<double>(c->scaled) / CurrencyValue::kScale;
+  }
+  // What only a Variant holds: text read as a number, a Boolean as 1 or 0.
+  if (to.numeric() || to.is(TypeKind::Currency)) {
+    if (const Str* s = std::get_if<Str>(&value)) value = ValOf(s->view());
+    if (const bool* b = std::get_if<bool>(&value)) value = int64_t{*b ? 1 : 0};
+    if (const xhost::ObjectRef* nil = std::get_if<xhost::ObjectRef>(&value); nil && !nil->get()) value = int64_t{0};
+  }
   switch (to.kind) {
+    case TypeKind::Variant:
+      return value;
+    case TypeKind::Currency:
+      if (std::holds_alternative<int64_t>(value) || std::holds_alternative<double>(value))
+        return ToCurrency(Scaled(value), line);
+      return value;
+    case TypeKind::Boolean:
+      if (const Str* s = std::get_if<Str>(&value)) return EqualsNoCase(s->view(), "True");
+      if (const int64_t* i = std::get_if<int64_t>(&value)) return *i != 0;
+      if (const double* d = std::get_if<double>(&value)) return *d != 0;
+      if (std::holds_alternative<xhost::ObjectRef>(value)) return false;
+      return value;
+    case TypeKind::Object:
+      if (std::holds_alternative<xhost::ObjectRef>(value) || std::holds_alternative<ScriptRef>(value)) return value;
+      RaiseNew("TypeMismatchException", "the Variant holds no object", line);
     case TypeKind::Integer:
       if (const double* d = std::get_if<double>(&value)) {
         // Xojo drops the fraction.
@@ -1406,7 +1632,7 @@ Value Interpreter::Convert(Value value, const Type& to, int line) {
       }
       return value;
     case TypeKind::String:
-      if (std::holds_alternative<xhost::ObjectRef>(value)) return Text(value, line, false);
+      if (!std::holds_alternative<Str>(value)) return Text(value, line, false);
       return value;
     default:
       return value;
@@ -1425,6 +1651,10 @@ xhost::Value Interpreter::ToHost(Value value) {
     xhost::Value operator()(xhost::ObjectRef& o) const { return std::move(o); }
     xhost::Value operator()(ArrayRef&) const { return xhost::Nothing{}; }
     xhost::Value operator()(Alias& a) const { return operator()(*a.to); }
+    // The binder lets none of these through to a plug-in.
+    xhost::Value operator()(ScriptRef&) const { return xhost::Nothing{}; }
+    xhost::Value operator()(ColorValue&) const { return xhost::Nothing{}; }
+    xhost::Value operator()(CurrencyValue&) const { return xhost::Nothing{}; }
     xhost::Value operator()(Value& v) const { return std::visit(*this, static_cast<ValueBase&>(v)); }
   };
   return std::visit(Visitor{host_}, static_cast<ValueBase&>(value));
@@ -1492,6 +1722,12 @@ std::string Interpreter::Text(const Value& value, int line, bool printing, const
   if (const PtrValue* p = std::get_if<PtrValue>(&value))
     return "Ptr " + Hex(reinterpret_cast<uintptr_t>(p->address));
   if (std::holds_alternative<std::monostate>(value)) return "";
+  if (const ColorValue* c = std::get_if<ColorValue>(&value)) return ColorText(c->argb);
+  if (const CurrencyValue* c = std::get_if<CurrencyValue>(&value)) return CurrencyText(c->scaled);
+  if (const ScriptRef* o = std::get_if<ScriptRef>(&value)) {
+    if (printing) return "<" + (*o)->cls->name() + ">";
+    throw RunError(line, "a " + (*o)->cls->name() + " cannot be used as a String");
+  }
   const REALobject object = ObjectOf(value);
   if (!object) {
     if (printing) return "Nil";

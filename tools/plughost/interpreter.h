@@ -25,6 +25,16 @@ struct PtrValue {
   void* address = nullptr;
 };
 
+// The value types that are no numbers: a Color's AA RR GG BB, a Currency's
+// ten-thousandths.
+struct ColorValue {
+  int64_t argb = 0;
+};
+struct CurrencyValue {
+  int64_t scaled = 0;
+  static constexpr int64_t kScale = 10000;
+};
+
 struct ArrayData;
 // An array as the script holds it: shared, never copied, as in Xojo. Its
 // count is the run's alone (a run is one thread), so a plain integer, and
@@ -60,6 +70,40 @@ class ArrayRef {
   static void Release(ArrayData* data);
   ArrayData* data_ = nullptr;
 };
+struct ScriptObject;
+class Interpreter;
+// An object of a script class: counted by the run (one thread), one
+// pointer, like ArrayRef. When the count reaches zero the object's
+// Destructor runs, then it goes.
+class ScriptRef {
+ public:
+  ScriptRef() = default;
+  explicit ScriptRef(ScriptObject* object) : object_(object) {}  // takes the one count a new object has
+  ScriptRef(const ScriptRef& other) : object_(other.object_) {
+    if (object_) Retain(object_);
+  }
+  ScriptRef(ScriptRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  ScriptRef& operator=(const ScriptRef& other) {
+    ScriptRef(other).swap(*this);
+    return *this;
+  }
+  ScriptRef& operator=(ScriptRef&& other) noexcept {
+    ScriptRef(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~ScriptRef() {
+    if (object_) Release(object_);
+  }
+  void swap(ScriptRef& other) noexcept { std::swap(object_, other.object_); }
+  ScriptObject* get() const { return object_; }
+  ScriptObject* operator->() const { return object_; }
+
+ private:
+  static void Retain(ScriptObject* object);
+  static void Release(ScriptObject* object);
+  ScriptObject* object_ = nullptr;
+};
+
 struct Value;
 // A ByRef parameter's slot: the caller's variable.
 struct Alias {
@@ -67,8 +111,8 @@ struct Alias {
 };
 
 // A value as the script holds it; Nil is an ObjectRef holding nil.
-using ValueBase =
-    std::variant<std::monostate, int64_t, double, bool, Str, PtrValue, xhost::ObjectRef, ArrayRef, Alias>;
+using ValueBase = std::variant<std::monostate, int64_t, double, bool, Str, PtrValue, xhost::ObjectRef, ArrayRef,
+                               Alias, ScriptRef, ColorValue, CurrencyValue>;
 struct Value : ValueBase {
   using ValueBase::ValueBase;
   using ValueBase::operator=;
@@ -77,6 +121,14 @@ struct Value : ValueBase {
 struct ArrayData {
   std::vector<Value> items;
   uint32_t refs = 1;
+};
+
+struct ScriptObject {
+  uint32_t refs = 1;
+  bool dying = false;  // its Destructor has run or is running
+  const ClassRecord* cls;
+  Interpreter* run;    // which runs its Destructor
+  std::vector<Value> fields;  // in slot order
 };
 static_assert(sizeof(Value) <= 16, "a script value is a payload and its kind");
 
@@ -90,10 +142,12 @@ inline void ArrayRef::Release(ArrayData* data) {
   if (--data->refs == 0) delete data;
 }
 
-// An Assert that did not hold: where, and what was expected and given.
+// An Assert that did not hold: where, and what was expected and given; or
+// a line Assert.Message wrote, which fails nothing.
 struct AssertFailure {
   int line = 0;
   std::string message;
+  bool note = false;
 };
 
 class BuiltinCall;
@@ -167,6 +221,21 @@ class Interpreter {
   }
   Value CallScript(const Expr& expr);
   void RunScript(const Expr& expr);
+  // Runs a script method or function: self in its Me slot, its parameters
+  // worked out from args or, for a setter, given.
+  void RunFunction(const Function& function, const Value* self, const std::vector<ExprPtr>& args,
+                   Value* given, int line);
+  Value Result(const Function& function);
+  // Script classes.
+  friend class ScriptRef;
+  void Destroy(ScriptObject* object);
+  // The object a member is of: Me, or the receiver worked out into holder.
+  const Value& SelfOf(const Expr& expr, Value& holder);
+  Value& FieldOf(const Expr& expr, Value& holder);
+  Value CallScriptMethod(const Expr& expr);
+  Value NewScriptObject(const Expr& expr);
+  Value RaiseScriptEvent(const Expr& expr);
+  void InitializeClasses();
   template <typename T>
   T CallScriptFor(const Expr& expr);
   Value& Element(const Expr& expr, Value& holder);
@@ -199,6 +268,7 @@ class Interpreter {
   Value EvalPrimitive(const Expr& expr);
   Value EvalBinary(const Expr& expr);
   Value Arithmetic(const Expr& expr, const Value& left, const Value& right);
+  Value CurrencyArithmetic(const Expr& expr, const Value& left, const Value& right);
   int64_t IntegerDivision(const Expr& expr, int64_t left, int64_t right);
   bool Compare(Op op, const Value& left, const Value& right);
   Value EvalBuiltin(const Expr& expr);
@@ -230,11 +300,13 @@ class Interpreter {
   FrameStack frames_;
   Value returnValue_;
   LoopKind jump_ = LoopKind::Any;  // which loop an Exit or Continue on its way out means
+  uint16_t jumpLevels_ = 0;        // the loops it ends on its way to the one it names
   int callDepth_ = 0;
   const char* stackBase_ = nullptr;
   size_t stackBudget_ = 0;
   xhost::crash::Context& crash_;  // where a crash or time-out report finds the script's line
   std::vector<AssertFailure> failures_;
+  bool lastAssertFailed_ = false;  // Assert.Failed: kept from test to test
 };
 
 }  // namespace plughost
