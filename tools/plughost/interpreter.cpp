@@ -1434,7 +1434,15 @@ void BuiltinCall::Log(const std::string& text) {
   std::cerr << text << std::endl;
 }
 
-void BuiltinCall::AssertFailed(std::string message) { in_.failures_.push_back(AssertFailure{line(), std::move(message)}); }
+void BuiltinCall::AssertFailed(std::string message) {
+  in_.failures_.push_back(AssertFailure{line(), std::move(message)});
+  in_.lastAssertFailed_ = true;
+}
+void BuiltinCall::AssertPassed() { in_.lastAssertFailed_ = false; }
+int64_t BuiltinCall::AssertFailCount() const {
+  return std::count_if(in_.failures_.begin(), in_.failures_.end(), [](const AssertFailure& f) { return !f.note; });
+}
+bool BuiltinCall::AssertLastFailed() const { return in_.lastAssertFailed_; }
 void BuiltinCall::AssertNote(std::string message) {
   in_.failures_.push_back(AssertFailure{line(), std::move(message), true});
 }
