@@ -125,6 +125,12 @@ bool AppendsTo(const Expr& target, const Expr& value) {
          left->global == target.global && left->aliased == target.aliased && LeavesVariables(*value.right);
 }
 
+// The operators IntegerArithmetic works out (And, Or and Xor on Integers
+// are bitwise and go through EvalBinary).
+bool IntegerOperator(Op op) {
+  return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Modulo || op == Op::IntegerDivide;
+}
+
 // Operators EvalNumber works out itself; the others go through Arithmetic.
 bool FastOp(Op op) { return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Divide; }
 
@@ -695,23 +701,11 @@ int64_t Interpreter::EvalInteger(const Expr& expr) {
       return CallScriptFor<int64_t>(expr);
     case Target::Primitive:
       if (expr.kind == ExprKind::Integer) return expr.integer;
-      if (expr.kind == ExprKind::Binary && expr.left->type.is(TypeKind::Integer) && expr.right->type.is(TypeKind::Integer)) {
+      if (expr.kind == ExprKind::Binary && IntegerOperator(expr.op) && expr.left->type.is(TypeKind::Integer) &&
+          expr.right->type.is(TypeKind::Integer)) {
         const int64_t l = EvalInteger(*expr.left);
         const int64_t r = EvalInteger(*expr.right);
-        const uint64_t a = static_cast<uint64_t>(l), b = static_cast<uint64_t>(r);
-        switch (expr.op) {
-          case Op::Add:
-            return Narrow(Wrap(a + b), expr.type);
-          case Op::Subtract:
-            return Narrow(Wrap(a - b), expr.type);
-          case Op::Multiply:
-            return Narrow(Wrap(a * b), expr.type);
-          case Op::Modulo:
-          case Op::IntegerDivide:
-            return IntegerDivision(expr, l, r);
-          default:
-            break;  // not reached: the other operators on Integers give other types
-        }
+        return IntegerArithmetic(expr, l, r);
       }
       if (expr.kind == ExprKind::Unary && expr.op == Op::Negate && expr.left->type.is(TypeKind::Integer))
         return Narrow(Wrap(0 - static_cast<uint64_t>(EvalInteger(*expr.left))), expr.type);
@@ -1035,6 +1029,22 @@ bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
   return Holds(OperatorOf(op), order);
 }
 
+// +, -, *, Mod and \ on Integers: wrapping, as Xojo's do, and kept to the
+// width of the result's type.
+int64_t Interpreter::IntegerArithmetic(const Expr& expr, int64_t l, int64_t r) {
+  const uint64_t a = static_cast<uint64_t>(l), b = static_cast<uint64_t>(r);
+  switch (expr.op) {
+    case Op::Add:
+      return Narrow(Wrap(a + b), expr.type);
+    case Op::Subtract:
+      return Narrow(Wrap(a - b), expr.type);
+    case Op::Multiply:
+      return Narrow(Wrap(a * b), expr.type);
+    default:
+      return IntegerDivision(expr, l, r);
+  }
+}
+
 // Mod and \ on Integers.
 int64_t Interpreter::IntegerDivision(const Expr& expr, int64_t l, int64_t r) {
   if (r == 0) throw RunError(expr.pos.line, std::string("the divisor of ") + OpText(expr.op) + " is 0, which Xojo leaves undefined");
@@ -1053,19 +1063,8 @@ Value Interpreter::Arithmetic(const Expr& expr, const Value& left, const Value& 
     const int64_t r = std::get<int64_t>(integers ? right : Convert(right, integer, line));
     return IntegerDivision(expr, l, r);
   }
-  if (integers && expr.op != Op::Divide && expr.op != Op::Power) {
-    const uint64_t ul = static_cast<uint64_t>(std::get<int64_t>(left)), ur = static_cast<uint64_t>(std::get<int64_t>(right));
-    switch (expr.op) {
-      case Op::Add:
-        return Narrow(Wrap(ul + ur), expr.type);
-      case Op::Subtract:
-        return Narrow(Wrap(ul - ur), expr.type);
-      case Op::Multiply:
-        return Narrow(Wrap(ul * ur), expr.type);
-      default:
-        break;
-    }
-  }
+  if (integers && (expr.op == Op::Add || expr.op == Op::Subtract || expr.op == Op::Multiply))
+    return IntegerArithmetic(expr, std::get<int64_t>(left), std::get<int64_t>(right));
   const double l = AsNumber(left), r = AsNumber(right);
   switch (expr.op) {
     case Op::Add:
