@@ -450,6 +450,16 @@ void Interpreter::ExecAssign(const Stmt& statement) {
           slot = value;
         return;
       }
+      if (target.type.is(TypeKind::Double) && statement.value->type.numeric()) {
+        double value = EvalReal(*statement.value);
+        if (target.type.single) value = static_cast<double>(static_cast<float>(value));
+        Value& slot = Storage(target);
+        if (double* d = std::get_if<double>(&slot))
+          *d = value;
+        else
+          slot = value;
+        return;
+      }
       if (target.type.numeric() && statement.value->type.numeric())
         return StoreNumber(Storage(target), EvalNumber(*statement.value), target.type, line);
       if (target.type.is(TypeKind::String) && AppendsTo(target, *statement.value))
@@ -655,31 +665,33 @@ const Value& Interpreter::Borrow(const Expr& expr, Value& holder) {
 }
 
 Value& Interpreter::Element(const Expr& expr, Value& holder) {
-  const int line = expr.pos.line;
   const Expr& receiver = *expr.call().receiver;
+  if (receiver.target == Target::Variable) return VariableElement(expr);
+  const int line = expr.pos.line;
+  holder = Eval(receiver);  // keeps the array alive while its element is used
+  const ArrayRef& data = std::get<ArrayRef>(holder);
+  if (!data) RaiseNew("NilObjectException", "the array is Nil", line);
+  return ItemAt(data->items, std::get<int64_t>(Eval(*expr.call().args.front())), line);
+}
+
+// An element of the array a variable holds, read in place: the variable is
+// read again after the index is worked out, so the array needs no
+// reference of its own while the index is.
+Value& Interpreter::VariableElement(const Expr& expr) {
+  const Expr& array = *expr.call().receiver;
+  if (!std::get<ArrayRef>(Storage(array))) RaiseNew("NilObjectException", "the array is Nil", expr.pos.line);
   const Expr& at = *expr.call().args.front();
-  const ArrayRef* data = nullptr;
-  int64_t index = 0;
-  if (receiver.target == Target::Variable) {
-    // Reading a variable changes nothing, so the index is worked out first:
-    // then nothing runs between finding the array and using its element,
-    // and the array needs no reference of its own.
-    index = at.type.is(TypeKind::Integer) ? EvalNumber(at).i : std::get<int64_t>(Eval(at));
-    data = &std::get<ArrayRef>(Storage(receiver));
-    if (!*data) RaiseNew("NilObjectException", "the array is Nil", line);
-  } else {
-    holder = Eval(receiver);  // keeps the array alive while its element is used
-    data = &std::get<ArrayRef>(holder);
-    if (!*data) RaiseNew("NilObjectException", "the array is Nil", line);
-    index = std::get<int64_t>(Eval(at));
-  }
-  std::vector<Value>& items = (*data)->items;
-  if (index < 0 || static_cast<uint64_t>(index) >= items.size())
-    RaiseNew("OutOfBoundsException",
-             "index " + std::to_string(index) + " is outside the array's bounds 0 to " +
-                 std::to_string(static_cast<int64_t>(items.size()) - 1),
-             line);
-  return items[static_cast<size_t>(index)];
+  const int64_t index = at.type.is(TypeKind::Integer) ? EvalInteger(at) : std::get<int64_t>(Eval(at));
+  const ArrayRef& data = std::get<ArrayRef>(Storage(array));
+  if (!data) RaiseNew("NilObjectException", "the array is Nil", expr.pos.line);
+  return ItemAt(data->items, index, expr.pos.line);
+}
+
+void Interpreter::OutOfBounds(int64_t index, size_t size, int line) {
+  RaiseNew("OutOfBoundsException",
+           "index " + std::to_string(index) + " is outside the array's bounds 0 to " +
+               std::to_string(static_cast<int64_t>(size) - 1),
+           line);
 }
 
 // Numbers by the type the binder proved: an Integer expression is worked
@@ -696,6 +708,8 @@ int64_t Interpreter::EvalInteger(const Expr& expr) {
       if (const int64_t* i = std::get_if<int64_t>(&Storage(expr))) return *i;
       break;
     case Target::ArrayElement:
+      if (expr.call().receiver->target == Target::Variable)
+        if (const int64_t* i = std::get_if<int64_t>(&VariableElement(expr))) return *i;
       return ElementNumber(expr).i;
     case Target::ScriptCall:
       return CallScriptFor<int64_t>(expr);
@@ -722,6 +736,8 @@ double Interpreter::EvalDouble(const Expr& expr) {
       if (const double* d = std::get_if<double>(&Storage(expr))) return *d;
       break;
     case Target::ArrayElement:
+      if (expr.call().receiver->target == Target::Variable)
+        if (const double* d = std::get_if<double>(&VariableElement(expr))) return *d;
       return ElementNumber(expr).real();
     case Target::ScriptCall:
       return CallScriptFor<double>(expr);

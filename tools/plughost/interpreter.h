@@ -170,6 +170,12 @@ class Interpreter {
   template <typename T>
   T CallScriptFor(const Expr& expr);
   Value& Element(const Expr& expr, Value& holder);
+  Value& VariableElement(const Expr& expr);
+  Value& ItemAt(std::vector<Value>& items, int64_t index, int line) {
+    if (index < 0 || static_cast<uint64_t>(index) >= items.size()) OutOfBounds(index, items.size(), line);
+    return items[static_cast<size_t>(index)];
+  }
+  [[noreturn, gnu::noinline]] void OutOfBounds(int64_t index, size_t size, int line);
 
   // A number without the variant around it, for the arithmetic that loops
   // spend their time in.
