@@ -1213,11 +1213,16 @@ void FrameStack::Pop(Value* frame, size_t count) {
 // --- Builtins.
 
 Value Interpreter::EvalBuiltin(const Expr& expr) {
-  std::vector<Value> args;
-  args.reserve(expr.call().args.size() + 1);
-  if (expr.call().receiver) args.push_back(Eval(*expr.call().receiver));
-  for (const ExprPtr& arg : expr.call().args) args.push_back(Eval(*arg));
-  BuiltinCall call(*this, expr, args);
+  // The receiver and the arguments, on the stack when they are few.
+  constexpr size_t kFew = 4;
+  const size_t count = expr.call().args.size() + (expr.call().receiver ? 1 : 0);
+  Value few[kFew];
+  std::vector<Value> many(count > kFew ? count : 0);
+  Value* values = count > kFew ? many.data() : few;
+  size_t n = 0;
+  if (expr.call().receiver) values[n++] = Eval(*expr.call().receiver);
+  for (const ExprPtr& arg : expr.call().args) values[n++] = Eval(*arg);
+  BuiltinCall call(*this, expr, std::span<Value>(values, count));
   return BuiltinAt(expr.builtin).run(call);
 }
 
