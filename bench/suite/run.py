@@ -36,6 +36,7 @@ WORKLOADS = [
     ("split_join", "Join, Split and ToInteger of {n} numbers", 200000, 1000),
     ("sort", "sort of {n} Integers", 200000, 1000),
     ("geometry", "{n} x 4 plug-in calls (vs ctypes)", 500000, 1000),
+    ("objects", "{n} field writes and virtual calls, {n}/10 objects made", 1000000, 1000),
 ]
 
 

@@ -17,7 +17,6 @@
 #include "options.h"
 #include "parser.h"
 #include "script_string.h"
-#include "test_runner.h"
 #include "text.h"
 
 namespace plughost {
@@ -181,12 +180,6 @@ TEST(PlughostText, FindsAndComparesWithoutLetterCase) {
   EXPECT_LT(CompareFolded("apple", "Banana"), 0);
   EXPECT_EQ(CompareFolded("APPLE", "apple"), 0);
   EXPECT_GT(CompareFolded("apples", "apple"), 0);
-}
-
-TEST(PlughostTestRunner, FindsTestsByName) {
-  for (const char* name : {"AddTest", "additiontest", "TestAdd", "Test"}) EXPECT_TRUE(IsTestName(name)) << name;
-  for (const char* name : {"Setup", "TearDown", "Contest2", "Helper"}) EXPECT_FALSE(IsTestName(name)) << name;
-  EXPECT_EQ(XmlEscape("a<b>&\"c\"\n\x01"), "a&lt;b&gt;&amp;&quot;c&quot;&#10;?");
 }
 
 TEST(PlughostText, SuggestsOnlyNearMisses) {

@@ -400,18 +400,36 @@ Value DebugLog(Call& c) {
   return Nothing();
 }
 
+// --- Assert, with XojoUnit's comparison rules and failure texts.
+
+// A value as XojoUnit writes it into "Expected [E] but was [A].": a Double
+// to ten decimals at most, without a thousands separator; the rest as Str.
 std::string Shown(Call& c, size_t i) {
   const Value& v = c.args[i];
-  if (const Str* s = std::get_if<Str>(&v)) return "\"" + s->str() + "\"";
-  if (const double* d = std::get_if<double>(&v)) return FormatDouble(*d);
+  if (c.typeOf(i).is(TypeKind::Double)) return FormatMask(c.number(i), "#########.##########");
+  if (const Str* s = std::get_if<Str>(&v)) return s->str();
   return c.Shown(v, &c.typeOf(i));
 }
 
-// Strings compare exactly here, letter case included.
-bool Same(Call& c) {
+std::string EqualMessage(Call& c) { return "Expected [" + Shown(c, 0) + "] but was [" + Shown(c, 1) + "]."; }
+
+// XojoUnit's Doubles are equal within their tolerance and 1e-8 more; its
+// default tolerance is 1e-8 itself.
+constexpr double kTolerance = 0.00000001;
+bool DoubleCompare(Call& c) {
+  return c.typeOf(0).is(TypeKind::Double) || c.typeOf(1).is(TypeKind::Double);
+}
+bool WithinTolerance(Call& c, double tolerance) {
+  return std::fabs(c.number(0) - c.number(1)) <= std::fabs(tolerance) + kTolerance;
+}
+
+// Xojo's =: Strings compare without regard to letter case, Doubles within
+// the tolerance, everything else exactly.
+bool Equal(Call& c) {
   const Str* a = std::get_if<Str>(&c.args[0]);
   const Str* b = std::get_if<Str>(&c.args[1]);
-  if (a && b) return *a == *b;
+  if (a && b) return CompareFolded(a->view(), b->view()) == 0;
+  if (DoubleCompare(c)) return WithinTolerance(c, kTolerance);
   return c.Compare(Op::Equal, c.args[0], c.args[1]);
 }
 
@@ -421,34 +439,58 @@ const void* Identity(const Value& v) {
   return nullptr;
 }
 
-// A failed Assert with the optional message that follows its values.
-Value Failed(Call& c, std::string failure, size_t messageAt) {
-  if (c.size() > messageAt) failure += ": " + c.string(messageAt).str();
-  c.AssertFailed(std::move(failure));
+// XojoUnit's Fail: the user's message, if any, in front of the failure.
+Value Failed(Call& c, const std::string& failure, size_t messageAt) {
+  const std::string message = c.size() > messageAt ? c.string(messageAt).str() : std::string();
+  c.AssertFailed(message.empty() ? failure : message + ": " + failure);
   return Nothing();
 }
+Value Check(Call& c, bool holds, const std::string& failure, size_t messageAt) {
+  return holds ? Nothing() : Failed(c, failure, messageAt);
+}
 
-Value AreEqual(Call& c) {
-  return Same(c) ? Nothing() : Failed(c, "AreEqual: expected " + Shown(c, 0) + ", actual " + Shown(c, 1), 2);
+Value AreEqual(Call& c) { return Equal(c) ? Nothing() : Failed(c, EqualMessage(c), 2); }
+Value AreEqualWithin(Call& c) {
+  return WithinTolerance(c, c.number(2)) ? Nothing() : Failed(c, EqualMessage(c), 3);
 }
-Value AreNotEqual(Call& c) { return Same(c) ? Failed(c, "AreNotEqual: both are " + Shown(c, 1), 2) : Nothing(); }
-Value IsTrue(Call& c) { return c.boolean(0) ? Nothing() : Failed(c, "IsTrue: expected True, actual False", 1); }
-Value IsFalse(Call& c) { return c.boolean(0) ? Failed(c, "IsFalse: expected False, actual True", 1) : Nothing(); }
-Value IsNil(Call& c) {
-  return Identity(c.args[0]) ? Failed(c, "IsNil: expected Nil, actual " + Shown(c, 0), 1) : Nothing();
+Value AreNotEqual(Call& c) {
+  if (!Equal(c)) return Nothing();
+  // XojoUnit's own text, its missing quote included.
+  if (std::holds_alternative<Str>(c.args[1]))
+    return Failed(c, "The Strings '" + Shown(c, 1) + " are equal but shouldn't be", 2);
+  return Failed(c, EqualMessage(c), 2);
 }
+Value AreNotEqualWithin(Call& c) {
+  return WithinTolerance(c, c.number(2)) ? Failed(c, EqualMessage(c), 3) : Nothing();
+}
+Value IsTrue(Call& c) { return Check(c, c.boolean(0), "[true] expected, but was [false].", 1); }
+Value IsFalse(Call& c) { return Check(c, !c.boolean(0), "[false] expected, but was [true].", 1); }
+Value IsNil(Call& c) { return Check(c, !Identity(c.args[0]), "Object was expected to be [nil], but was not.", 1); }
 Value IsNotNil(Call& c) {
-  return Identity(c.args[0]) ? Nothing() : Failed(c, "IsNotNil: expected an object, actual Nil", 1);
+  return Check(c, Identity(c.args[0]) != nullptr, "Expected value not to be [nil], but was [nil].", 1);
 }
 Value AreSame(Call& c) {
-  if (Identity(c.args[0]) == Identity(c.args[1])) return Nothing();
-  return Failed(c, "AreSame: expected " + Shown(c, 0) + ", actual " + Shown(c, 1) + ", another object", 2);
+  return Check(c, Identity(c.args[0]) == Identity(c.args[1]), "Objects are not the same", 2);
 }
 Value AreDifferent(Call& c) {
-  return Identity(c.args[0]) == Identity(c.args[1]) ? Failed(c, "AreDifferent: both are the same object", 2) : Nothing();
+  return Check(c, Identity(c.args[0]) != Identity(c.args[1]), "Objects are the same", 2);
 }
-Value Fail(Call& c) { return Failed(c, "Fail", 0); }
+// Strings are the same when their bytes are, letter case included.
+Value AreSameString(Call& c) { return Check(c, c.text(0) == c.text(1), EqualMessage(c), 2); }
+Value AreDifferentString(Call& c) {
+  return Check(c, c.text(0) != c.text(1), "String '" + Shown(c, 1) + "' is the same", 2);
+}
+// Fail(failMessage [, message]): the failure text comes first.
+Value Fail(Call& c) { return Failed(c, c.string(0).str(), 1); }
 Value Pass(Call&) { return Nothing(); }
+// A line for the test's report, trimmed; an empty one is left out.
+Value Message(Call& c) {
+  std::string_view text = c.text(0);
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  if (!text.empty()) c.AssertNote(std::string(text));
+  return Nothing();
+}
 
 // Every name of the language's own functions and methods. Where a name has
 // several rows, the first whose parameters fit is chosen.
@@ -580,16 +622,26 @@ constexpr BuiltinRow kBuiltins[] = {
     {"Windows", Form::EndOfLine, "", 's', [](Call&) -> Value { return std::string("\r\n"); }},
     {"UNIX", Form::EndOfLine, "", 's', [](Call&) -> Value { return std::string("\n"); }},
     {"macOS", Form::EndOfLine, "", 's', [](Call&) -> Value { return std::string("\r"); }},
+    // What s.Compare(other, option) takes: 1 compares letter case too.
+    {"CaseInsensitive", Form::ComparisonOptions, "", 'i', [](Call&) -> Value { return int64_t{0}; }},
+    {"CaseSensitive", Form::ComparisonOptions, "", 'i', [](Call&) -> Value { return int64_t{1}; }},
     {"AreEqual", Form::Assert, "aas?", 'v', AreEqual},
+    {"AreEqual", Form::Assert, "nnns?", 'v', AreEqualWithin},
     {"AreNotEqual", Form::Assert, "aas?", 'v', AreNotEqual},
+    {"AreNotEqual", Form::Assert, "nnns?", 'v', AreNotEqualWithin},
     {"IsTrue", Form::Assert, "bs?", 'v', IsTrue},
     {"IsFalse", Form::Assert, "bs?", 'v', IsFalse},
     {"IsNil", Form::Assert, "os?", 'v', IsNil},
     {"IsNotNil", Form::Assert, "os?", 'v', IsNotNil},
+    // Objects first: an object that converts to a String is still compared
+    // as an object.
     {"AreSame", Form::Assert, "oos?", 'v', AreSame},
+    {"AreSame", Form::Assert, "sss?", 'v', AreSameString},
     {"AreDifferent", Form::Assert, "oos?", 'v', AreDifferent},
-    {"Fail", Form::Assert, "s?", 'v', Fail},
+    {"AreDifferent", Form::Assert, "sss?", 'v', AreDifferentString},
+    {"Fail", Form::Assert, "ss?", 'v', Fail},
     {"Pass", Form::Assert, "s?", 'v', Pass},
+    {"Message", Form::Assert, "s", 'v', Message},
 };
 static_assert(std::size(kBuiltins) < 256, "an expression keeps its builtin's row in a byte");
 

@@ -16,7 +16,8 @@ namespace plughost {
 
 // Where a builtin is written: a function (Len(s)), a method of a String,
 // an array or a number (s.Length, a.Add(x), i.ToString), a shared method of
-// String (String.ChrByte), or a member of System, Assert or EndOfLine.
+// String (String.ChrByte), or a member of System, Assert, EndOfLine or
+// ComparisonOptions.
 enum class Form : uint8_t {
   Function,
   StringMethod,
@@ -26,6 +27,7 @@ enum class Form : uint8_t {
   System,
   Assert,
   EndOfLine,
+  ComparisonOptions,
 };
 
 // How the binder reads a call: by the row's parameters, or in a way of its
@@ -63,6 +65,7 @@ class BuiltinCall {
   void Print(const std::string& line);  // to the script's output, after the plug-in's log
   void Log(const std::string& line);    // to standard error, in order with the plug-in's log
   void AssertFailed(std::string message);
+  void AssertNote(std::string message);  // Assert.Message: a line for the report, no failure
 
  private:
   Interpreter& in_;

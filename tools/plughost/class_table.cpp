@@ -113,7 +113,10 @@ class Builder {
 
   void Methods(ClassRecord& record) {
     const ClassDecl& cls = *record.decl;
-    if (record.super) record.table = record.super->table;
+    if (record.super) {
+      record.table = record.super->table;
+      record.destructor = record.super->destructor;
+    }
     for (const auto& method : cls.methods) {
       if (method->role == MethodRole::Handler || method->role == MethodRole::Event) continue;
       const std::string signature = SignatureOf(*method);
@@ -122,6 +125,11 @@ class Builder {
           Fail(method->pos, cls.name + " has a method " + signature + " already, at line " +
                                 std::to_string(own.method->pos.line));
       MethodEntry entry{method.get(), &record};
+      if (EqualsNoCase(method->name, "Destructor")) {
+        if (!method->params.empty() || method->returns || method->shared)
+          Fail(method->pos, "a Destructor is a Sub without parameters");
+        record.destructor = method.get();
+      }
       if (!method->shared && !IsConstructor(*method)) {
         // An override takes the slot of the method it overrides.
         for (MethodEntry& slot : record.table) {

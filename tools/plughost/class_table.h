@@ -48,6 +48,7 @@ struct ClassRecord {
   std::vector<EventEntry> events;              // every event it can raise: inherited definitions first
   // By event index: the handler its objects run (one of its own or inherited), nullptr for none.
   std::vector<const Function*> handlers;
+  const Function* destructor = nullptr;  // its own or the nearest superclass's
 
   const std::string& name() const { return decl->name.str(); }
   bool isInterface() const { return decl->isInterface; }

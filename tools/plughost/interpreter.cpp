@@ -11,6 +11,7 @@
 #endif
 
 #include "builtins.h"
+#include "class_table.h"
 #include "crash_report.h"
 #include "operators.h"
 #include "script_stack.h"
@@ -107,7 +108,10 @@ auto Guarded(int line, F&& f) -> decltype(f()) {
 // (only a call of the script's own methods can change one), looked at to a
 // small depth.
 bool LeavesVariables(const Expr& expr, int depth = 3) {
-  if (expr.target == Target::ScriptCall || depth == 0) return false;
+  const Target t = expr.target;
+  if (t == Target::ScriptCall || t == Target::ScriptMethod || t == Target::ScriptGetter || t == Target::NewScript ||
+      t == Target::RaiseEvent || depth == 0)
+    return false;
   for (const Expr* part : {expr.left.get(), expr.right.get(), expr.call().receiver})
     if (part && !LeavesVariables(*part, depth - 1)) return false;
   for (const ExprPtr& arg : expr.call().args)
@@ -178,6 +182,7 @@ void Interpreter::RunTopLevel() {
   // separate stack for locals.
   stackBase_ = static_cast<const char*>(__builtin_frame_address(0));
   try {
+    InitializeClasses();
     for (const StmtPtr& statement : program_.main.statements)
       if (Exec(*statement) == Flow::Return) break;
   } catch (Raised& raised) {
@@ -203,7 +208,11 @@ bool Interpreter::RunSub(const std::string& name) {
 
 void Interpreter::Finish() {
   returnValue_ = std::monostate{};
-  globals_.assign(globals_.size(), std::monostate{});
+  // A script object's Destructor may read the globals: they are let go
+  // from a copy, the globals already cleared.
+  std::vector<Value> held(globals_.size());
+  held.swap(globals_);
+  held.clear();
 }
 
 void Interpreter::RaiseNew(const char* className, const std::string& message, int line) {
@@ -466,6 +475,21 @@ void Interpreter::ExecAssign(const Stmt& statement) {
         return Append(Storage(target), *statement.value->right, line);
       Storage(target) = Convert(Eval(*statement.value), target.type, line);
       return;
+    case Target::Field: {
+      Value value = Convert(Eval(*statement.value), target.type, line);
+      Value holder;
+      FieldOf(target, holder) = std::move(value);
+      return;
+    }
+    case Target::ScriptSetter: {
+      Value value = Eval(*statement.value);
+      Value holder;
+      const Function& setter = *target.call().script;
+      const Value* self = setter.shared ? nullptr : &SelfOf(target, holder);
+      RunFunction(setter, self, {}, &value, line);
+      returnValue_ = std::monostate{};
+      return;
+    }
     case Target::ArrayElement: {
       Value holder;
       if (target.type.numeric() && statement.value->type.numeric()) {
@@ -867,7 +891,22 @@ Value Interpreter::Eval(const Expr& expr) {
     case Target::BlockByte:
     case Target::ExceptionMessage:
     case Target::ExceptionErrorNumber:
+    case Target::Conditional:
+    case Target::ScriptIsA:
       return EvalRare(expr);
+    case Target::Field: {
+      Value holder;
+      return FieldOf(expr, holder);
+    }
+    case Target::ScriptMethod:
+    case Target::ScriptGetter:
+      return CallScriptMethod(expr);
+    case Target::NewScript:
+      return NewScriptObject(expr);
+    case Target::RaiseEvent:
+      return RaiseScriptEvent(expr);
+    case Target::ScriptSetter:
+      break;
     case Target::Builtin:
       return EvalBuiltin(expr);
     case Target::None:
@@ -901,8 +940,28 @@ Value Interpreter::EvalRare(const Expr& expr) {
       }
       return exception;
     }
+    case Target::Conditional: {
+      const auto& args = expr.call().args;
+      return Convert(Eval(*args[std::get<bool>(Eval(*args[0])) ? 1 : 2]), expr.type, line);
+    }
+    case Target::ScriptIsA: {
+      // A script object is an Object, and what its class is and implements.
+      const Value value = Eval(*expr.left);
+      const ScriptRef* object = std::get_if<ScriptRef>(&value);
+      if (!object) return !expr.call().record && ObjectOf(value) != nullptr;
+      return !expr.call().record || (*object)->cls->IsA(*expr.call().record);
+    }
     case Target::Cast: {
       Value value = Eval(*expr.call().args.front());
+      if (const ClassRecord* record = expr.call().record) {
+        const ScriptRef* object = std::get_if<ScriptRef>(&value);
+        if (object && !(*object)->cls->IsA(*record))
+          RaiseNew("IllegalCastException", (*object)->cls->name() + " is not " + record->name(), line);
+        if (!object && ObjectOf(value))
+          RaiseNew("IllegalCastException", Guarded(line, [&] { return host_.className(ObjectOf(value)); }) + " is not " +
+                                               record->name(), line);
+        return value;
+      }
       const REALobject object = ObjectOf(value);
       if (object && !Guarded(line, [&] { return host_.isA(object, *expr.call().owner); }))
         RaiseNew("IllegalCastException",
@@ -1001,9 +1060,12 @@ Value Interpreter::EvalBinary(const Expr& expr) {
         const int64_t l = std::get<int64_t>(left), r = std::get<int64_t>(right);
         return expr.op == Op::And ? (l & r) : expr.op == Op::Or ? (l | r) : (l ^ r);
       }
-    case Op::Is:
-      return ObjectOf(left) == ObjectOf(right) &&
-             std::get_if<ArrayRef>(&left) == nullptr;
+    case Op::Is: {
+      const ScriptRef* l = std::get_if<ScriptRef>(&left);
+      const ScriptRef* r = std::get_if<ScriptRef>(&right);
+      if (l || r) return l && r && l->get() == r->get();
+      return ObjectOf(left) == ObjectOf(right) && std::get_if<ArrayRef>(&left) == nullptr;
+    }
     case Op::Equal:
     case Op::NotEqual:
     case Op::Less:
@@ -1037,6 +1099,7 @@ bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
     const auto address = [](const Value& v) -> const void* {
       if (const PtrValue* p = std::get_if<PtrValue>(&v)) return p->address;
       if (const ArrayRef* a = std::get_if<ArrayRef>(&v)) return a->get();
+      if (const ScriptRef* o = std::get_if<ScriptRef>(&v)) return o->get();
       return ObjectOf(v);
     };
     order = address(left) == address(right) ? 0 : 1;
@@ -1108,8 +1171,13 @@ void Interpreter::Overflow(const Function& function, int line) {
 }
 
 Value Interpreter::CallScript(const Expr& expr) {
-  const Function& function = *program_.functions[static_cast<size_t>(expr.func)];
   RunScript(expr);
+  return Result(*program_.functions[static_cast<size_t>(expr.func)]);
+}
+
+// What the method just run returned: its Return's value, or the default of
+// its result type when none was given.
+Value Interpreter::Result(const Function& function) {
   Value result = std::move(returnValue_);
   returnValue_ = std::monostate{};
   if (function.returns && std::holds_alternative<std::monostate>(result)) result = Default(function.result);
@@ -1128,8 +1196,11 @@ T Interpreter::CallScriptFor(const Expr& expr) {
 }
 
 void Interpreter::RunScript(const Expr& expr) {
-  const Function& function = *program_.functions[static_cast<size_t>(expr.func)];
-  const int line = expr.pos.line;
+  RunFunction(*program_.functions[static_cast<size_t>(expr.func)], nullptr, expr.call().args, nullptr, expr.pos.line);
+}
+
+void Interpreter::RunFunction(const Function& function, const Value* self, const std::vector<ExprPtr>& args,
+                              Value* given, int line) {
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
   const size_t used = stackBase_ && stackBase_ > here ? static_cast<size_t>(stackBase_ - here) : 0;
   if (callDepth_ >= kMaxCallDepth || used > stackBudget_) Overflow(function, line);
@@ -1141,16 +1212,19 @@ void Interpreter::RunScript(const Expr& expr) {
     size_t size;
     ~Release() { frames.Pop(frame, size); }
   } release{frames_, frame, size};
+  if (self) frame[function.selfSlot] = *self;
   for (size_t i = 0; i < function.params.size(); ++i) {
     const Parameter& p = function.params[i];
     Value& slot = frame[p.slot];
-    if (p.paramArray) {
+    if (given) {
+      slot = Convert(std::move(given[i]), p.type, line);
+    } else if (p.paramArray) {
       auto rest = ArrayRef::Make();
-      for (size_t j = i; j < expr.call().args.size(); ++j)
-        rest->items.push_back(Convert(Eval(*expr.call().args[j]), *p.type.element, line));
+      for (size_t j = i; j < args.size(); ++j)
+        rest->items.push_back(Convert(Eval(*args[j]), *p.type.element, line));
       slot = std::move(rest);
-    } else if (i < expr.call().args.size()) {
-      const Expr& arg = *expr.call().args[i];
+    } else if (i < args.size()) {
+      const Expr& arg = *args[i];
       if (p.byRef)
         slot = Alias{&Storage(arg)};
       else if (p.type.is(TypeKind::Integer) && arg.type.is(TypeKind::Integer))
@@ -1204,7 +1278,7 @@ void FrameStack::Pop(Value* frame, size_t count) {
   // overwritten by the declaration or parameter that next uses its slot.
   for (size_t i = 0; i < count; ++i)
     if (std::holds_alternative<Str>(frame[i]) || std::holds_alternative<xhost::ObjectRef>(frame[i]) ||
-        std::holds_alternative<ArrayRef>(frame[i]))
+        std::holds_alternative<ArrayRef>(frame[i]) || std::holds_alternative<ScriptRef>(frame[i]))
       frame[i] = std::monostate{};
   chunks_[current_].used -= count;
   while (current_ > 0 && chunks_[current_].used == 0) --current_;
@@ -1261,6 +1335,9 @@ void BuiltinCall::Log(const std::string& text) {
 }
 
 void BuiltinCall::AssertFailed(std::string message) { in_.failures_.push_back(AssertFailure{line(), std::move(message)}); }
+void BuiltinCall::AssertNote(std::string message) {
+  in_.failures_.push_back(AssertFailure{line(), std::move(message), true});
+}
 
 // --- Calls.
 
@@ -1445,6 +1522,7 @@ xhost::Value Interpreter::ToHost(Value value) {
     xhost::Value operator()(xhost::ObjectRef& o) const { return std::move(o); }
     xhost::Value operator()(ArrayRef&) const { return xhost::Nothing{}; }
     xhost::Value operator()(Alias& a) const { return operator()(*a.to); }
+    xhost::Value operator()(ScriptRef&) const { return xhost::Nothing{}; }  // the binder lets none through
     xhost::Value operator()(Value& v) const { return std::visit(*this, static_cast<ValueBase&>(v)); }
   };
   return std::visit(Visitor{host_}, static_cast<ValueBase&>(value));
@@ -1512,6 +1590,10 @@ std::string Interpreter::Text(const Value& value, int line, bool printing, const
   if (const PtrValue* p = std::get_if<PtrValue>(&value))
     return "Ptr " + Hex(reinterpret_cast<uintptr_t>(p->address));
   if (std::holds_alternative<std::monostate>(value)) return "";
+  if (const ScriptRef* o = std::get_if<ScriptRef>(&value)) {
+    if (printing) return "<" + (*o)->cls->name() + ">";
+    throw RunError(line, "a " + (*o)->cls->name() + " cannot be used as a String");
+  }
   const REALobject object = ObjectOf(value);
   if (!object) {
     if (printing) return "Nil";

@@ -60,6 +60,40 @@ class ArrayRef {
   static void Release(ArrayData* data);
   ArrayData* data_ = nullptr;
 };
+struct ScriptObject;
+class Interpreter;
+// An object of a script class: counted by the run (one thread), one
+// pointer, like ArrayRef. When the count reaches zero the object's
+// Destructor runs, then it goes.
+class ScriptRef {
+ public:
+  ScriptRef() = default;
+  explicit ScriptRef(ScriptObject* object) : object_(object) {}  // takes the one count a new object has
+  ScriptRef(const ScriptRef& other) : object_(other.object_) {
+    if (object_) Retain(object_);
+  }
+  ScriptRef(ScriptRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  ScriptRef& operator=(const ScriptRef& other) {
+    ScriptRef(other).swap(*this);
+    return *this;
+  }
+  ScriptRef& operator=(ScriptRef&& other) noexcept {
+    ScriptRef(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~ScriptRef() {
+    if (object_) Release(object_);
+  }
+  void swap(ScriptRef& other) noexcept { std::swap(object_, other.object_); }
+  ScriptObject* get() const { return object_; }
+  ScriptObject* operator->() const { return object_; }
+
+ private:
+  static void Retain(ScriptObject* object);
+  static void Release(ScriptObject* object);
+  ScriptObject* object_ = nullptr;
+};
+
 struct Value;
 // A ByRef parameter's slot: the caller's variable.
 struct Alias {
@@ -67,8 +101,8 @@ struct Alias {
 };
 
 // A value as the script holds it; Nil is an ObjectRef holding nil.
-using ValueBase =
-    std::variant<std::monostate, int64_t, double, bool, Str, PtrValue, xhost::ObjectRef, ArrayRef, Alias>;
+using ValueBase = std::variant<std::monostate, int64_t, double, bool, Str, PtrValue, xhost::ObjectRef, ArrayRef,
+                               Alias, ScriptRef>;
 struct Value : ValueBase {
   using ValueBase::ValueBase;
   using ValueBase::operator=;
@@ -77,6 +111,14 @@ struct Value : ValueBase {
 struct ArrayData {
   std::vector<Value> items;
   uint32_t refs = 1;
+};
+
+struct ScriptObject {
+  uint32_t refs = 1;
+  bool dying = false;  // its Destructor has run or is running
+  const ClassRecord* cls;
+  Interpreter* run;    // which runs its Destructor
+  std::vector<Value> fields;  // in slot order
 };
 static_assert(sizeof(Value) <= 16, "a script value is a payload and its kind");
 
@@ -90,10 +132,12 @@ inline void ArrayRef::Release(ArrayData* data) {
   if (--data->refs == 0) delete data;
 }
 
-// An Assert that did not hold: where, and what was expected and given.
+// An Assert that did not hold: where, and what was expected and given; or
+// a line Assert.Message wrote, which fails nothing.
 struct AssertFailure {
   int line = 0;
   std::string message;
+  bool note = false;
 };
 
 class BuiltinCall;
@@ -167,6 +211,21 @@ class Interpreter {
   }
   Value CallScript(const Expr& expr);
   void RunScript(const Expr& expr);
+  // Runs a script method or function: self in its Me slot, its parameters
+  // worked out from args or, for a setter, given.
+  void RunFunction(const Function& function, const Value* self, const std::vector<ExprPtr>& args,
+                   Value* given, int line);
+  Value Result(const Function& function);
+  // Script classes.
+  friend class ScriptRef;
+  void Destroy(ScriptObject* object);
+  // The object a member is of: Me, or the receiver worked out into holder.
+  const Value& SelfOf(const Expr& expr, Value& holder);
+  Value& FieldOf(const Expr& expr, Value& holder);
+  Value CallScriptMethod(const Expr& expr);
+  Value NewScriptObject(const Expr& expr);
+  Value RaiseScriptEvent(const Expr& expr);
+  void InitializeClasses();
   template <typename T>
   T CallScriptFor(const Expr& expr);
   Value& Element(const Expr& expr, Value& holder);

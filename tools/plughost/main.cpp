@@ -134,17 +134,18 @@ bool ReadScript(const Options& options, std::string& name, std::string& source, 
 
 int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
   Sources sources;
+  if (options.code || !options.script.empty()) {
+    std::string name, source;
+    if (!ReadScript(options, name, source, err)) return kUsage;
+    sources.Add(std::move(name), std::move(source), true);
+  }
   if (!options.paths.empty()) {
     try {
-      sources = ReadProject(options.paths);
+      for (SourceFile& file : ReadProject(options.paths).take()) sources.Add(std::move(file.name), std::move(file.text));
     } catch (const SourceError& error) {
       err.line("plughost: " + EscapeUnprintable(error.what()));
       return kUsage;
     }
-  } else {
-    std::string name, source;
-    if (!ReadScript(options, name, source, err)) return kUsage;
-    sources.Add(std::move(name), std::move(source));
   }
   const std::string& name = sources.files().front().name;
   const auto report = [&](Pos pos, const std::string& message) { err.write(sources.Diagnostic(pos, message)); };
@@ -168,7 +169,8 @@ int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
       result = kCompileError;
     } else {
       const RunOutcome outcome = run->Run(compiled.program, registry);
-      for (const AssertFailure& failure : outcome.failures) report(Pos{failure.line, 0}, failure.message);
+      for (const AssertFailure& failure : outcome.failures)
+        if (!failure.note) report(Pos{failure.line, 0}, failure.message);
       if (outcome.error) report(Pos{outcome.error->line, 0}, outcome.error->what());
       if (outcome.scriptError) report(outcome.scriptError->pos, outcome.scriptError->what());
       if (!outcome.internal.empty()) err.line(name + ": error: plughost failed: " + EscapeUnprintable(outcome.internal));
@@ -211,7 +213,8 @@ int Main(int argc, char** argv) {
   int result = kSuccess;
   const auto command = [&] {
     if (options.command == Command::Test) {
-      const TestOptions tests{options.paths, options.junit, plugin, options.settings};
+      const TestOptions tests{options.paths, options.junit, plugin, options.settings,
+                              TestFilter{options.includes, options.excludes}, options.maskTimes};
       result = RunTests(tests, std::cout, [&](const std::string& line) { err.line(line); });
     } else {
       result = options.command == Command::Describe ? Describe(options, plugin, err) : Run(options, plugin, err);
