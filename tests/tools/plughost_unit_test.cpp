@@ -155,6 +155,8 @@ TEST(PlughostString, AppendLeavesSharersAlone) {
   Str empty;
   empty.Append("");
   EXPECT_TRUE(empty.empty());
+  empty.Append("ab");
+  EXPECT_EQ(empty.str(), "ab");
   // A short text grows past the short size, and into itself.
   Str grown("ab");
   const Str kept = grown;

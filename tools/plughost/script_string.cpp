@@ -45,8 +45,11 @@ Str::Str(std::string_view text) {
 }
 
 void Str::SetShort(std::string_view text) {
+  if (text.empty()) {
+    bits_ = 0;
+    return;
+  }
   uintptr_t bits = (text.size() << 1) | kShort;
-  if (text.empty()) bits = 0;
   std::memcpy(reinterpret_cast<char*>(&bits) + 1, text.data(), text.size());
   bits_ = bits;
 }
@@ -65,7 +68,7 @@ void Str::Append(std::string_view more) {
   Block* b = block();
   if (!b && needed <= kShortMost) {
     char joined[kShortMost];
-    std::memcpy(joined, now.data(), now.size());
+    if (!now.empty()) std::memcpy(joined, now.data(), now.size());
     std::memcpy(joined + now.size(), more.data(), more.size());
     return SetShort(std::string_view(joined, needed));
   }
