@@ -301,6 +301,7 @@ struct VarItem {
   bool constant = false;
   bool global = false;
   bool isStatic = false;  // Static: keeps its value from one call of the method to the next
+  int onceSlot = -1;      // a Static's global Boolean: whether it has been given its value
 };
 
 // One test of a Case line: a value, a range, "Is op value" or "IsA Class".
@@ -366,7 +367,8 @@ struct Stmt {
   StmtKind kind;
   LoopKind loop = LoopKind::Any;  // Exit, Continue
   bool topUntil = true, bottomUntil = true;
-  bool discardsResult = false;  // Call f(x): a Function called for what it does
+  bool discardsResult = false;  // Call f(x): a Function run for what it does
+  uint16_t levels = 0;          // Exit For i, Continue For i: the loops inside i's that end too
   Pos pos;
 
   std::vector<VarItem> vars;  // Var, Static, Const

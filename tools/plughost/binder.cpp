@@ -13,9 +13,9 @@ namespace plughost {
 
 namespace {
 
-constexpr const char* kScalarTypes[] = {"Integer", "Double", "Single", "Boolean", "String", "Ptr", "Object",
-                                        "Int8",    "Int16",  "Int32",  "Int64",   "UInt8",  "UInt16", "UInt32",
-                                        "UInt64",  "Byte",   "Short"};
+constexpr const char* kScalarTypes[] = {"Integer", "Double", "Single", "Boolean",  "String", "Ptr",    "Color",
+                                        "Currency", "Object", "Int8",   "Int16",    "Int32",  "Int64",  "UInt8",
+                                        "UInt16",  "UInt32", "UInt64", "UInteger", "Byte",   "Short"};
 
 bool IsBuiltinFunction(std::string_view name) { return !BuiltinsNamed(name, Form::Function).empty(); }
 
@@ -87,6 +87,7 @@ class Binder {
     bool global;
     bool aliased;
     bool constant;
+    bool kept = false;  // a Static, whose slot no block lets go
   };
 
   [[noreturn]] static void Fail(Pos pos, const std::string& message) { throw ScriptError(pos, message); }
@@ -99,7 +100,7 @@ class Binder {
   void CloseScope(Block* block) {
     for (std::string_view key : scopes_.back()) {
       auto found = names_.find(key);
-      if (block) block->slots.push_back(found->second.back().slot);
+      if (block && !found->second.back().kept) block->slots.push_back(found->second.back().slot);
       found->second.pop_back();
       if (found->second.empty()) names_.erase(found);
     }
@@ -128,6 +129,20 @@ class Binder {
     stack.push_back(Variable{Text(&name), slot, type, pos, scopes_.size(), inMain_, aliased, constant});
     scopes_.back().push_back(name);
     return stack.back();
+  }
+
+  // A method's Static: its name is the method's, its slot a global one that
+  // outlives each call.
+  int DeclareKept(const std::string& name, Pos pos, const Type& type) {
+    std::vector<Type>* own = slotTypes_;
+    const bool wasMain = inMain_;
+    slotTypes_ = &program_.slotTypes;
+    inMain_ = true;
+    const int slot = Declare(name, pos, type).slot;
+    names_.find(std::string_view(name))->second.back().kept = true;
+    slotTypes_ = own;
+    inMain_ = wasMain;
+    return slot;
   }
 
   const Variable* Lookup(std::string_view name) const {
@@ -186,7 +201,11 @@ class Binder {
     switch (to.kind) {
       case TypeKind::Integer:
       case TypeKind::Double:
-        return from.numeric();
+        return from.numeric() || from.is(TypeKind::Currency);
+      case TypeKind::Currency:
+        return from.numeric() || from.is(TypeKind::Currency);
+      case TypeKind::Color:
+        return from.is(TypeKind::Color);
       case TypeKind::Boolean:
         return from.is(TypeKind::Boolean);
       case TypeKind::String:
@@ -610,7 +629,7 @@ class Binder {
   }
 
   void BindVar(VarItem& item) {
-    if (item.isStatic) Fail(item.pos, "plughost does not run Static variables yet");
+    item.isStatic = item.isStatic && current_;  // at the top level, a Static is a Var
     if (item.typeName.empty()) {
       BindValue(*item.init);
       item.type = item.init->type;
@@ -628,6 +647,13 @@ class Binder {
       if (!item.bound->type.is(TypeKind::Integer))
         Fail(Start(*item.bound), "type mismatch: an upper bound is an Integer, given " + A(item.bound->type));
     }
+    if (item.isStatic) {
+      // A global slot the method's calls share, given its value the first time.
+      item.slot = DeclareKept(item.name, item.pos, item.type);
+      item.global = true;
+      item.onceSlot = NewGlobalSlot(Type::Of(TypeKind::Boolean));
+      return;
+    }
     const Variable& v = Declare(item.name, item.pos, item.type, false, item.constant);
     item.slot = v.slot;
     item.global = v.global;
@@ -639,22 +665,31 @@ class Binder {
       Fail(Start(condition), "type mismatch: a condition is a Boolean, given " + A(condition.type));
   }
 
-  void BindLoopBody(LoopKind kind, Block& body) {
-    loops_.push_back(kind);
+  void BindLoopBody(LoopKind kind, Block& body, std::string_view variable = {}) {
+    loops_.push_back({kind, variable});
     BindBlock(body);
     loops_.pop_back();
   }
 
   void BindJump(Stmt& statement) {
     const char* what = statement.kind == StmtKind::Exit ? "Exit" : "Continue";
-    if (statement.target)
-      Fail(statement.target->pos, std::string("plughost does not run ") + what + " For with a loop variable yet");
+    if (statement.target) {
+      // Exit For i: the For loop of i, and every loop inside it, end.
+      for (size_t i = loops_.size(); i-- > 0;) {
+        if (loops_[i].kind == LoopKind::For && EqualsNoCase(loops_[i].variable, statement.target->text)) {
+          statement.levels = static_cast<uint16_t>(loops_.size() - 1 - i);
+          return;
+        }
+      }
+      Fail(statement.target->pos, std::string(what) + " For " + statement.target->text + " is not inside a For loop of " +
+                                      statement.target->text);
+    }
     if (statement.loop == LoopKind::Method) {
       if (!current_) Fail(statement.pos, "Exit Sub and Exit Function belong inside a method");
       return;
     }
-    for (LoopKind kind : loops_)
-      if (statement.loop == LoopKind::Any || statement.loop == kind) return;
+    for (const Loop& loop : loops_)
+      if (statement.loop == LoopKind::Any || statement.loop == loop.kind) return;
     if (statement.loop == LoopKind::Any && statement.kind == StmtKind::Exit && current_) {
       statement.loop = LoopKind::Method;  // a plain Exit outside a loop leaves the method
       return;
@@ -721,7 +756,7 @@ class Binder {
     const Variable& v = LoopVariableOf(statement, true);
     statement.head->loopSlot = v.slot;
     statement.head->loopVar = LoopVariable(v, statement.head->loopPos);
-    BindLoopBody(LoopKind::For, statement.blocks().body);
+    BindLoopBody(LoopKind::For, statement.blocks().body, statement.head->loopName);
     CloseScope(nullptr);
   }
 
@@ -736,7 +771,7 @@ class Binder {
                                   statement.head->from->type.element->name() + " values");
     statement.head->loopSlot = v.slot;
     statement.head->loopVar = LoopVariable(v, statement.head->loopPos);
-    BindLoopBody(LoopKind::For, statement.blocks().body);
+    BindLoopBody(LoopKind::For, statement.blocks().body, statement.head->loopName);
     CloseScope(nullptr);
   }
 
@@ -947,7 +982,7 @@ class Binder {
       case ExprKind::Binary:
         return BindBinary(expr);
       case ExprKind::Color:
-        Fail(expr.pos, "plughost does not run Color values yet");
+        return Primitive(expr, TypeKind::Color);
       case ExprKind::Conditional:
         return BindConditional(expr);
       case ExprKind::AddressOf:
@@ -1138,6 +1173,8 @@ class Binder {
         return expr.type = Type::Of(TypeKind::Double);
       case 'b':
         return expr.type = Type::Of(TypeKind::Boolean);
+      case 'c':
+        return expr.type = Type::Of(TypeKind::Color);
       case 'v':
         return expr.type = Type::Of(TypeKind::Void);
       case 'e':
@@ -1170,6 +1207,9 @@ class Binder {
           break;
         case 'b':
           ok = t.is(TypeKind::Boolean);
+          break;
+        case 'c':
+          ok = t.is(TypeKind::Color);
           break;
         case 'o':
           ok = t.object() || t.is(TypeKind::Nil) || t.is(TypeKind::Array);
@@ -1315,6 +1355,7 @@ class Binder {
     const Pos at = call ? node.left->pos : node.pos;
     const Form form = type.is(TypeKind::String)  ? Form::StringMethod
                       : type.is(TypeKind::Array) ? Form::ArrayMethod
+                      : type.is(TypeKind::Color) ? Form::ColorMethod
                                                  : Form::NumberMethod;
     if (!type.object()) {
       if (!BuiltinsNamed(name, form).empty() && !assigning &&
@@ -1482,6 +1523,28 @@ class Binder {
                           {right, expr.right.get(), left, expr.left.get(), std::string(name) + "Right"}};
     for (const Side& side : sides) {
       if (!side.self.object() || (OperatorOf(expr.op).comparison() && &side == &sides[1])) continue;
+      if (const ClassRecord* record = ScriptClassOf(side.self)) {
+        // Of the script's classes, the method of one parameter that takes the other operand.
+        for (const MethodEntry* entry : record->Methods(side.method)) {
+          const Function& method = *entry->method;
+          if (method.shared || method.params.size() != 1 || !method.returns ||
+              !Assignable(method.params[0].type, side.other))
+            continue;
+          expr.target = Target::OperatorMethod;
+          expr.call().receiver = side.receiver;
+          expr.call().other = side.operand;
+          expr.call().script = &method;
+          expr.slot = entry->vslot;
+          expr.type = method.result;
+          if (OperatorOf(expr.op).comparison()) {
+            if (!expr.type.is(TypeKind::Integer))
+              Fail(expr.pos, record->name() + ".Operator_Compare does not give an Integer");
+            expr.type = Type::Of(TypeKind::Boolean);
+          }
+          return true;
+        }
+        continue;
+      }
       const ClassInfo* cls = registry_.findClass(side.self.cls);
       if (!cls) continue;
       const std::vector<const Method*> methods = registry_.methods(*cls, side.method);
@@ -1544,7 +1607,11 @@ class Binder {
     if ((left.object() || right.object()) && OperatorMethod(expr, left, right)) return expr.type;
     if (OperatorOf(expr.op).comparison()) {
       const bool equality = expr.op == Op::Equal || expr.op == Op::NotEqual;
+      const auto money = [](const Type& t) { return t.numeric() || t.is(TypeKind::Currency); };
       const bool comparable = (left.numeric() && right.numeric()) ||
+                              ((left.is(TypeKind::Currency) || right.is(TypeKind::Currency)) && money(left) &&
+                               money(right)) ||
+                              (equality && left.is(TypeKind::Color) && right.is(TypeKind::Color)) ||
                               (left.is(TypeKind::String) && right.is(TypeKind::String)) ||
                               (equality && left.is(TypeKind::Boolean) && right.is(TypeKind::Boolean)) ||
                               (equality && objectOrNil(left) && objectOrNil(right)) ||
@@ -1556,6 +1623,10 @@ class Binder {
     }
     const bool bothNumbers = left.numeric() && right.numeric();
     const bool integers = left.is(TypeKind::Integer) && right.is(TypeKind::Integer);
+    if ((left.is(TypeKind::Currency) || right.is(TypeKind::Currency)) &&
+        (left.numeric() || left.is(TypeKind::Currency)) && (right.numeric() || right.is(TypeKind::Currency)) &&
+        (expr.op == Op::Add || expr.op == Op::Subtract || expr.op == Op::Multiply || expr.op == Op::Divide))
+      return expr.type = Type::Of(TypeKind::Currency);  // four decimals kept, as Xojo keeps them
     switch (expr.op) {
       case Op::Add:
         if (bothNumbers) return expr.type = integers ? IntegerResult(left, right) : Type::Of(TypeKind::Double);
@@ -1611,7 +1682,11 @@ class Binder {
   const Function* current_ = nullptr;
   const ClassTable* classes_ = nullptr;       // the program's classes, if it has any
   const ClassRecord* methodClass_ = nullptr;  // the class whose method (or values) is being bound
-  std::vector<LoopKind> loops_;
+  struct Loop {
+    LoopKind kind;
+    std::string_view variable;  // a For loop's
+  };
+  std::vector<Loop> loops_;
 };
 
 }  // namespace

@@ -118,6 +118,21 @@ Value Microseconds(Call&) {
   return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(Running()).count());
 }
 
+// --- Colors.
+
+// RGB(red, green, blue [, alpha]): each part 0 to 255, kept to its byte.
+Value RGB(Call& c) {
+  int64_t argb = 0;
+  for (size_t i = 0; i < 3; ++i) argb = argb << 8 | (c.integer(i) & 0xFF);
+  if (c.size() > 3) argb |= (c.integer(3) & 0xFF) << 24;
+  return ColorValue{argb};
+}
+
+template <int kShift>
+Value ColorPart(Call& c) {
+  return (std::get<ColorValue>(c.args[0]).argb >> kShift) & 0xFF;
+}
+
 // --- Strings.
 
 std::vector<std::string_view> Fields(std::string_view s, std::string_view separator) {
@@ -548,6 +563,11 @@ constexpr BuiltinRow kBuiltins[] = {
     {"LenB", Form::Function, "s", 'i', Bytes},
     {"EncodeHex", Form::Function, "sb?", 's', EncodeHex},
     {"DecodeHex", Form::Function, "s", 's', DecodeHex},
+    {"RGB", Form::Function, "iiii?", 'c', RGB},
+    {"Red", Form::ColorMethod, "c", 'i', ColorPart<16>},
+    {"Green", Form::ColorMethod, "c", 'i', ColorPart<8>},
+    {"Blue", Form::ColorMethod, "c", 'i', ColorPart<0>},
+    {"Alpha", Form::ColorMethod, "c", 'i', ColorPart<24>},
     {"EndOfLine", Form::Function, "", 's', [](Call&) -> Value { return std::string(kNativeLineEnd); }},
     // Strings, API 2: 0-based positions.
     {"Length", Form::StringMethod, "s", 'i', Len},

@@ -24,6 +24,7 @@ enum class Form : uint8_t {
   StringShared,
   ArrayMethod,
   NumberMethod,
+  ColorMethod,
   System,
   Assert,
   EndOfLine,
@@ -74,10 +75,10 @@ class BuiltinCall {
 using BuiltinRun = Value (*)(BuiltinCall&);
 
 // params: one letter per parameter, '?' after one makes it optional:
-// s String, i Integer, n number, b Boolean, a any value, o an object or Nil,
-// A an array, S an array of Strings, e an element of the receiving array.
-// result: s, i, d, b, v (nothing), e (an element), S (an array of Strings),
-// x (worked out by the binder).
+// s String, i Integer, n number, b Boolean, c Color, a any value, o an object
+// or Nil, A an array, S an array of Strings, e an element of the receiving
+// array. result: s, i, d, b, c, v (nothing), e (an element), S (an array of
+// Strings), x (worked out by the binder).
 struct BuiltinRow {
   const char* name;
   Form form;

@@ -76,7 +76,48 @@ REALobject ObjectOf(const Value& value) {
 
 double AsNumber(const Value& value) {
   if (const int64_t* i = std::get_if<int64_t>(&value)) return static_cast<double>(*i);
+  if (const CurrencyValue* c = std::get_if<CurrencyValue>(&value))
+    return static_cast<double>(c->scaled) / CurrencyValue::kScale;
   return std::get<double>(value);
+}
+
+// A number or a Currency in ten-thousandths, for Currency's arithmetic and
+// comparisons (a long double holds every Currency exactly).
+long double Scaled(const Value& value) {
+  if (const CurrencyValue* c = std::get_if<CurrencyValue>(&value)) return static_cast<long double>(c->scaled);
+  if (const int64_t* i = std::get_if<int64_t>(&value)) return static_cast<long double>(*i) * CurrencyValue::kScale;
+  return static_cast<long double>(std::get<double>(value)) * CurrencyValue::kScale;
+}
+
+// Currency keeps four decimals: a value is rounded to the nearest
+// ten-thousandth, halves away from zero.
+CurrencyValue ToCurrency(long double scaled, int line) {
+  const long double rounded = std::round(scaled);
+  if (!(rounded >= -9223372036854775808.0L && rounded < 9223372036854775808.0L))
+    throw RunError(line, "the value does not fit in a Currency");
+  return CurrencyValue{static_cast<int64_t>(rounded)};
+}
+
+// Currency as Str shows it: the digits, a point and up to four decimals,
+// trailing zeros dropped.
+std::string CurrencyText(int64_t scaled) {
+  const bool negative = scaled < 0;
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+  std::string text = std::to_string(magnitude / CurrencyValue::kScale);
+  std::string decimals = std::to_string(magnitude % CurrencyValue::kScale);
+  decimals.insert(0, 4 - decimals.size(), '0');
+  while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
+  if (!decimals.empty()) text += "." + decimals;
+  return (negative ? "-" : "") + text;
+}
+
+// A Color as Str shows it: &hRRGGBB, or &hAARRGGBB when it is not opaque.
+std::string ColorText(int64_t argb) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const int digits = (argb >> 24) & 0xFF ? 8 : 6;
+  std::string text = "&h";
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) text += kDigits[(argb >> shift) & 0xF];
+  return text;
 }
 
 // Integer arithmetic wraps, as it does in Xojo.
@@ -251,6 +292,10 @@ Interpreter::Flow Interpreter::ExecBlock(const Block& block) {
 bool Interpreter::Ends(Flow& flow, LoopKind kind) {
   if (flow == Flow::Normal) return false;
   if (flow == Flow::Return) return true;
+  if (jumpLevels_ > 0) {
+    --jumpLevels_;  // a loop inside the one Exit For i or Continue For i names
+    return true;
+  }
   if (jump_ != LoopKind::Any && jump_ != kind) return true;
   const bool exit = flow == Flow::Exit;
   flow = Flow::Normal;
@@ -297,9 +342,11 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       return ExecTry(statement);
     case StmtKind::Exit:
       jump_ = statement.loop;
+      jumpLevels_ = statement.levels;
       return statement.loop == LoopKind::Method ? Flow::Return : Flow::Exit;
     case StmtKind::Continue:
       jump_ = statement.loop;
+      jumpLevels_ = statement.levels;
       return Flow::Continue;
     case StmtKind::Return:
       if (!statement.value) return Flow::Return;
@@ -324,6 +371,12 @@ Interpreter::Flow Interpreter::ExecRare(const Stmt& statement) {
     case StmtKind::Var:
       for (const VarItem& item : statement.vars) {
         Value& slot = (item.global ? globals_.data() : frame_)[item.slot];
+        if (item.isStatic) {
+          // Given its value once, when its method first reaches it.
+          Value& once = globals_[static_cast<size_t>(item.onceSlot)];
+          if (std::get<bool>(once)) continue;
+          once = true;
+        }
         if (item.init) {
           slot = Convert(Eval(*item.init), item.type, item.init->pos.line);
         } else {
@@ -1010,6 +1063,8 @@ Value Interpreter::EvalPrimitive(const Expr& expr) {
       return expr.boolean;
     case ExprKind::Nil:
       return xhost::ObjectRef();
+    case ExprKind::Color:
+      return ColorValue{expr.integer};
     case ExprKind::Unary: {
       Value operand = Eval(*expr.left);
       if (expr.op == Op::Not) {
@@ -1089,6 +1144,12 @@ bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
     const double l = AsNumber(left), r = AsNumber(right);
     unordered = std::isnan(l) || std::isnan(r);
     order = l < r ? -1 : l > r ? 1 : 0;
+  } else if (std::holds_alternative<CurrencyValue>(left) || std::holds_alternative<CurrencyValue>(right)) {
+    // The number side is made a Currency first, as an assignment would make it.
+    const long double l = std::round(Scaled(left)), r = std::round(Scaled(right));
+    order = l < r ? -1 : l > r ? 1 : 0;
+  } else if (const ColorValue* color = std::get_if<ColorValue>(&left)) {
+    order = color->argb == std::get<ColorValue>(right).argb ? 0 : 1;
   } else if (std::holds_alternative<Str>(left)) {
     // Xojo compares text without regard to letter case.
     const int c = CompareFolded(std::get<Str>(left).view(), std::get<Str>(right).view());
@@ -1131,9 +1192,28 @@ int64_t Interpreter::IntegerDivision(const Expr& expr, int64_t l, int64_t r) {
   return Narrow(expr.op == Op::Modulo ? l % r : l / r, expr.type);
 }
 
+Value Interpreter::CurrencyArithmetic(const Expr& expr, const Value& left, const Value& right) {
+  const int line = expr.pos.line;
+  const long double l = Scaled(left), r = Scaled(right);
+  switch (expr.op) {
+    case Op::Add:
+      return ToCurrency(l + r, line);
+    case Op::Subtract:
+      return ToCurrency(l - r, line);
+    case Op::Multiply:
+      return ToCurrency(l * r / CurrencyValue::kScale, line);
+    case Op::Divide:
+      if (r == 0) throw RunError(line, "a Currency divided by 0, which Xojo leaves undefined");
+      return ToCurrency(l / r * CurrencyValue::kScale, line);
+    default:
+      throw RunError(line, std::string("Currency has no ") + OpText(expr.op));
+  }
+}
+
 Value Interpreter::Arithmetic(const Expr& expr, const Value& left, const Value& right) {
   const int line = expr.pos.line;
   if (expr.type.is(TypeKind::String)) return Text(left, line, false) + Text(right, line, false);
+  if (expr.type.is(TypeKind::Currency)) return CurrencyArithmetic(expr, left, right);
   const bool integers = std::holds_alternative<int64_t>(left) && std::holds_alternative<int64_t>(right);
   if (expr.op == Op::IntegerDivide || expr.op == Op::Modulo) {
     // Xojo makes Integers of both sides first: 9.3 Mod 2.75 is 9 Mod 2.
@@ -1401,12 +1481,24 @@ Value Interpreter::CallOperator(const Expr& expr) {
   Value left = Eval(*expr.left);
   Value right = expr.right ? Eval(*expr.right) : Value{};
   const bool receiverIsLeft = expr.call().receiver == expr.left.get();
-  REALobject object = ObjectOf(receiverIsLeft ? left : right);
-  if (!object)
-    RaiseNew("NilObjectException", "the object is Nil: cannot call " + expr.call().method->decl.name, expr.pos.line);
-  std::vector<xhost::Value> args;
-  if (expr.call().other) args.push_back(ToHost(std::move(receiverIsLeft ? right : left)));
-  Value result = Invoke(expr, *expr.call().method, &object, std::move(args));
+  Value result;
+  if (const Function* method = expr.call().script) {
+    // A script class's Operator_ method, through the object's own class.
+    const Value& self = receiverIsLeft ? left : right;
+    const ScriptRef* object = std::get_if<ScriptRef>(&self);
+    if (!object) RaiseNew("NilObjectException", "the object is Nil: cannot call " + method->name, expr.pos.line);
+    if (expr.slot >= 0) method = (*object)->cls->table[static_cast<size_t>(expr.slot)].method;
+    Value other = std::move(receiverIsLeft ? right : left);
+    RunFunction(*method, &self, {}, &other, expr.pos.line);
+    result = Result(*method);
+  } else {
+    REALobject object = ObjectOf(receiverIsLeft ? left : right);
+    if (!object)
+      RaiseNew("NilObjectException", "the object is Nil: cannot call " + expr.call().method->decl.name, expr.pos.line);
+    std::vector<xhost::Value> args;
+    if (expr.call().other) args.push_back(ToHost(std::move(receiverIsLeft ? right : left)));
+    result = Invoke(expr, *expr.call().method, &object, std::move(args));
+  }
   if (expr.kind != ExprKind::Binary) return result;
   // Operator_Compare: negative, zero or positive.
   const int64_t* order = std::get_if<int64_t>(&result);
@@ -1469,13 +1561,26 @@ Value Interpreter::Default(const Type& type) const {
       return PtrValue{};
     case TypeKind::Array:
       return ArrayRef::Make();
+    case TypeKind::Color:
+      return ColorValue{};
+    case TypeKind::Currency:
+      return CurrencyValue{};
     default:
       return xhost::ObjectRef();
   }
 }
 
 Value Interpreter::Convert(Value value, const Type& to, int line) {
+  if (const CurrencyValue* c = std::get_if<CurrencyValue>(&value); c && to.numeric()) {
+    // A Currency as a number: its fraction kept in a Double, dropped in an Integer.
+    if (to.is(TypeKind::Integer)) return Narrow(c->scaled / CurrencyValue::kScale, to);
+    value = static_cast<double>(c->scaled) / CurrencyValue::kScale;
+  }
   switch (to.kind) {
+    case TypeKind::Currency:
+      if (std::holds_alternative<int64_t>(value) || std::holds_alternative<double>(value))
+        return ToCurrency(Scaled(value), line);
+      return value;
     case TypeKind::Integer:
       if (const double* d = std::get_if<double>(&value)) {
         // Xojo drops the fraction.
@@ -1522,7 +1627,10 @@ xhost::Value Interpreter::ToHost(Value value) {
     xhost::Value operator()(xhost::ObjectRef& o) const { return std::move(o); }
     xhost::Value operator()(ArrayRef&) const { return xhost::Nothing{}; }
     xhost::Value operator()(Alias& a) const { return operator()(*a.to); }
-    xhost::Value operator()(ScriptRef&) const { return xhost::Nothing{}; }  // the binder lets none through
+    // The binder lets none of these through to a plug-in.
+    xhost::Value operator()(ScriptRef&) const { return xhost::Nothing{}; }
+    xhost::Value operator()(ColorValue&) const { return xhost::Nothing{}; }
+    xhost::Value operator()(CurrencyValue&) const { return xhost::Nothing{}; }
     xhost::Value operator()(Value& v) const { return std::visit(*this, static_cast<ValueBase&>(v)); }
   };
   return std::visit(Visitor{host_}, static_cast<ValueBase&>(value));
@@ -1590,6 +1698,8 @@ std::string Interpreter::Text(const Value& value, int line, bool printing, const
   if (const PtrValue* p = std::get_if<PtrValue>(&value))
     return "Ptr " + Hex(reinterpret_cast<uintptr_t>(p->address));
   if (std::holds_alternative<std::monostate>(value)) return "";
+  if (const ColorValue* c = std::get_if<ColorValue>(&value)) return ColorText(c->argb);
+  if (const CurrencyValue* c = std::get_if<CurrencyValue>(&value)) return CurrencyText(c->scaled);
   if (const ScriptRef* o = std::get_if<ScriptRef>(&value)) {
     if (printing) return "<" + (*o)->cls->name() + ">";
     throw RunError(line, "a " + (*o)->cls->name() + " cannot be used as a String");

@@ -25,6 +25,16 @@ struct PtrValue {
   void* address = nullptr;
 };
 
+// The value types that are no numbers: a Color's AA RR GG BB, a Currency's
+// ten-thousandths.
+struct ColorValue {
+  int64_t argb = 0;
+};
+struct CurrencyValue {
+  int64_t scaled = 0;
+  static constexpr int64_t kScale = 10000;
+};
+
 struct ArrayData;
 // An array as the script holds it: shared, never copied, as in Xojo. Its
 // count is the run's alone (a run is one thread), so a plain integer, and
@@ -102,7 +112,7 @@ struct Alias {
 
 // A value as the script holds it; Nil is an ObjectRef holding nil.
 using ValueBase = std::variant<std::monostate, int64_t, double, bool, Str, PtrValue, xhost::ObjectRef, ArrayRef,
-                               Alias, ScriptRef>;
+                               Alias, ScriptRef, ColorValue, CurrencyValue>;
 struct Value : ValueBase {
   using ValueBase::ValueBase;
   using ValueBase::operator=;
@@ -265,6 +275,7 @@ class Interpreter {
   Value EvalBinary(const Expr& expr);
   Value Arithmetic(const Expr& expr, const Value& left, const Value& right);
   int64_t IntegerArithmetic(const Expr& expr, int64_t left, int64_t right);
+  Value CurrencyArithmetic(const Expr& expr, const Value& left, const Value& right);
   int64_t IntegerDivision(const Expr& expr, int64_t left, int64_t right);
   bool Compare(Op op, const Value& left, const Value& right);
   Value EvalBuiltin(const Expr& expr);
@@ -296,6 +307,7 @@ class Interpreter {
   FrameStack frames_;
   Value returnValue_;
   LoopKind jump_ = LoopKind::Any;  // which loop an Exit or Continue on its way out means
+  uint16_t jumpLevels_ = 0;        // the loops it ends on its way to the one it names
   int callDepth_ = 0;
   const char* stackBase_ = nullptr;
   size_t stackBudget_ = 0;

@@ -26,17 +26,15 @@ std::vector<const ClassDecl*> Ancestors(const Program& program, const ClassDecl&
   return chain;
 }
 
-// The name the top of the chain inherits from: TestGroup for a group.
-std::string Root(const Program& program, const ClassDecl& cls) {
-  const std::vector<const ClassDecl*> chain = Ancestors(program, cls);
-  return (chain.empty() ? cls.superName : chain.back()->superName).str();
-}
-
 }  // namespace
 
 bool IsTestGroupClass(const Program& program, const ClassDecl& cls) {
-  return !cls.isInterface && !EqualsNoCase(cls.name.str(), kTestGroupClass) &&
-         EqualsNoCase(Root(program, cls), kTestGroupClass);
+  if (cls.isInterface || EqualsNoCase(cls.name.str(), kTestGroupClass)) return false;
+  // TestGroup is the framework's, declared in the program or not.
+  if (EqualsNoCase(cls.superName.str(), kTestGroupClass)) return true;
+  for (const ClassDecl* above : Ancestors(program, cls))
+    if (EqualsNoCase(above->superName.str(), kTestGroupClass)) return true;
+  return false;
 }
 
 std::vector<const Function*> TestsOf(const Program& program, const ClassDecl& cls) {

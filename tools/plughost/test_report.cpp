@@ -92,6 +92,16 @@ void WriteCase(std::ostream& xml, const TestGroupResult& group, const TestResult
 
 }  // namespace
 
+TestResult ErrorResult(const std::string& name, const std::string& type, const std::string& message) {
+  TestResult result;
+  result.name = name;
+  result.state = TestState::Failed;
+  result.error = true;
+  result.type = type;
+  result.messages.push_back(message);
+  return result;
+}
+
 TestCounts Count(const TestRun& run) {
   TestCounts counts;
   for (const TestGroupResult& group : run.groups) {

@@ -1,0 +1,262 @@
+#include "group_runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+#include "diagnostics.h"
+#include "pipeline.h"
+#include "project.h"
+#include "source_file.h"
+#include "test_groups.h"
+#include "text.h"
+
+namespace plughost {
+
+namespace {
+
+// The framework, in Xojo: TestGroup's events and what the runner calls to
+// raise them from outside the class. Its members starting with XojoUnit
+// are the runner's.
+constexpr const char* kFramework = R"(Class TestGroup
+  Event Setup()
+  Event TearDown()
+  Event UnhandledException(err As RuntimeException, methodName As String) As Boolean
+  Var Name As String
+  Var StopTestOnFail As Boolean
+  Const kTestSuffix = "Test"
+  Sub XojoUnitSetup()
+    RaiseEvent Setup
+  End Sub
+  Sub XojoUnitTearDown()
+    RaiseEvent TearDown
+  End Sub
+  Function XojoUnitUnhandled(err As RuntimeException, methodName As String) As Boolean
+    Return RaiseEvent UnhandledException(err, methodName)
+  End Function
+End Class
+)";
+
+constexpr const char* kFrameworkFile = "<XojoUnit framework>";
+
+// The classes of XojoUnit's own framework: a project that holds them gets
+// the built-in ones in their place.
+bool IsFrameworkFile(const std::string& text) {
+  static const std::regex framework(
+      R"((^|\n)[ \t]*((Protected|Public|Private)[ \t]+)?Class[ \t]+(TestGroup|TestController|TestResult|Assert|ObjectSpy|XojoUnitTestFailedException)[ \t]*(\r?\n|$))",
+      std::regex::icase);
+  return std::regex_search(text, framework);
+}
+
+// XojoUnit's name of a test: the method's without its "Test".
+std::string TestName(const std::string& method) { return method.substr(0, method.size() - 4); }
+
+// The Sub that runs one test on a fresh instance of its group: Setup, the
+// test, UnhandledException for what it raised (a False answer raises it on
+// to the runner, from the line raiseLine says, counted from the driver's
+// first line), TearDown.
+std::string Driver(size_t index, const PlannedGroup& group, const Function& test, int& raiseLine) {
+  const std::string cls = group.cls->name.str();
+  std::string text = "Sub XojoUnitRun" + std::to_string(index) + "()\n";
+  text += "  Var group As New " + cls + "\n";
+  text += "  group.Name = \"" + cls + "\"\n";
+  text += "  group.XojoUnitSetup\n";
+  text += "  Try\n";
+  text += std::string("    ") + (test.returns ? "Call " : "") + "group." + test.name + "\n";
+  text += "  Catch err As RuntimeException\n";
+  raiseLine = 8;
+  text += "    If Not group.XojoUnitUnhandled(err, \"" + TestName(test.name) + "\") Then Raise err\n";
+  text += "  Finally\n";
+  text += "    group.XojoUnitTearDown\n";
+  text += "  End Try\n";
+  text += "End Sub\n";
+  return text;
+}
+
+const SourceFile& FileOf(const Sources& sources, int line) {
+  const SourceFile* file = &sources.files().front();
+  for (const SourceFile& f : sources.files())
+    if (f.firstLine <= line) file = &f;
+  return *file;
+}
+
+// FILE:LINE of a line of the program.
+std::string Where(const Sources& sources, int line) {
+  const SourceFile& file = FileOf(sources, line);
+  return file.name + ":" + std::to_string(line - file.firstLine + 1);
+}
+
+// "uncaught NilObjectException: message" as XojoUnit words it.
+std::vector<std::string> Caught(const std::string& what, bool inSetup) {
+  std::string type = "RuntimeException", message = what;
+  if (what.rfind("uncaught ", 0) == 0) {
+    const size_t colon = what.find(':');
+    type = what.substr(9, colon - 9);
+    message = colon == std::string::npos ? std::string() : what.substr(colon + 2);
+  }
+  std::vector<std::string> lines{"A " + type + " occurred and was caught" +
+                                 (inSetup ? " \u2013 something in the Setup event failed." : ".")};
+  if (!message.empty()) lines.push_back("Message: " + message);
+  return lines;
+}
+
+}  // namespace
+
+const char* FrameworkSource() { return kFramework; }
+
+void RunGroups(const TestOptions& options, const std::vector<std::string>& paths, TestRun& report,
+               GroupRunStatus& status, std::ostream& out, const std::function<void(const std::string&)>& err,
+               const std::function<void(const TestGroupResult&, const TestResult&)>& progress) {
+  Sources given;
+  try {
+    given = ReadProject(paths);
+  } catch (const SourceError& error) {
+    err(std::string("plughost: ") + EscapeUnprintable(error.what()));
+    status.unreadable = true;
+    return;
+  }
+  std::vector<std::string> replaced;
+  Sources user;
+  for (const SourceFile& file : given.files()) {
+    if (IsFrameworkFile(file.text))
+      replaced.push_back(file.name);
+    else
+      user.Add(file.name, file.text, file.script);
+  }
+  if (!replaced.empty()) {
+    std::string line = "plughost: XojoUnit's framework is built in; left out:";
+    for (const std::string& name : replaced) line += " " + name;
+    err(line);
+  }
+  const std::string label = paths.size() == 1 ? paths.front() : "project";
+  const auto compileFailed = [&](const std::string& diagnostic) {
+    err(diagnostic);
+    TestGroupResult& group = report.groups.emplace_back();
+    group.name = group.file = label;
+    group.results.push_back(ErrorResult("<compile>", "CompileError", diagnostic));
+    progress(group, group.results.back());
+    status.compileError = true;
+  };
+
+  // The groups and their tests, from the classes as declared; then the
+  // framework and a driver Sub per test run as the program's top level.
+  std::unique_ptr<Program> declared;  // what the plan points into
+  std::vector<PlannedGroup> groups;
+  std::vector<int> raiseLines;  // per test, where its driver raises on what the test raised
+  Sources sources;
+  Sources framework;  // the classes as declared, without the drivers
+  {
+    framework.Add(kFrameworkFile, kFramework, true);
+    for (const SourceFile& file : user.files()) framework.Add(file.name, file.text, file.script);
+    try {
+      declared = std::make_unique<Program>(ParseProject(framework));
+      groups = DiscoverGroups(*declared);
+      std::string driver = kFramework;
+      size_t index = 0;
+      for (const PlannedGroup& group : groups)
+        for (const Function* test : group.tests) {
+          int raise = 0;
+          const int first = 1 + static_cast<int>(std::count(driver.begin(), driver.end(), '\n'));
+          driver += Driver(index++, group, *test, raise);
+          raiseLines.push_back(first + raise - 1);
+        }
+      sources.Add(kFrameworkFile, driver, true);
+      for (const SourceFile& file : user.files()) sources.Add(file.name, file.text, file.script);
+    } catch (const ScriptError& error) {
+      compileFailed(EscapeUnprintable(framework.Diagnostic(error.pos, error.what())));
+      return;
+    }
+  }
+
+  std::unique_ptr<HostRun> run;
+  try {
+    run = std::make_unique<HostRun>(options.plugin, options.settings, out, err);
+  } catch (const xhost::HostError& error) {
+    err(std::string("plughost: ") + error.what());
+    status.loadFailed = true;
+    TestGroupResult& group = report.groups.emplace_back();
+    group.name = group.file = label;
+    group.results.push_back(ErrorResult("<load>", "LoadError", std::string("the plug-in cannot be loaded: ") + error.what()));
+    progress(group, group.results.back());
+    return;
+  }
+  const Registry registry(run->host());
+  const Compiled compiled = Compile(sources, registry);
+  if (!compiled.ok()) {
+    run->ForwardLog();
+    std::string diagnostic = sources.Diagnostic(compiled.error->pos, compiled.error->what());
+    if (!diagnostic.empty() && diagnostic.back() == '\n') diagnostic.pop_back();
+    compileFailed(diagnostic);
+    return;
+  }
+  // The classes of the compiled program, matched to the plan by name.
+  const size_t firstGroup = report.groups.size();
+  for (const PlannedGroup& planned : groups) {
+    TestGroupResult& group = report.groups.emplace_back();
+    group.name = planned.cls->name.str();
+    group.file = FileOf(framework, planned.cls->pos.line).name;
+  }
+  const RunOutcome outcome = run->Run(compiled.program, registry, [&](Interpreter& interpreter) {
+    interpreter.RunTopLevel();
+    size_t index = 0;
+    for (size_t g = 0; g < groups.size(); ++g) {
+      TestGroupResult& group = report.groups[firstGroup + g];
+      for (const Function* test : groups[g].tests) {
+        TestResult& result = group.results.emplace_back();
+        result.name = TestName(test->name);
+        const std::string sub = "XojoUnitRun" + std::to_string(index++);
+        if (!Included(options.filter, group.name, test->name)) {
+          result.state = TestState::Skipped;
+          result.messages.push_back("left out by --include or --exclude");
+          continue;
+        }
+        const auto started = std::chrono::steady_clock::now();
+        bool failed = false;
+        std::vector<std::string> caught;
+        try {
+          interpreter.RunSub(sub);
+        } catch (const RunError& error) {
+          // Raised on by the driver: from the test; else from Setup (or TearDown).
+          caught = Caught(error.what(), error.line != raiseLines[index - 1]);
+          result.type = caught.front().substr(2, caught.front().find(' ', 2) - 2);
+        }
+        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        for (const AssertFailure& f : interpreter.failures()) {
+          result.messages.push_back(Where(sources, f.line) + ": " + f.message);
+          failed = failed || !f.note;
+        }
+        interpreter.clearFailures();
+        result.messages.insert(result.messages.end(), caught.begin(), caught.end());
+        failed = failed || !caught.empty();
+        result.state = failed                           ? TestState::Failed
+                       : test->body.statements.empty() ? TestState::NotImplemented
+                                                        : TestState::Passed;
+        progress(group, result);
+      }
+    }
+  });
+  // What ends the run early, and the ledger, fail it as a case of its own.
+  std::vector<std::string> faults;
+  if (outcome.error) faults.push_back(Where(sources, outcome.error->line) + ": " + outcome.error->what());
+  if (outcome.scriptError) faults.push_back(Where(sources, outcome.scriptError->pos.line) + ": " + outcome.scriptError->what());
+  if (!outcome.internal.empty()) faults.push_back("plughost failed: " + outcome.internal);
+  const xhost::LedgerReport ledger = run->Ledger();
+  if (!ledger.clean()) {
+    std::istringstream lines(ledger.describe());
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) faults.push_back("reference ledger: " + line);
+  }
+  if (!faults.empty()) {
+    TestGroupResult& group = report.groups.emplace_back();
+    group.name = group.file = label;
+    TestResult result = ErrorResult("<run>", "RunError", faults.front());
+    result.messages.insert(result.messages.end(), faults.begin() + 1, faults.end());
+    result.error = false;
+    group.results.push_back(std::move(result));
+    progress(group, group.results.back());
+  }
+}
+
+}  // namespace plughost
