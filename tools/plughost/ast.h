@@ -481,6 +481,7 @@ struct ClassDecl {
   Pos pos;
   Scope scope = Scope::Public;  // Protected Class: the files Xojo writes
   bool isInterface = false;
+  bool library = false;  // one of plughost's own library classes, which may call the Library builtins
   Text superName;  // Inherits; empty for a class of its own
   Pos superPos;
   std::vector<InterfaceName> interfaces;  // Implements; for an interface, the interfaces it extends

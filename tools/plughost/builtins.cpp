@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "regex_class.h"
 #include "text.h"
 
 namespace plughost {
@@ -133,6 +134,38 @@ Value ColorPart(Call& c) {
   return (std::get<ColorValue>(c.args[0]).argb >> kShift) & 0xFF;
 }
 
+// --- Variants.
+
+template <TypeKind kKind>
+Value VariantAs(Call& c) {
+  return c.Convert(std::move(c.args[0]), Type::Of(kKind));
+}
+
+// Variant.Type, as VarType numbers kinds: Nil 0, Integer 3 (Int64), Double
+// 5, Currency 6, String 8, Object 9, Boolean 11, Color 16, Ptr 26, and an
+// array 4096 (Array) plus its elements' kind.
+int64_t KindNumber(const Value& v) {
+  struct Visitor {
+    int64_t operator()(std::monostate) const { return 0; }
+    int64_t operator()(int64_t) const { return 3; }
+    int64_t operator()(double) const { return 5; }
+    int64_t operator()(bool) const { return 11; }
+    int64_t operator()(const Str&) const { return 8; }
+    int64_t operator()(const PtrValue&) const { return 26; }
+    int64_t operator()(const xhost::ObjectRef& o) const { return o ? 9 : 0; }
+    int64_t operator()(const ArrayRef& a) const {
+      return 4096 + (a && !a->items.empty() ? KindNumber(a->items.front()) : 0);
+    }
+    int64_t operator()(const Alias& a) const { return KindNumber(*a.to); }
+    int64_t operator()(const ScriptRef&) const { return 9; }
+    int64_t operator()(const ColorValue&) const { return 16; }
+    int64_t operator()(const CurrencyValue&) const { return 6; }
+  };
+  return std::visit(Visitor{}, static_cast<const ValueBase&>(v));
+}
+
+Value VarType(Call& c) { return KindNumber(c.args[0]); }
+
 // --- Strings.
 
 std::vector<std::string_view> Fields(std::string_view s, std::string_view separator) {
@@ -224,6 +257,13 @@ Value NthField(Call& c) {
 Value CountFields(Call& c) {
   if (c.text(1).empty()) return int64_t{0};
   return static_cast<int64_t>(Fields(c.text(0), c.text(1)).size());
+}
+
+// MidB(s, start, length): bytes from a 0-based byte position.
+Value MidB(Call& c) {
+  const std::string_view s = c.text(0);
+  const size_t start = static_cast<size_t>(std::clamp<int64_t>(c.integer(1), 0, static_cast<int64_t>(s.size())));
+  return Str(s.substr(start, static_cast<size_t>(std::max<int64_t>(0, c.integer(2)))));
 }
 
 Value LastField(Call& c) { return Str(Fields(c.text(0), c.text(1)).back()); }
@@ -564,6 +604,14 @@ constexpr BuiltinRow kBuiltins[] = {
     {"EncodeHex", Form::Function, "sb?", 's', EncodeHex},
     {"DecodeHex", Form::Function, "s", 's', DecodeHex},
     {"RGB", Form::Function, "iiii?", 'c', RGB},
+    {"VarType", Form::Function, "a", 'i', VarType},
+    {"Type", Form::VariantMethod, "a", 'i', VarType},
+    {"IntegerValue", Form::VariantMethod, "a", 'i', VariantAs<TypeKind::Integer>},
+    {"DoubleValue", Form::VariantMethod, "a", 'd', VariantAs<TypeKind::Double>},
+    {"StringValue", Form::VariantMethod, "a", 's', VariantAs<TypeKind::String>},
+    {"BooleanValue", Form::VariantMethod, "a", 'b', VariantAs<TypeKind::Boolean>},
+    {"ColorValue", Form::VariantMethod, "a", 'c', VariantAs<TypeKind::Color>},
+    {"IsNull", Form::VariantMethod, "a", 'b', [](Call& c) -> Value { return KindNumber(c.args[0]) == 0; }},
     {"Red", Form::ColorMethod, "c", 'i', ColorPart<16>},
     {"Green", Form::ColorMethod, "c", 'i', ColorPart<8>},
     {"Blue", Form::ColorMethod, "c", 'i', ColorPart<0>},
@@ -662,6 +710,10 @@ constexpr BuiltinRow kBuiltins[] = {
     {"Fail", Form::Assert, "ss?", 'v', Fail},
     {"Pass", Form::Assert, "s?", 'v', Pass},
     {"Message", Form::Assert, "s", 'v', Message},
+    // The work of the library classes written in the script language.
+    {"MidB", Form::Library, "sii", 's', MidB},
+    {"RegExSearch", Form::Library, "sosi", 'I', RegExSearch},
+    {"RegExReplace", Form::Library, "sosis", 's', RegExReplace},
 };
 static_assert(std::size(kBuiltins) < 256, "an expression keeps its builtin's row in a byte");
 

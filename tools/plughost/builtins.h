@@ -16,8 +16,9 @@ namespace plughost {
 
 // Where a builtin is written: a function (Len(s)), a method of a String,
 // an array or a number (s.Length, a.Add(x), i.ToString), a shared method of
-// String (String.ChrByte), or a member of System, Assert, EndOfLine or
-// ComparisonOptions.
+// String (String.ChrByte), a member of System, Assert, EndOfLine or
+// ComparisonOptions, or a member of Library, which only plughost's own
+// library classes call.
 enum class Form : uint8_t {
   Function,
   StringMethod,
@@ -25,10 +26,12 @@ enum class Form : uint8_t {
   ArrayMethod,
   NumberMethod,
   ColorMethod,
+  VariantMethod,
   System,
   Assert,
   EndOfLine,
   ComparisonOptions,
+  Library,
 };
 
 // How the binder reads a call: by the row's parameters, or in a way of its
@@ -78,7 +81,7 @@ using BuiltinRun = Value (*)(BuiltinCall&);
 // s String, i Integer, n number, b Boolean, c Color, a any value, o an object
 // or Nil, A an array, S an array of Strings, e an element of the receiving
 // array. result: s, i, d, b, c, v (nothing), e (an element), S (an array of
-// Strings), x (worked out by the binder).
+// Strings), I (an array of Integers), x (worked out by the binder).
 struct BuiltinRow {
   const char* name;
   Form form;

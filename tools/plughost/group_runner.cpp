@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -20,7 +21,37 @@ namespace {
 // The framework, in Xojo: TestGroup's events and what the runner calls to
 // raise them from outside the class. Its members starting with XojoUnit
 // are the runner's.
-constexpr const char* kFramework = R"(Class TestGroup
+constexpr const char* kFramework = R"(Class TestController
+  Event InitializeTestGroups()
+  Event TestFinished(result As TestResult, group As TestGroup)
+  Event GroupFinished(group As TestGroup)
+  Event AllTestsFinished()
+  Var XojoUnitGroups() As TestGroup
+  Sub LoadTestGroups()
+    RaiseEvent InitializeTestGroups
+  End Sub
+  Sub XojoUnitAdd(group As TestGroup)
+    XojoUnitGroups.Add(group)
+  End Sub
+End Class
+Class TestResult
+  Const Passed = "Passed"
+  Const Failed = "Failed"
+  Const Skipped = "Skipped"
+  Const NotImplemented = "n/a"
+  Var TestName As String
+  Var Result As String
+  Var Message As String
+  Var Duration As Double
+  Var IncludeMethod As Boolean = True
+End Class
+Class TestGroup
+  Sub Constructor()
+  End Sub
+  Sub Constructor(controller As TestController, groupName As String = "")
+    Name = groupName.Trim
+    If controller <> Nil Then controller.XojoUnitAdd(Me)
+  End Sub
   Event Setup()
   Event TearDown()
   Event UnhandledException(err As RuntimeException, methodName As String) As Boolean
@@ -50,6 +81,29 @@ bool IsFrameworkFile(const std::string& text) {
   return std::regex_search(text, framework);
 }
 
+// Text for a Xojo string literal: its quotes doubled.
+std::string Quoted(const std::string& text) {
+  std::string out;
+  for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out;
+}
+
+// The Sub that asks the controller for its groups: each is written as a
+// message line, "CLASS NAME", CLASS the place in candidates of the nearest
+// class the group is (subclasses come before their superclasses there).
+std::string PlanDriver(const std::string& controller, const std::vector<const ClassDecl*>& candidates) {
+  std::string text = "Sub XojoUnitPlan()\n  Var controller As New " + controller + "\n";
+  text += "  controller.LoadTestGroups\n";
+  text += "  For Each group As TestGroup In controller.XojoUnitGroups\n";
+  text += "    Var cls As Integer = -1\n";
+  for (size_t i = candidates.size(); i-- > 0;)
+    text += "    If group IsA " + candidates[i]->name.str() + " Then cls = " + std::to_string(i) + "\n";
+  text += "    Assert.Message(Str(cls) + \" \" + group.Name)\n";
+  text += "  Next\n";
+  text += "End Sub\n";
+  return text;
+}
+
 // XojoUnit's name of a test: the method's without its "Test".
 std::string TestName(const std::string& method) { return method.substr(0, method.size() - 4); }
 
@@ -57,11 +111,11 @@ std::string TestName(const std::string& method) { return method.substr(0, method
 // test, UnhandledException for what it raised (a False answer raises it on
 // to the runner, from the line raiseLine says, counted from the driver's
 // first line), TearDown.
-std::string Driver(size_t index, const PlannedGroup& group, const Function& test, int& raiseLine) {
-  const std::string cls = group.cls->name.str();
+std::string Driver(size_t index, const std::string& cls, const std::string& name, const Function& test,
+                   int& raiseLine) {
   std::string text = "Sub XojoUnitRun" + std::to_string(index) + "()\n";
   text += "  Var group As New " + cls + "\n";
-  text += "  group.Name = \"" + cls + "\"\n";
+  text += "  group.Name = \"" + Quoted(name) + "\"\n";
   text += "  group.XojoUnitSetup\n";
   text += "  Try\n";
   text += std::string("    ") + (test.returns ? "Call " : "") + "group." + test.name + "\n";
@@ -140,36 +194,6 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
     status.compileError = true;
   };
 
-  // The groups and their tests, from the classes as declared; then the
-  // framework and a driver Sub per test run as the program's top level.
-  std::unique_ptr<Program> declared;  // what the plan points into
-  std::vector<PlannedGroup> groups;
-  std::vector<int> raiseLines;  // per test, where its driver raises on what the test raised
-  Sources sources;
-  Sources framework;  // the classes as declared, without the drivers
-  {
-    framework.Add(kFrameworkFile, kFramework, true);
-    for (const SourceFile& file : user.files()) framework.Add(file.name, file.text, file.script);
-    try {
-      declared = std::make_unique<Program>(ParseProject(framework));
-      groups = DiscoverGroups(*declared);
-      std::string driver = kFramework;
-      size_t index = 0;
-      for (const PlannedGroup& group : groups)
-        for (const Function* test : group.tests) {
-          int raise = 0;
-          const int first = 1 + static_cast<int>(std::count(driver.begin(), driver.end(), '\n'));
-          driver += Driver(index++, group, *test, raise);
-          raiseLines.push_back(first + raise - 1);
-        }
-      sources.Add(kFrameworkFile, driver, true);
-      for (const SourceFile& file : user.files()) sources.Add(file.name, file.text, file.script);
-    } catch (const ScriptError& error) {
-      compileFailed(EscapeUnprintable(framework.Diagnostic(error.pos, error.what())));
-      return;
-    }
-  }
-
   std::unique_ptr<HostRun> run;
   try {
     run = std::make_unique<HostRun>(options.plugin, options.settings, out, err);
@@ -183,22 +207,89 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
     return;
   }
   const Registry registry(run->host());
-  const Compiled compiled = Compile(sources, registry);
-  if (!compiled.ok()) {
+  const auto compile = [&](const Sources& sources) -> std::unique_ptr<Compiled> {
+    auto compiled = std::make_unique<Compiled>(Compile(sources, registry));
+    if (compiled->ok()) return compiled;
     run->ForwardLog();
-    std::string diagnostic = sources.Diagnostic(compiled.error->pos, compiled.error->what());
+    std::string diagnostic = sources.Diagnostic(compiled->error->pos, compiled->error->what());
     if (!diagnostic.empty() && diagnostic.back() == '\n') diagnostic.pop_back();
     compileFailed(diagnostic);
-    return;
+    return nullptr;
+  };
+  const auto withUser = [&](const std::string& first) {
+    Sources sources;
+    sources.Add(kFrameworkFile, first, true);
+    for (const SourceFile& file : user.files()) sources.Add(file.name, file.text, file.script);
+    return sources;
+  };
+
+  // The groups and their tests, from the classes as declared: those a
+  // TestController subclass registers, else those found.
+  const Sources framework = withUser(kFramework);  // the classes as declared
+  std::unique_ptr<Compiled> declared = compile(framework);
+  if (!declared) return;
+  const Program& program = declared->program;
+  std::vector<PlannedGroup> groups;
+  const ClassDecl* controller = nullptr;
+  for (const auto& cls : program.classes)
+    if (!controller && Inherits(program, *cls, kTestControllerClass)) controller = cls.get();
+  if (!controller) {
+    groups = DiscoverGroups(program);
+    for (PlannedGroup& group : groups) group.name = group.cls->name.str();
+  } else {
+    std::vector<const ClassDecl*> candidates;
+    for (const auto& cls : program.classes)
+      if (IsTestGroupClass(program, *cls)) candidates.push_back(cls.get());
+    // Subclasses first, so that the first class a group IsA is its own.
+    std::stable_sort(candidates.begin(), candidates.end(), [&](const ClassDecl* a, const ClassDecl* b) {
+      return Depth(program, *a) > Depth(program, *b);
+    });
+    std::unique_ptr<Compiled> plan = compile(withUser(std::string(kFramework) + PlanDriver(controller->name.str(), candidates)));
+    if (!plan) return;
+    std::vector<std::string> lines;
+    const RunOutcome planned = run->Run(plan->program, registry, [&](Interpreter& interpreter) {
+      interpreter.RunTopLevel();
+      interpreter.RunSub("XojoUnitPlan");
+      for (const AssertFailure& f : interpreter.failures()) lines.push_back(f.message);
+      interpreter.clearFailures();
+    });
+    if (!planned.clean()) {
+      std::string why = planned.error ? planned.error->what() : planned.internal;
+      compileFailed(controller->name.str() + ".InitializeTestGroups failed: " + why);
+      return;
+    }
+    for (const std::string& line : lines) {
+      const size_t space = line.find(' ');
+      const int at = std::atoi(line.substr(0, space).c_str());
+      if (at < 0 || static_cast<size_t>(at) >= candidates.size()) continue;
+      PlannedGroup group{candidates[at], TestsOf(program, *candidates[at]), {}};
+      group.name = space == std::string::npos ? std::string() : line.substr(space + 1);
+      if (group.name.empty()) group.name = group.cls->name.str();
+      groups.push_back(std::move(group));
+    }
   }
-  // The classes of the compiled program, matched to the plan by name.
+
+  // The framework and a driver Sub per test, run as the program's top level.
+  std::vector<int> raiseLines;  // per test, where its driver raises on what the test raised
+  std::string driver = kFramework;
+  size_t count = 0;
+  for (const PlannedGroup& group : groups)
+    for (const Function* test : group.tests) {
+      int raise = 0;
+      const int first = 1 + static_cast<int>(std::count(driver.begin(), driver.end(), '\n'));
+      driver += Driver(count++, group.cls->name.str(), group.name, *test, raise);
+      raiseLines.push_back(first + raise - 1);
+    }
+  const Sources sources = withUser(driver);
+  std::unique_ptr<Compiled> compiled = compile(sources);
+  if (!compiled) return;
   const size_t firstGroup = report.groups.size();
   for (const PlannedGroup& planned : groups) {
     TestGroupResult& group = report.groups.emplace_back();
-    group.name = planned.cls->name.str();
+    group.name = planned.name;
     group.file = FileOf(framework, planned.cls->pos.line).name;
   }
-  const RunOutcome outcome = run->Run(compiled.program, registry, [&](Interpreter& interpreter) {
+  const RunOutcome outcome = run->Run(compiled->program, registry, [&](Interpreter& interpreter) {
     interpreter.RunTopLevel();
     size_t index = 0;
     for (size_t g = 0; g < groups.size(); ++g) {
