@@ -14,8 +14,8 @@ namespace plughost {
 namespace {
 
 constexpr const char* kScalarTypes[] = {"Integer", "Double", "Single", "Boolean",  "String", "Ptr",    "Color",
-                                        "Currency", "Object", "Int8",   "Int16",    "Int32",  "Int64",  "UInt8",
-                                        "UInt16",  "UInt32", "UInt64", "UInteger", "Byte",   "Short"};
+                                        "Currency", "Variant", "Auto", "Object",   "Int8",   "Int16",  "Int32",
+                                        "Int64",   "UInt8",  "UInt16", "UInt32",   "UInt64", "UInteger", "Byte", "Short"};
 
 bool IsBuiltinFunction(std::string_view name) { return !BuiltinsNamed(name, Form::Function).empty(); }
 
@@ -198,6 +198,9 @@ class Binder {
 
   // Whether a value of type from can be stored where to is declared.
   bool Assignable(const Type& to, const Type& from) const {
+    // A Variant's value is converted where it is stored, and anything goes into one.
+    if ((from.is(TypeKind::Variant) || to.is(TypeKind::Variant)) && !to.is(TypeKind::Void) && !from.is(TypeKind::Void))
+      return true;
     switch (to.kind) {
       case TypeKind::Integer:
       case TypeKind::Double:
@@ -225,6 +228,7 @@ class Binder {
         return from.is(TypeKind::Nil) || (from.is(TypeKind::Array) && to.element->same(*from.element));
       case TypeKind::Void:
       case TypeKind::Nil:
+      case TypeKind::Variant:
         break;
     }
     return false;
@@ -661,6 +665,15 @@ class Binder {
 
   void BindCondition(Expr& condition) {
     BindValue(condition);
+    if (condition.type.is(TypeKind::Variant)) {
+      // Its value is made a Boolean: the node is put below one that converts it.
+      ExprPtr inner(program_.NewExpr(condition.kind, condition.pos));
+      std::swap(*inner, condition);
+      ExprPtr holder = std::move(inner);
+      ConvertedTo(holder, Type::Of(TypeKind::Boolean));
+      std::swap(condition, *holder);
+      return;
+    }
     if (!condition.type.is(TypeKind::Boolean))
       Fail(Start(condition), "type mismatch: a condition is a Boolean, given " + A(condition.type));
   }
@@ -1361,6 +1374,7 @@ class Binder {
     const Form form = type.is(TypeKind::String)  ? Form::StringMethod
                       : type.is(TypeKind::Array) ? Form::ArrayMethod
                       : type.is(TypeKind::Color) ? Form::ColorMethod
+                      : type.is(TypeKind::Variant) ? Form::VariantMethod
                                                  : Form::NumberMethod;
     if (!type.object()) {
       if (!BuiltinsNamed(name, form).empty() && !assigning &&
@@ -1574,8 +1588,21 @@ class Binder {
     return false;
   }
 
+  // The operand converted to a type where it is worked out: a Variant's
+  // value in an operation with a value of a type.
+  void ConvertedTo(ExprPtr& operand, const Type& to) {
+    static const uint8_t kCType = BuiltinIndex(*BuiltinsNamed("CType", Form::Function).front());
+    auto node = program_.NewExpr(ExprKind::Call, operand->pos);
+    node->target = Target::Builtin;
+    node->builtin = kCType;
+    node->type = to;
+    node->height = static_cast<uint8_t>(std::min(255, operand->height + 1));
+    node->call().args.push_back(std::move(operand));
+    operand = std::move(node);
+  }
+
   Type BindBinary(Expr& expr) {
-    const Type left = BindValue(*expr.left);
+    Type left = BindValue(*expr.left);
     expr.target = Target::Primitive;
     if (expr.op == Op::IsA) {
       const Type of = BindType(expr.text, expr.right->pos);
@@ -1591,8 +1618,17 @@ class Binder {
       expr.text = program_.Hold(of.cls.str());
       return expr.type = Type::Of(TypeKind::Boolean);
     }
-    const Type right = BindValue(*expr.right);
-    const auto objectOrNil = [](const Type& t) { return t.object() || t.is(TypeKind::Nil); };
+    Type right = BindValue(*expr.right);
+    if (expr.op != Op::Is && left.is(TypeKind::Variant) != right.is(TypeKind::Variant)) {
+      // A Variant meets a value of a type: its value is made one of that type
+      // first, a Double where the type is a number (so its fraction stays).
+      const auto as = [](const Type& t) { return t.numeric() ? Type::Of(TypeKind::Double) : t; };
+      if (left.is(TypeKind::Variant) && !right.is(TypeKind::Nil)) ConvertedTo(expr.left, left = as(right));
+      if (right.is(TypeKind::Variant) && !left.is(TypeKind::Nil)) ConvertedTo(expr.right, right = as(left));
+    }
+    const auto objectOrNil = [](const Type& t) {
+      return t.object() || t.is(TypeKind::Nil) || t.is(TypeKind::Variant);
+    };
     const std::string mismatch =
         std::string("cannot apply ") + OpText(expr.op) + " to " + A(left) + " and " + A(right);
     switch (expr.op) {
@@ -1617,6 +1653,7 @@ class Binder {
                               ((left.is(TypeKind::Currency) || right.is(TypeKind::Currency)) && money(left) &&
                                money(right)) ||
                               (equality && left.is(TypeKind::Color) && right.is(TypeKind::Color)) ||
+                              (left.is(TypeKind::Variant) && right.is(TypeKind::Variant)) ||
                               (left.is(TypeKind::String) && right.is(TypeKind::String)) ||
                               (equality && left.is(TypeKind::Boolean) && right.is(TypeKind::Boolean)) ||
                               (equality && objectOrNil(left) && objectOrNil(right)) ||

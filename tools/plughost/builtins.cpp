@@ -134,6 +134,38 @@ Value ColorPart(Call& c) {
   return (std::get<ColorValue>(c.args[0]).argb >> kShift) & 0xFF;
 }
 
+// --- Variants.
+
+template <TypeKind kKind>
+Value VariantAs(Call& c) {
+  return c.Convert(std::move(c.args[0]), Type::Of(kKind));
+}
+
+// Variant.Type, as VarType numbers kinds: Nil 0, Integer 3 (Int64), Double
+// 5, Currency 6, String 8, Object 9, Boolean 11, Color 16, Ptr 26, and an
+// array 4096 (Array) plus its elements' kind.
+int64_t KindNumber(const Value& v) {
+  struct Visitor {
+    int64_t operator()(std::monostate) const { return 0; }
+    int64_t operator()(int64_t) const { return 3; }
+    int64_t operator()(double) const { return 5; }
+    int64_t operator()(bool) const { return 11; }
+    int64_t operator()(const Str&) const { return 8; }
+    int64_t operator()(const PtrValue&) const { return 26; }
+    int64_t operator()(const xhost::ObjectRef& o) const { return o ? 9 : 0; }
+    int64_t operator()(const ArrayRef& a) const {
+      return 4096 + (a && !a->items.empty() ? KindNumber(a->items.front()) : 0);
+    }
+    int64_t operator()(const Alias& a) const { return KindNumber(*a.to); }
+    int64_t operator()(const ScriptRef&) const { return 9; }
+    int64_t operator()(const ColorValue&) const { return 16; }
+    int64_t operator()(const CurrencyValue&) const { return 6; }
+  };
+  return std::visit(Visitor{}, static_cast<const ValueBase&>(v));
+}
+
+Value VarType(Call& c) { return KindNumber(c.args[0]); }
+
 // --- Strings.
 
 std::vector<std::string_view> Fields(std::string_view s, std::string_view separator) {
@@ -458,24 +490,25 @@ Value Failed(Call& c, const std::string& failure, size_t messageAt) {
   c.AssertFailed(message.empty() ? failure : message + ": " + failure);
   return Nothing();
 }
+// XojoUnit's Pass: every assertion that holds counts as one.
+Value Passed(Call& c) {
+  c.AssertPassed();
+  return Nothing();
+}
 Value Check(Call& c, bool holds, const std::string& failure, size_t messageAt) {
-  return holds ? Nothing() : Failed(c, failure, messageAt);
+  return holds ? Passed(c) : Failed(c, failure, messageAt);
 }
 
-Value AreEqual(Call& c) { return Equal(c) ? Nothing() : Failed(c, EqualMessage(c), 2); }
-Value AreEqualWithin(Call& c) {
-  return WithinTolerance(c, c.number(2)) ? Nothing() : Failed(c, EqualMessage(c), 3);
-}
+Value AreEqual(Call& c) { return Check(c, Equal(c), EqualMessage(c), 2); }
+Value AreEqualWithin(Call& c) { return Check(c, WithinTolerance(c, c.number(2)), EqualMessage(c), 3); }
 Value AreNotEqual(Call& c) {
-  if (!Equal(c)) return Nothing();
+  if (!Equal(c)) return Passed(c);
   // XojoUnit's own text, its missing quote included.
   if (std::holds_alternative<Str>(c.args[1]))
     return Failed(c, "The Strings '" + Shown(c, 1) + " are equal but shouldn't be", 2);
   return Failed(c, EqualMessage(c), 2);
 }
-Value AreNotEqualWithin(Call& c) {
-  return WithinTolerance(c, c.number(2)) ? Failed(c, EqualMessage(c), 3) : Nothing();
-}
+Value AreNotEqualWithin(Call& c) { return Check(c, !WithinTolerance(c, c.number(2)), EqualMessage(c), 3); }
 Value IsTrue(Call& c) { return Check(c, c.boolean(0), "[true] expected, but was [false].", 1); }
 Value IsFalse(Call& c) { return Check(c, !c.boolean(0), "[false] expected, but was [true].", 1); }
 Value IsNil(Call& c) { return Check(c, !Identity(c.args[0]), "Object was expected to be [nil], but was not.", 1); }
@@ -495,7 +528,11 @@ Value AreDifferentString(Call& c) {
 }
 // Fail(failMessage [, message]): the failure text comes first.
 Value Fail(Call& c) { return Failed(c, c.string(0).str(), 1); }
-Value Pass(Call&) { return Nothing(); }
+Value Pass(Call& c) { return Passed(c); }
+// FailCount: the failures of the test so far; Failed: whether the latest
+// assertion failed, from one test to the next, as XojoUnit keeps it.
+Value FailCount(Call& c) { return c.AssertFailCount(); }
+Value LastFailed(Call& c) { return c.AssertLastFailed(); }
 // A line for the test's report, trimmed; an empty one is left out.
 Value Message(Call& c) {
   std::string_view text = c.text(0);
@@ -562,6 +599,14 @@ constexpr BuiltinRow kBuiltins[] = {
     {"EncodeHex", Form::Function, "sb?", 's', EncodeHex},
     {"DecodeHex", Form::Function, "s", 's', DecodeHex},
     {"RGB", Form::Function, "iiii?", 'c', RGB},
+    {"VarType", Form::Function, "a", 'i', VarType},
+    {"Type", Form::VariantMethod, "a", 'i', VarType},
+    {"IntegerValue", Form::VariantMethod, "a", 'i', VariantAs<TypeKind::Integer>},
+    {"DoubleValue", Form::VariantMethod, "a", 'd', VariantAs<TypeKind::Double>},
+    {"StringValue", Form::VariantMethod, "a", 's', VariantAs<TypeKind::String>},
+    {"BooleanValue", Form::VariantMethod, "a", 'b', VariantAs<TypeKind::Boolean>},
+    {"ColorValue", Form::VariantMethod, "a", 'c', VariantAs<TypeKind::Color>},
+    {"IsNull", Form::VariantMethod, "a", 'b', [](Call& c) -> Value { return KindNumber(c.args[0]) == 0; }},
     {"Red", Form::ColorMethod, "c", 'i', ColorPart<16>},
     {"Green", Form::ColorMethod, "c", 'i', ColorPart<8>},
     {"Blue", Form::ColorMethod, "c", 'i', ColorPart<0>},
@@ -660,6 +705,8 @@ constexpr BuiltinRow kBuiltins[] = {
     {"Fail", Form::Assert, "ss?", 'v', Fail},
     {"Pass", Form::Assert, "s?", 'v', Pass},
     {"Message", Form::Assert, "s", 'v', Message},
+    {"FailCount", Form::Assert, "", 'i', FailCount},
+    {"Failed", Form::Assert, "", 'b', LastFailed},
     // The work of the library classes written in the script language.
     {"MidB", Form::Library, "sii", 's', MidB},
     {"RegExSearch", Form::Library, "sosi", 'I', RegExSearch},

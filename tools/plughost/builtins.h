@@ -26,6 +26,7 @@ enum class Form : uint8_t {
   ArrayMethod,
   NumberMethod,
   ColorMethod,
+  VariantMethod,
   System,
   Assert,
   EndOfLine,
@@ -69,6 +70,9 @@ class BuiltinCall {
   void Log(const std::string& line);    // to standard error, in order with the plug-in's log
   void AssertFailed(std::string message);
   void AssertNote(std::string message);  // Assert.Message: a line for the report, no failure
+  void AssertPassed();
+  int64_t AssertFailCount() const;  // since the failures were last cleared
+  bool AssertLastFailed() const;
 
  private:
   Interpreter& in_;

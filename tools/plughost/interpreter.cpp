@@ -1126,6 +1126,25 @@ Value Interpreter::EvalBinary(const Expr& expr) {
 bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
   int order = 0;  // <0, 0, >0; NaN compares as unordered
   bool unordered = false;
+  const auto number = [](const Value& v) {
+    return std::holds_alternative<int64_t>(v) || std::holds_alternative<double>(v) ||
+           std::holds_alternative<CurrencyValue>(v);
+  };
+  if (left.index() != right.index() && !(number(left) && number(right))) {
+    // Two Variants holding values of different kinds: text compares as
+    // text, anything else is unequal (Nil is equal to Nil only).
+    const bool text = std::holds_alternative<Str>(left) || std::holds_alternative<Str>(right);
+    const bool references = !number(left) && !number(right) && !text && !std::holds_alternative<bool>(left) &&
+                            !std::holds_alternative<bool>(right) && !std::holds_alternative<ColorValue>(left) &&
+                            !std::holds_alternative<ColorValue>(right);
+    if (text) {
+      const int c = CompareFolded(Text(left, 0, false), Text(right, 0, false));
+      order = c < 0 ? -1 : c > 0 ? 1 : 0;
+    } else if (!references) {
+      order = 1;
+    }
+    if (text || !references) return Holds(OperatorOf(op), order);
+  }
   if (std::holds_alternative<int64_t>(left) && std::holds_alternative<int64_t>(right)) {
     const int64_t l = std::get<int64_t>(left), r = std::get<int64_t>(right);
     order = l < r ? -1 : l > r ? 1 : 0;
@@ -1394,7 +1413,15 @@ void BuiltinCall::Log(const std::string& text) {
   std::cerr << text << std::endl;
 }
 
-void BuiltinCall::AssertFailed(std::string message) { in_.failures_.push_back(AssertFailure{line(), std::move(message)}); }
+void BuiltinCall::AssertFailed(std::string message) {
+  in_.failures_.push_back(AssertFailure{line(), std::move(message)});
+  in_.lastAssertFailed_ = true;
+}
+void BuiltinCall::AssertPassed() { in_.lastAssertFailed_ = false; }
+int64_t BuiltinCall::AssertFailCount() const {
+  return std::count_if(in_.failures_.begin(), in_.failures_.end(), [](const AssertFailure& f) { return !f.note; });
+}
+bool BuiltinCall::AssertLastFailed() const { return in_.lastAssertFailed_; }
 void BuiltinCall::AssertNote(std::string message) {
   in_.failures_.push_back(AssertFailure{line(), std::move(message), true});
 }
@@ -1556,11 +1583,28 @@ Value Interpreter::Convert(Value value, const Type& to, int line) {
     if (to.is(TypeKind::Integer)) return Narrow(c->scaled / CurrencyValue::kScale, to);
     value = static_cast<double>(c->scaled) / CurrencyValue::kScale;
   }
+  // What only a Variant holds: text read as a number, a Boolean as 1 or 0.
+  if (to.numeric() || to.is(TypeKind::Currency)) {
+    if (const Str* s = std::get_if<Str>(&value)) value = ValOf(s->view());
+    if (const bool* b = std::get_if<bool>(&value)) value = int64_t{*b ? 1 : 0};
+    if (const xhost::ObjectRef* nil = std::get_if<xhost::ObjectRef>(&value); nil && !nil->get()) value = int64_t{0};
+  }
   switch (to.kind) {
+    case TypeKind::Variant:
+      return value;
     case TypeKind::Currency:
       if (std::holds_alternative<int64_t>(value) || std::holds_alternative<double>(value))
         return ToCurrency(Scaled(value), line);
       return value;
+    case TypeKind::Boolean:
+      if (const Str* s = std::get_if<Str>(&value)) return EqualsNoCase(s->view(), "True");
+      if (const int64_t* i = std::get_if<int64_t>(&value)) return *i != 0;
+      if (const double* d = std::get_if<double>(&value)) return *d != 0;
+      if (std::holds_alternative<xhost::ObjectRef>(value)) return false;
+      return value;
+    case TypeKind::Object:
+      if (std::holds_alternative<xhost::ObjectRef>(value) || std::holds_alternative<ScriptRef>(value)) return value;
+      RaiseNew("TypeMismatchException", "the Variant holds no object", line);
     case TypeKind::Integer:
       if (const double* d = std::get_if<double>(&value)) {
         // Xojo drops the fraction.
@@ -1588,7 +1632,7 @@ Value Interpreter::Convert(Value value, const Type& to, int line) {
       }
       return value;
     case TypeKind::String:
-      if (std::holds_alternative<xhost::ObjectRef>(value)) return Text(value, line, false);
+      if (!std::holds_alternative<Str>(value)) return Text(value, line, false);
       return value;
     default:
       return value;

@@ -306,6 +306,7 @@ class Interpreter {
   size_t stackBudget_ = 0;
   xhost::crash::Context& crash_;  // where a crash or time-out report finds the script's line
   std::vector<AssertFailure> failures_;
+  bool lastAssertFailed_ = false;  // Assert.Failed: kept from test to test
 };
 
 }  // namespace plughost

@@ -37,3 +37,13 @@ Sub TextsTest()
   Assert.Message("  a line for the report  ")
   Assert.Message("   ")
 End Sub
+
+Sub CountsTest()
+  Assert.AreEqual(0, Assert.FailCount, "none yet")
+  Assert.Fail("one")
+  Assert.IsTrue(Assert.Failed, "the latest assertion failed")
+  Assert.AreEqual(1, Assert.FailCount)
+  Assert.IsFalse(Assert.Failed, "the latest assertion, the one before, held")
+  Assert.Fail("two")
+  Assert.AreEqual(2, Assert.FailCount)
+End Sub
