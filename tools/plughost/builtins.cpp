@@ -452,6 +452,11 @@ Value DebugLog(Call& c) {
 std::string Shown(Call& c, size_t i) {
   const Value& v = c.args[i];
   if (c.typeOf(i).is(TypeKind::Double)) return FormatMask(c.number(i), "#########.##########");
+  if (const ColorValue* color = std::get_if<ColorValue>(&v)) {
+    // XojoUnit leaves the transparency out.
+    const auto part = [&](int shift) { return std::to_string((color->argb >> shift) & 0xFF); };
+    return "RGB(" + part(16) + ", " + part(8) + ", " + part(0) + ")";
+  }
   if (const Str* s = std::get_if<Str>(&v)) return s->str();
   return c.Shown(v, &c.typeOf(i));
 }
@@ -462,7 +467,8 @@ std::string EqualMessage(Call& c) { return "Expected [" + Shown(c, 0) + "] but w
 // default tolerance is 1e-8 itself.
 constexpr double kTolerance = 0.00000001;
 bool DoubleCompare(Call& c) {
-  return c.typeOf(0).is(TypeKind::Double) || c.typeOf(1).is(TypeKind::Double);
+  return c.typeOf(0).numeric() && c.typeOf(1).numeric() &&
+         (c.typeOf(0).is(TypeKind::Double) || c.typeOf(1).is(TypeKind::Double));
 }
 bool WithinTolerance(Call& c, double tolerance) {
   return std::fabs(c.number(0) - c.number(1)) <= std::fabs(tolerance) + kTolerance;
@@ -500,6 +506,34 @@ Value Check(Call& c, bool holds, const std::string& failure, size_t messageAt) {
 }
 
 Value AreEqual(Call& c) { return Check(c, Equal(c), EqualMessage(c), 2); }
+
+// AreEqual of two arrays of Integers, Doubles or Strings: the same last
+// index, then each element equal by <> (Strings without letter case,
+// Doubles exactly), in XojoUnit's words.
+Value AreEqualArrays(Call& c) {
+  const Type* element = c.typeOf(0).element;
+  const std::vector<Value>& expected = std::get<ArrayRef>(c.args[0])->items;
+  const std::vector<Value>& actual = std::get<ArrayRef>(c.args[1])->items;
+  // The Double overload says "Integer" too.
+  const std::string kind = element && element->is(TypeKind::String) ? "String" : "Integer";
+  if (expected.size() != actual.size())
+    return Failed(c, "Expected " + kind + " array Ubound [" + std::to_string(static_cast<int64_t>(expected.size()) - 1) +
+                         "] but was [" + std::to_string(static_cast<int64_t>(actual.size()) - 1) + "].",
+                  2);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const Str* a = std::get_if<Str>(&expected[i]);
+    const Str* b = std::get_if<Str>(&actual[i]);
+    const bool same = a && b ? CompareFolded(a->view(), b->view()) == 0 : c.Compare(Op::Equal, expected[i], actual[i]);
+    if (same) continue;
+    const auto shown = [&](const Value& v) {
+      if (const double* d = std::get_if<double>(&v)) return FormatDouble(*d);
+      return c.Shown(v, element);
+    };
+    const std::string at = "Array(" + std::to_string(i) + ") = '";
+    return Failed(c, "Expected [" + at + shown(expected[i]) + "'] but was [" + at + shown(actual[i]) + "'].", 2);
+  }
+  return Passed(c);
+}
 Value AreEqualWithin(Call& c) { return Check(c, WithinTolerance(c, c.number(2)), EqualMessage(c), 3); }
 Value AreNotEqual(Call& c) {
   if (!Equal(c)) return Passed(c);
@@ -688,6 +722,7 @@ constexpr BuiltinRow kBuiltins[] = {
     // What s.Compare(other, option) takes: 1 compares letter case too.
     {"CaseInsensitive", Form::ComparisonOptions, "", 'i', [](Call&) -> Value { return int64_t{0}; }},
     {"CaseSensitive", Form::ComparisonOptions, "", 'i', [](Call&) -> Value { return int64_t{1}; }},
+    {"AreEqual", Form::Assert, "AAs?", 'v', AreEqualArrays},
     {"AreEqual", Form::Assert, "aas?", 'v', AreEqual},
     {"AreEqual", Form::Assert, "nnns?", 'v', AreEqualWithin},
     {"AreNotEqual", Form::Assert, "aas?", 'v', AreNotEqual},
