@@ -183,6 +183,7 @@ class Binder {
     if (!scalar.is(TypeKind::Void)) return scalar;
     if (EqualsNoCase(name, "Object")) return Type::Class("Object");
     if (const ClassRecord* record = ScriptClass(name)) return Type::Class(record->name());
+    if (EqualsNoCase(name, "Dictionary")) return Type::Class("Dictionary");
     if (const ClassInfo* cls = registry_.findClass(name)) return Type::Class(cls->name);
     std::vector<std::string> names(std::begin(kScalarTypes), std::end(kScalarTypes));
     for (const std::string& n : registry_.classNames()) names.push_back(n);
@@ -220,6 +221,8 @@ class Binder {
         if (from.is(TypeKind::Nil)) return true;
         if (!from.object()) return false;
         const ClassRecord* target = ScriptClass(to.cls.str());
+        if (EqualsNoCase(from.cls, "Dictionary") || EqualsNoCase(to.cls, "Dictionary"))
+          return EqualsNoCase(from.cls, to.cls) || EqualsNoCase(to.cls, "Object");
         if (const ClassRecord* source = ScriptClass(from.cls.str()))
           return EqualsNoCase(to.cls, "Object") || (target && source->IsA(*target));
         return !target && registry_.derivesFrom(from.cls, to.cls);
@@ -887,6 +890,17 @@ class Binder {
         if (!target.call().property->writable) Fail(target.pos, target.text + " is read-only");
         return target.type;
       case ExprKind::Call:
+        if (target.left && target.left->kind == ExprKind::Member && EqualsNoCase(target.left->text, "Value") &&
+            target.call().args.size() == 1) {
+          // d.Value(key) = value: the Dictionary's entry for the key.
+          Expr& dictionary = *target.left->left;
+          if (BindValue(dictionary).object() && EqualsNoCase(dictionary.type.cls, "Dictionary")) {
+            BindValue(*target.call().args.front());
+            target.target = Target::DictionaryStore;
+            target.call().receiver = &dictionary;
+            return target.type = Type::Of(TypeKind::Variant);
+          }
+        }
         BindExpr(target);
         if (target.target == Target::BlockDouble || target.target == Target::BlockByte ||
             target.target == Target::ArrayElement)
@@ -1188,6 +1202,10 @@ class Binder {
         return expr.type = Type::Of(TypeKind::Boolean);
       case 'c':
         return expr.type = Type::Of(TypeKind::Color);
+      case 'a':
+        return expr.type = Type::Of(TypeKind::Variant);
+      case 'K':
+        return expr.type = Type::ArrayOf(Type::Of(TypeKind::Variant));
       case 'v':
         return expr.type = Type::Of(TypeKind::Void);
       case 'e':
@@ -1287,6 +1305,11 @@ class Binder {
 
   Type BindNew(Expr& expr) {
     if (const ClassRecord* record = ScriptClass(expr.text)) return BindNewScript(expr, *record);
+    if (EqualsNoCase(expr.text, "Dictionary")) {
+      if (!expr.call().args.empty()) Fail(expr.pos, "New Dictionary takes no values here: add them with Value(key) = value");
+      expr.target = Target::NewDictionary;
+      return expr.type = Type::Class("Dictionary");
+    }
     const Type type = BindType(expr.text, expr.pos);
     if (!type.object() || EqualsNoCase(type.cls, "Object"))
       Fail(expr.pos, "New makes objects, not " + A(type));
@@ -1368,6 +1391,17 @@ class Binder {
     if (const ClassRecord* record = ScriptClassOf(type)) {
       if (!ClassMember(node, *record, &recv, name, call, assigning, Way::Object))
         Fail(call ? node.left->pos : node.pos, record->name() + " has no member " + name);
+      return;
+    }
+    if (type.object() && EqualsNoCase(type.cls, "Dictionary")) {
+      if (BuiltinsNamed(name, Form::DictionaryMethod).empty()) {
+        std::vector<std::string> names;
+        for (const BuiltinRow& b : Builtins())
+          if (b.form == Form::DictionaryMethod) names.push_back(b.name);
+        Fail(call ? node.left->pos : node.pos, "Dictionary has no member " + name + DidYouMean(name, names));
+      }
+      if (assigning) Fail(node.pos, "cannot assign to " + name + ": write Value(key) = value");
+      BindBuiltin(node, Form::DictionaryMethod, name, &recv);
       return;
     }
     const Pos at = call ? node.left->pos : node.pos;

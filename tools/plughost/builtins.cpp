@@ -158,6 +158,7 @@ int64_t KindNumber(const Value& v) {
     }
     int64_t operator()(const Alias& a) const { return KindNumber(*a.to); }
     int64_t operator()(const ScriptRef&) const { return 9; }
+    int64_t operator()(const DictionaryRef&) const { return 9; }
     int64_t operator()(const ColorValue&) const { return 16; }
     int64_t operator()(const CurrencyValue&) const { return 6; }
   };
@@ -165,6 +166,46 @@ int64_t KindNumber(const Value& v) {
 }
 
 Value VarType(Call& c) { return KindNumber(c.args[0]); }
+
+// --- Dictionary.
+
+DictionaryData& DictionaryOf(Call& c) {
+  DictionaryRef* d = std::get_if<DictionaryRef>(&c.args[0]);
+  if (!d) c.Raise("NilObjectException", "the Dictionary is Nil");
+  return *d->get();
+}
+
+Value DictionaryValue(Call& c) {
+  const Value* found = DictionaryOf(c).Find(c.args[1]);
+  if (!found) c.Raise("KeyNotFoundException", "the Dictionary has no key " + c.Shown(c.args[1], nullptr));
+  return *found;
+}
+
+Value DictionaryLookup(Call& c) {
+  const Value* found = DictionaryOf(c).Find(c.args[1]);
+  return found ? *found : std::move(c.args[2]);
+}
+
+Value DictionaryRemove(Call& c) {
+  if (!DictionaryOf(c).Remove(c.args[1]))
+    c.Raise("KeyNotFoundException", "the Dictionary has no key " + c.Shown(c.args[1], nullptr));
+  return Nothing();
+}
+
+template <bool kKeys>
+Value DictionaryItems(Call& c) {
+  auto items = ArrayRef::Make();
+  for (const auto& [key, value] : DictionaryOf(c).entries) items->items.push_back(kKeys ? key : value);
+  return items;
+}
+
+Value DictionaryKey(Call& c) {
+  DictionaryData& d = DictionaryOf(c);
+  const int64_t i = c.integer(1);
+  if (i < 0 || static_cast<uint64_t>(i) >= d.entries.size())
+    c.Raise("OutOfBoundsException", "the Dictionary has no key at " + std::to_string(i));
+  return d.entries[static_cast<size_t>(i)].first;
+}
 
 // --- Strings.
 
@@ -633,6 +674,22 @@ constexpr BuiltinRow kBuiltins[] = {
     {"EncodeHex", Form::Function, "sb?", 's', EncodeHex},
     {"DecodeHex", Form::Function, "s", 's', DecodeHex},
     {"RGB", Form::Function, "iiii?", 'c', RGB},
+    // A Dictionary's receiver is an object (Nil raises NilObjectException), its keys and values any value.
+    {"Value", Form::DictionaryMethod, "oa", 'a', DictionaryValue},
+    {"Lookup", Form::DictionaryMethod, "oaa", 'a', DictionaryLookup},
+    {"HasKey", Form::DictionaryMethod, "oa", 'b', [](Call& c) -> Value { return DictionaryOf(c).Find(c.args[1]) != nullptr; }},
+    {"Remove", Form::DictionaryMethod, "oa", 'v', DictionaryRemove},
+    {"RemoveAll", Form::DictionaryMethod, "o", 'v', [](Call& c) -> Value {
+       DictionaryData& d = DictionaryOf(c);
+       d.entries.clear();
+       d.index.clear();
+       return Nothing();
+     }},
+    {"KeyCount", Form::DictionaryMethod, "o", 'i', [](Call& c) -> Value { return static_cast<int64_t>(DictionaryOf(c).entries.size()); }},
+    {"Count", Form::DictionaryMethod, "o", 'i', [](Call& c) -> Value { return static_cast<int64_t>(DictionaryOf(c).entries.size()); }},
+    {"Keys", Form::DictionaryMethod, "o", 'K', DictionaryItems<true>},
+    {"Values", Form::DictionaryMethod, "o", 'K', DictionaryItems<false>},
+    {"Key", Form::DictionaryMethod, "oi", 'a', DictionaryKey},
     {"VarType", Form::Function, "a", 'i', VarType},
     {"Type", Form::VariantMethod, "a", 'i', VarType},
     {"IntegerValue", Form::VariantMethod, "a", 'i', VariantAs<TypeKind::Integer>},

@@ -27,6 +27,7 @@ enum class Form : uint8_t {
   NumberMethod,
   ColorMethod,
   VariantMethod,
+  DictionaryMethod,
   System,
   Assert,
   EndOfLine,
@@ -83,8 +84,9 @@ using BuiltinRun = Value (*)(BuiltinCall&);
 // params: one letter per parameter, '?' after one makes it optional:
 // s String, i Integer, n number, b Boolean, c Color, a any value, o an object
 // or Nil, A an array, S an array of Strings, e an element of the receiving
-// array. result: s, i, d, b, c, v (nothing), e (an element), S (an array of
-// Strings), I (an array of Integers), x (worked out by the binder).
+// array. result: s, i, d, b, c, a (a Variant), v (nothing), e (an element),
+// S (an array of Strings), I (an array of Integers), K (an array of
+// Variants), x (worked out by the binder).
 struct BuiltinRow {
   const char* name;
   Form form;

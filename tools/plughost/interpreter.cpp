@@ -518,6 +518,15 @@ void Interpreter::ExecAssign(const Stmt& statement) {
       FieldOf(target, holder) = std::move(value);
       return;
     }
+    case Target::DictionaryStore: {
+      Value dictionary = Eval(*target.call().receiver);
+      Value key = Eval(*target.call().args.front());
+      Value value = Eval(*statement.value);
+      DictionaryRef* d = std::get_if<DictionaryRef>(&dictionary);
+      if (!d) RaiseNew("NilObjectException", "the Dictionary is Nil", line);
+      (*d)->Set(std::move(key), std::move(value));
+      return;
+    }
     case Target::ScriptSetter: {
       Value value = Eval(*statement.value);
       Value holder;
@@ -927,6 +936,7 @@ Value Interpreter::Eval(const Expr& expr) {
     case Target::ModuleProperty:
       return GetProperty(expr);
     case Target::NewMemoryBlock:
+    case Target::NewDictionary:
     case Target::NewException:
     case Target::Cast:
     case Target::BlockSize:
@@ -949,7 +959,8 @@ Value Interpreter::Eval(const Expr& expr) {
     case Target::RaiseEvent:
       return RaiseScriptEvent(expr);
     case Target::ScriptSetter:
-      break;
+    case Target::DictionaryStore:
+      break;  // assignment targets
     case Target::Builtin:
       return EvalBuiltin(expr);
     case Target::None:
@@ -963,6 +974,8 @@ Value Interpreter::Eval(const Expr& expr) {
 Value Interpreter::EvalRare(const Expr& expr) {
   const int line = expr.pos.line;
   switch (expr.target) {
+    case Target::NewDictionary:
+      return DictionaryRef::Make();
     case Target::NewMemoryBlock: {
       const int64_t size = std::get<int64_t>(Eval(*expr.call().args.front()));
       if (size < 0) RaiseNew("InvalidArgumentException", "a MemoryBlock cannot have " + std::to_string(size) + " bytes", line);
@@ -991,6 +1004,7 @@ Value Interpreter::EvalRare(const Expr& expr) {
       // A script object is an Object, and what its class is and implements.
       const Value value = Eval(*expr.left);
       const ScriptRef* object = std::get_if<ScriptRef>(&value);
+      if (std::holds_alternative<DictionaryRef>(value)) return !expr.call().record;
       if (!object) return !expr.call().record && ObjectOf(value) != nullptr;
       return !expr.call().record || (*object)->cls->IsA(*expr.call().record);
     }
@@ -1076,7 +1090,9 @@ Value Interpreter::EvalBinary(const Expr& expr) {
   const int line = expr.pos.line;
   if (expr.op == Op::IsA) {
     Value holder;
-    const REALobject object = ObjectOf(Borrow(*expr.left, holder));
+    const Value& tested = Borrow(*expr.left, holder);
+    if (EqualsNoCase(expr.text, "Dictionary")) return std::holds_alternative<DictionaryRef>(tested);
+    const REALobject object = ObjectOf(tested);
     return object != nullptr && Guarded(line, [&] { return host_.isA(object, expr.text); });
   }
   if (OperatorOf(expr.op).comparison() && expr.left->type.numeric() && expr.right->type.numeric()) {
@@ -1109,6 +1125,9 @@ Value Interpreter::EvalBinary(const Expr& expr) {
       const ScriptRef* l = std::get_if<ScriptRef>(&left);
       const ScriptRef* r = std::get_if<ScriptRef>(&right);
       if (l || r) return l && r && l->get() == r->get();
+      const DictionaryRef* ld = std::get_if<DictionaryRef>(&left);
+      const DictionaryRef* rd = std::get_if<DictionaryRef>(&right);
+      if (ld || rd) return ld && rd && ld->get() == rd->get();
       return ObjectOf(left) == ObjectOf(right) && std::get_if<ArrayRef>(&left) == nullptr;
     }
     case Op::Equal:
@@ -1170,6 +1189,7 @@ bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
       if (const PtrValue* p = std::get_if<PtrValue>(&v)) return p->address;
       if (const ArrayRef* a = std::get_if<ArrayRef>(&v)) return a->get();
       if (const ScriptRef* o = std::get_if<ScriptRef>(&v)) return o->get();
+      if (const DictionaryRef* o = std::get_if<DictionaryRef>(&v)) return o->get();
       return ObjectOf(v);
     };
     order = address(left) == address(right) ? 0 : 1;
@@ -1362,7 +1382,8 @@ void FrameStack::Pop(Value* frame, size_t count) {
   // overwritten by the declaration or parameter that next uses its slot.
   for (size_t i = 0; i < count; ++i)
     if (std::holds_alternative<Str>(frame[i]) || std::holds_alternative<xhost::ObjectRef>(frame[i]) ||
-        std::holds_alternative<ArrayRef>(frame[i]) || std::holds_alternative<ScriptRef>(frame[i]))
+        std::holds_alternative<ArrayRef>(frame[i]) || std::holds_alternative<ScriptRef>(frame[i]) ||
+        std::holds_alternative<DictionaryRef>(frame[i]))
       frame[i] = std::monostate{};
   chunks_[current_].used -= count;
   while (current_ > 0 && chunks_[current_].used == 0) --current_;
@@ -1603,7 +1624,9 @@ Value Interpreter::Convert(Value value, const Type& to, int line) {
       if (std::holds_alternative<xhost::ObjectRef>(value)) return false;
       return value;
     case TypeKind::Object:
-      if (std::holds_alternative<xhost::ObjectRef>(value) || std::holds_alternative<ScriptRef>(value)) return value;
+      if (std::holds_alternative<xhost::ObjectRef>(value) || std::holds_alternative<ScriptRef>(value) ||
+          std::holds_alternative<DictionaryRef>(value))
+        return value;
       RaiseNew("TypeMismatchException", "the Variant holds no object", line);
     case TypeKind::Integer:
       if (const double* d = std::get_if<double>(&value)) {
@@ -1653,6 +1676,7 @@ xhost::Value Interpreter::ToHost(Value value) {
     xhost::Value operator()(Alias& a) const { return operator()(*a.to); }
     // The binder lets none of these through to a plug-in.
     xhost::Value operator()(ScriptRef&) const { return xhost::Nothing{}; }
+    xhost::Value operator()(DictionaryRef&) const { return xhost::Nothing{}; }
     xhost::Value operator()(ColorValue&) const { return xhost::Nothing{}; }
     xhost::Value operator()(CurrencyValue&) const { return xhost::Nothing{}; }
     xhost::Value operator()(Value& v) const { return std::visit(*this, static_cast<ValueBase&>(v)); }
@@ -1724,6 +1748,10 @@ std::string Interpreter::Text(const Value& value, int line, bool printing, const
   if (std::holds_alternative<std::monostate>(value)) return "";
   if (const ColorValue* c = std::get_if<ColorValue>(&value)) return ColorText(c->argb);
   if (const CurrencyValue* c = std::get_if<CurrencyValue>(&value)) return CurrencyText(c->scaled);
+  if (std::holds_alternative<DictionaryRef>(value)) {
+    if (printing) return "<Dictionary>";
+    throw RunError(line, "a Dictionary cannot be used as a String");
+  }
   if (const ScriptRef* o = std::get_if<ScriptRef>(&value)) {
     if (printing) return "<" + (*o)->cls->name() + ">";
     throw RunError(line, "a " + (*o)->cls->name() + " cannot be used as a String");

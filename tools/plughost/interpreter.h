@@ -9,6 +9,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -104,6 +105,37 @@ class ScriptRef {
   ScriptObject* object_ = nullptr;
 };
 
+struct DictionaryData;
+// A Dictionary: counted like an array, one pointer.
+class DictionaryRef {
+ public:
+  DictionaryRef() = default;
+  static DictionaryRef Make();
+  DictionaryRef(const DictionaryRef& other) : data_(other.data_) {
+    if (data_) Retain(data_);
+  }
+  DictionaryRef(DictionaryRef&& other) noexcept : data_(std::exchange(other.data_, nullptr)) {}
+  DictionaryRef& operator=(const DictionaryRef& other) {
+    DictionaryRef(other).swap(*this);
+    return *this;
+  }
+  DictionaryRef& operator=(DictionaryRef&& other) noexcept {
+    DictionaryRef(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~DictionaryRef() {
+    if (data_) Release(data_);
+  }
+  void swap(DictionaryRef& other) noexcept { std::swap(data_, other.data_); }
+  DictionaryData* get() const { return data_; }
+  DictionaryData* operator->() const { return data_; }
+
+ private:
+  static void Retain(DictionaryData* data);
+  static void Release(DictionaryData* data);
+  DictionaryData* data_ = nullptr;
+};
+
 struct Value;
 // A ByRef parameter's slot: the caller's variable.
 struct Alias {
@@ -112,7 +144,7 @@ struct Alias {
 
 // A value as the script holds it; Nil is an ObjectRef holding nil.
 using ValueBase = std::variant<std::monostate, int64_t, double, bool, Str, PtrValue, xhost::ObjectRef, ArrayRef,
-                               Alias, ScriptRef, ColorValue, CurrencyValue>;
+                               Alias, ScriptRef, ColorValue, CurrencyValue, DictionaryRef>;
 struct Value : ValueBase {
   using ValueBase::ValueBase;
   using ValueBase::operator=;
@@ -121,6 +153,21 @@ struct Value : ValueBase {
 struct ArrayData {
   std::vector<Value> items;
   uint32_t refs = 1;
+};
+
+// A Dictionary's entries in the order they were added, found by their
+// keys' identity: a number by its value (1 and 1.0 are one key), text
+// without regard to letter case, as Xojo's Dictionary compares them, an
+// object by its reference.
+struct DictionaryData {
+  std::vector<std::pair<Value, Value>> entries;
+  std::unordered_map<std::string, size_t> index;  // identity to place in entries
+  uint32_t refs = 1;
+
+  static std::string Identity(const Value& key);
+  const Value* Find(const Value& key) const;
+  void Set(Value key, Value value);
+  bool Remove(const Value& key);
 };
 
 struct ScriptObject {
