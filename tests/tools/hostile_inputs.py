@@ -62,6 +62,14 @@ def main():
     write("no-tests.xs", b"Sub Helper()\nEnd Sub\n")
     write("latin1.xs", b'Sub Latin1Test()\n  Assert.AreEqual("caf\xe9", "cafe", "na\xefve")\nEnd Sub\n')
     write("broken.xs", b"Sub BrokenTest()\n  Print(\nEnd Sub\n")
+    os.makedirs("groups", exist_ok=True)
+    write("groups/Odd.xojo_code",
+          b"#tag Class\nProtected Class Odd\nInherits TestGroup\n"
+          b"\t#tag Method, Flags = &h0\n\t\tSub EmptyTest()\n\t\tEnd Sub\n\t#tag EndMethod\n"
+          b"\t#tag Method, Flags = &h0\n\t\tSub BytesTest()\n\t\t  Assert.Fail(\"]]> <&caf\xe9\" + Chr(1))\n"
+          b"\t\tEnd Sub\n\t#tag EndMethod\n"
+          b"\t#tag Method, Flags = &h0\n\t\tSub LeftOutTest()\n\t\t  Assert.Pass\n\t\tEnd Sub\n\t#tag EndMethod\n"
+          b"End Class\n#tag EndClass\n")
     write("states.xs", b"Sub EmptyTest()\nEnd Sub\nSub LeftOutTest()\n  Assert.Fail(\"<&]]>\")\nEnd Sub\n")
     with open("huge.xs", "wb") as f:
         f.truncate((64 << 20) + 1)  # sparse: no disk used
@@ -124,6 +132,8 @@ def main():
          r"^broken\.xs:2:9: error: expected an expression", {"junit": "states.xml"}),
         ("JUnit: a report that cannot be written", ["test", "--junit", "folder.xs", "latin1.xs"], 2,
          r"^plughost: cannot write folder\.xs: Is a directory\n$" if POSIX else r"^plughost: cannot write folder\.xs: "),
+        ("JUnit: a test group's every state, and bytes XML cannot hold raw",
+         ["test", "--junit", "groups.xml", "-x", "Odd.LeftOut", "groups"], 6, r"^$", {"counts": "groups.xml"}),
         ("JUnit: a plug-in that does not load", ["test", "--junit", "unloadable.xml", "text.so", "latin1.xs"], 5,
          r"^plughost: cannot load text\.so: not a library", {"junit": "unloadable.xml", "load": True}),
     ]
@@ -187,6 +197,8 @@ def run(plughost, work, args, want_exit, want_err, extra):
         problems += check_json(done.stdout, extra)
     if "junit" in extra:
         problems += check_junit(extra["junit"], extra.get("load", False))
+    if "counts" in extra:
+        problems += check_counts(extra["counts"])
     left = os.listdir(tmp)
     if left:
         problems.append("left in TMPDIR: %s" % left)
@@ -229,6 +241,13 @@ def counts_disagree(root):
         if root.get(key) != str(value):
             problems.append("the report says %s=%s, holds %d" % (key, root.get(key), value))
     return problems
+
+
+def check_counts(path):
+    try:
+        return counts_disagree(ElementTree.parse(path).getroot())
+    except (OSError, ElementTree.ParseError) as error:
+        return ["the JUnit report does not parse: %s" % error]
 
 
 def check_junit(path, load_failure):
