@@ -10,14 +10,7 @@
 // pthread_create. Under AddressSanitizer, which follows threads exactly but
 // not a switched stack, and on other systems (no ucontext on Windows, a
 // deprecated one on macOS), the stack is a thread's.
-#if defined(__SANITIZE_ADDRESS__)
-#define PLUGHOST_STACK_THREAD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PLUGHOST_STACK_THREAD 1
-#endif
-#endif
-#if !defined(PLUGHOST_STACK_THREAD) && !defined(__linux__)
+#if defined(PLUGHOST_ADDRESS_SANITIZER) || !defined(__linux__)
 #define PLUGHOST_STACK_THREAD 1
 #endif
 
