@@ -187,7 +187,13 @@ void WriteJUnit(std::ostream& xml, const TestRun& run, const ReportClock& clock)
     xml << "  <testsuite name=\"" << XmlEscape(group.file) << "\" tests=\"" << group.results.size()
         << "\" failures=\"" << counts.failures << "\" errors=\"" << counts.errors << "\" skipped=\"" << counts.skipped
         << "\" time=\"" << Seconds(counts.seconds, clock) << "\"";
-    if (!clock.masked) xml << " timestamp=\"" << LocalTime(clock.start).replace(10, 1, "T") << "\"";
+    if (!clock.masked) {
+      // ISO 8601 wants a T between date and time; set in place, since GCC 12 takes replace()
+      // here for an overlapping copy (a -Wrestrict false positive) in a Release build.
+      std::string stamp = LocalTime(clock.start);
+      if (stamp.size() > 10) stamp[10] = 'T';
+      xml << " timestamp=\"" << stamp << "\"";
+    }
     xml << ">\n";
     for (const TestResult& r : group.results) WriteCase(xml, group, r, clock);
     xml << "  </testsuite>\n";
