@@ -277,6 +277,16 @@ Value IndexOf(Call& c) {
 
 Value Replace(Call& c, bool all) { return ReplaceNoCase(c.text(0), c.text(1), c.text(2), all); }
 
+Value Uppercase(Call& c) { return Upper(c.text(0)); }
+Value Lowercase(Call& c) { return Lower(c.text(0)); }
+Value Titlecase(Call& c) { return TitleCase(c.text(0)); }
+Value Trim(Call& c) { return Trimmed(c, true, true); }
+Value TrimLeft(Call& c) { return Trimmed(c, true, false); }
+Value TrimRight(Call& c) { return Trimmed(c, false, true); }
+Value ReplaceFirst(Call& c) { return Replace(c, false); }
+Value ReplaceAll(Call& c) { return Replace(c, true); }
+Value Asc(Call& c) { return static_cast<int64_t>(FirstCode(c.text(0))); }
+
 Value NthField(Call& c) {
   const std::string_view separator = c.text(1);
   const std::vector<std::string_view> parts = Fields(c.text(0), separator);
@@ -649,18 +659,18 @@ constexpr BuiltinRow kBuiltins[] = {
     {"Mid", Form::Function, "sii?", 's', Mid},
     {"InStr", Form::Function, "ss", 'i', InStr},
     {"InStr", Form::Function, "iss", 'i', InStr},
-    {"Uppercase", Form::Function, "s", 's', [](Call& c) -> Value { return Upper(c.text(0)); }},
-    {"Lowercase", Form::Function, "s", 's', [](Call& c) -> Value { return Lower(c.text(0)); }},
-    {"Titlecase", Form::Function, "s", 's', [](Call& c) -> Value { return TitleCase(c.text(0)); }},
-    {"Trim", Form::Function, "s", 's', [](Call& c) { return Trimmed(c, true, true); }},
-    {"LTrim", Form::Function, "s", 's', [](Call& c) { return Trimmed(c, true, false); }},
-    {"RTrim", Form::Function, "s", 's', [](Call& c) { return Trimmed(c, false, true); }},
-    {"Replace", Form::Function, "sss", 's', [](Call& c) { return Replace(c, false); }},
-    {"ReplaceAll", Form::Function, "sss", 's', [](Call& c) { return Replace(c, true); }},
+    {"Uppercase", Form::Function, "s", 's', Uppercase},
+    {"Lowercase", Form::Function, "s", 's', Lowercase},
+    {"Titlecase", Form::Function, "s", 's', Titlecase},
+    {"Trim", Form::Function, "s", 's', Trim},
+    {"LTrim", Form::Function, "s", 's', TrimLeft},
+    {"RTrim", Form::Function, "s", 's', TrimRight},
+    {"Replace", Form::Function, "sss", 's', ReplaceFirst},
+    {"ReplaceAll", Form::Function, "sss", 's', ReplaceAll},
     {"NthField", Form::Function, "ssi", 's', NthField},
     {"CountFields", Form::Function, "ss", 'i', CountFields},
     {"Chr", Form::Function, "i", 's', [](Call& c) -> Value { return EncodeUtf8(static_cast<uint32_t>(c.integer(0))); }},
-    {"Asc", Form::Function, "s", 'i', [](Call& c) -> Value { return static_cast<int64_t>(FirstCode(c.text(0))); }},
+    {"Asc", Form::Function, "s", 'i', Asc},
     {"StrComp", Form::Function, "ssi", 'i', [](Call& c) { return Ordered(c, c.integer(2) == 0); }},
     {"Join", Form::Function, "Ss?", 's', Join},
     {"Split", Form::Function, "ss?", 'S', Split},
@@ -713,20 +723,20 @@ constexpr BuiltinRow kBuiltins[] = {
     {"IndexOf", Form::StringMethod, "ss", 'i', IndexOf},
     {"IndexOf", Form::StringMethod, "sis", 'i', IndexOf},
     {"InStr", Form::StringMethod, "ss", 'i', InStr},
-    {"Uppercase", Form::StringMethod, "s", 's', [](Call& c) -> Value { return Upper(c.text(0)); }},
-    {"Lowercase", Form::StringMethod, "s", 's', [](Call& c) -> Value { return Lower(c.text(0)); }},
-    {"Titlecase", Form::StringMethod, "s", 's', [](Call& c) -> Value { return TitleCase(c.text(0)); }},
-    {"Trim", Form::StringMethod, "s", 's', [](Call& c) { return Trimmed(c, true, true); }},
-    {"TrimLeft", Form::StringMethod, "s", 's', [](Call& c) { return Trimmed(c, true, false); }},
-    {"TrimRight", Form::StringMethod, "s", 's', [](Call& c) { return Trimmed(c, false, true); }},
-    {"LTrim", Form::StringMethod, "s", 's', [](Call& c) { return Trimmed(c, true, false); }},
-    {"RTrim", Form::StringMethod, "s", 's', [](Call& c) { return Trimmed(c, false, true); }},
-    {"Replace", Form::StringMethod, "sss", 's', [](Call& c) { return Replace(c, false); }},
-    {"ReplaceAll", Form::StringMethod, "sss", 's', [](Call& c) { return Replace(c, true); }},
+    {"Uppercase", Form::StringMethod, "s", 's', Uppercase},
+    {"Lowercase", Form::StringMethod, "s", 's', Lowercase},
+    {"Titlecase", Form::StringMethod, "s", 's', Titlecase},
+    {"Trim", Form::StringMethod, "s", 's', Trim},
+    {"TrimLeft", Form::StringMethod, "s", 's', TrimLeft},
+    {"TrimRight", Form::StringMethod, "s", 's', TrimRight},
+    {"LTrim", Form::StringMethod, "s", 's', TrimLeft},
+    {"RTrim", Form::StringMethod, "s", 's', TrimRight},
+    {"Replace", Form::StringMethod, "sss", 's', ReplaceFirst},
+    {"ReplaceAll", Form::StringMethod, "sss", 's', ReplaceAll},
     {"NthField", Form::StringMethod, "ssi", 's', NthField},
     {"CountFields", Form::StringMethod, "ss", 'i', CountFields},
     {"LastField", Form::StringMethod, "ss", 's', LastField},
-    {"Asc", Form::StringMethod, "s", 'i', [](Call& c) -> Value { return static_cast<int64_t>(FirstCode(c.text(0))); }},
+    {"Asc", Form::StringMethod, "s", 'i', Asc},
     {"BeginsWith", Form::StringMethod, "ss", 'b', BeginsWith},
     {"EndsWith", Form::StringMethod, "ss", 'b', EndsWith},
     {"Contains", Form::StringMethod, "ss", 'b',

@@ -45,10 +45,10 @@ enum class Binding : uint8_t { Params, Values, ArrayOf, CType };
 // interpreter does for it.
 class BuiltinCall {
  public:
-  BuiltinCall(Interpreter& in, const Expr& expr, std::vector<Value>& args) : expr(expr), args(args), in_(in) {}
+  BuiltinCall(Interpreter& in, const Expr& expr, std::span<Value> args) : expr(expr), args(args), in_(in) {}
 
   const Expr& expr;
-  std::vector<Value>& args;
+  std::span<Value> args;
 
   int line() const { return expr.pos.line; }
   size_t size() const { return args.size(); }

@@ -170,6 +170,12 @@ bool AppendsTo(const Expr& target, const Expr& value) {
          left->global == target.global && left->aliased == target.aliased && LeavesVariables(*value.right);
 }
 
+// The operators IntegerArithmetic works out (And, Or and Xor on Integers
+// are bitwise and go through EvalBinary).
+bool IntegerOperator(Op op) {
+  return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Modulo || op == Op::IntegerDivide;
+}
+
 // Operators EvalNumber works out itself; the others go through Arithmetic.
 bool FastOp(Op op) { return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Divide; }
 
@@ -506,6 +512,16 @@ void Interpreter::ExecAssign(const Stmt& statement) {
           slot = value;
         return;
       }
+      if (target.type.is(TypeKind::Double) && statement.value->type.numeric()) {
+        double value = EvalReal(*statement.value);
+        if (target.type.single) value = static_cast<double>(static_cast<float>(value));
+        Value& slot = Storage(target);
+        if (double* d = std::get_if<double>(&slot))
+          *d = value;
+        else
+          slot = value;
+        return;
+      }
       if (target.type.numeric() && statement.value->type.numeric())
         return StoreNumber(Storage(target), EvalNumber(*statement.value), target.type, line);
       if (target.type.is(TypeKind::String) && AppendsTo(target, *statement.value))
@@ -735,31 +751,33 @@ const Value& Interpreter::Borrow(const Expr& expr, Value& holder) {
 }
 
 Value& Interpreter::Element(const Expr& expr, Value& holder) {
-  const int line = expr.pos.line;
   const Expr& receiver = *expr.call().receiver;
+  if (receiver.target == Target::Variable) return VariableElement(expr);
+  const int line = expr.pos.line;
+  holder = Eval(receiver);  // keeps the array alive while its element is used
+  const ArrayRef& data = std::get<ArrayRef>(holder);
+  if (!data) RaiseNew("NilObjectException", "the array is Nil", line);
+  return ItemAt(data->items, std::get<int64_t>(Eval(*expr.call().args.front())), line);
+}
+
+// An element of the array a variable holds, read in place: the variable is
+// read again after the index is worked out, so the array needs no
+// reference of its own while the index is.
+Value& Interpreter::VariableElement(const Expr& expr) {
+  const Expr& array = *expr.call().receiver;
+  if (!std::get<ArrayRef>(Storage(array))) RaiseNew("NilObjectException", "the array is Nil", expr.pos.line);
   const Expr& at = *expr.call().args.front();
-  const ArrayRef* data = nullptr;
-  int64_t index = 0;
-  if (receiver.target == Target::Variable) {
-    // Reading a variable changes nothing, so the index is worked out first:
-    // then nothing runs between finding the array and using its element,
-    // and the array needs no reference of its own.
-    index = at.type.is(TypeKind::Integer) ? EvalNumber(at).i : std::get<int64_t>(Eval(at));
-    data = &std::get<ArrayRef>(Storage(receiver));
-    if (!*data) RaiseNew("NilObjectException", "the array is Nil", line);
-  } else {
-    holder = Eval(receiver);  // keeps the array alive while its element is used
-    data = &std::get<ArrayRef>(holder);
-    if (!*data) RaiseNew("NilObjectException", "the array is Nil", line);
-    index = std::get<int64_t>(Eval(at));
-  }
-  std::vector<Value>& items = (*data)->items;
-  if (index < 0 || static_cast<uint64_t>(index) >= items.size())
-    RaiseNew("OutOfBoundsException",
-             "index " + std::to_string(index) + " is outside the array's bounds 0 to " +
-                 std::to_string(static_cast<int64_t>(items.size()) - 1),
-             line);
-  return items[static_cast<size_t>(index)];
+  const int64_t index = at.type.is(TypeKind::Integer) ? EvalInteger(at) : std::get<int64_t>(Eval(at));
+  const ArrayRef& data = std::get<ArrayRef>(Storage(array));
+  if (!data) RaiseNew("NilObjectException", "the array is Nil", expr.pos.line);
+  return ItemAt(data->items, index, expr.pos.line);
+}
+
+void Interpreter::OutOfBounds(int64_t index, size_t size, int line) {
+  RaiseNew("OutOfBoundsException",
+           "index " + std::to_string(index) + " is outside the array's bounds 0 to " +
+               std::to_string(static_cast<int64_t>(size) - 1),
+           line);
 }
 
 // Numbers by the type the binder proved: an Integer expression is worked
@@ -776,28 +794,18 @@ int64_t Interpreter::EvalInteger(const Expr& expr) {
       if (const int64_t* i = std::get_if<int64_t>(&Storage(expr))) return *i;
       break;
     case Target::ArrayElement:
+      if (expr.call().receiver->target == Target::Variable)
+        if (const int64_t* i = std::get_if<int64_t>(&VariableElement(expr))) return *i;
       return ElementNumber(expr).i;
     case Target::ScriptCall:
       return CallScriptFor<int64_t>(expr);
     case Target::Primitive:
       if (expr.kind == ExprKind::Integer) return expr.integer;
-      if (expr.kind == ExprKind::Binary && expr.left->type.is(TypeKind::Integer) && expr.right->type.is(TypeKind::Integer)) {
+      if (expr.kind == ExprKind::Binary && IntegerOperator(expr.op) && expr.left->type.is(TypeKind::Integer) &&
+          expr.right->type.is(TypeKind::Integer)) {
         const int64_t l = EvalInteger(*expr.left);
         const int64_t r = EvalInteger(*expr.right);
-        const uint64_t a = static_cast<uint64_t>(l), b = static_cast<uint64_t>(r);
-        switch (expr.op) {
-          case Op::Add:
-            return Narrow(Wrap(a + b), expr.type);
-          case Op::Subtract:
-            return Narrow(Wrap(a - b), expr.type);
-          case Op::Multiply:
-            return Narrow(Wrap(a * b), expr.type);
-          case Op::Modulo:
-          case Op::IntegerDivide:
-            return IntegerDivision(expr, l, r);
-          default:
-            break;  // not reached: the other operators on Integers give other types
-        }
+        return IntegerArithmetic(expr, l, r);
       }
       if (expr.kind == ExprKind::Unary && expr.op == Op::Negate && expr.left->type.is(TypeKind::Integer))
         return Narrow(Wrap(0 - static_cast<uint64_t>(EvalInteger(*expr.left))), expr.type);
@@ -814,6 +822,8 @@ double Interpreter::EvalDouble(const Expr& expr) {
       if (const double* d = std::get_if<double>(&Storage(expr))) return *d;
       break;
     case Target::ArrayElement:
+      if (expr.call().receiver->target == Target::Variable)
+        if (const double* d = std::get_if<double>(&VariableElement(expr))) return *d;
       return ElementNumber(expr).real();
     case Target::ScriptCall:
       return CallScriptFor<double>(expr);
@@ -1198,6 +1208,22 @@ bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
   return Holds(OperatorOf(op), order);
 }
 
+// +, -, *, Mod and \ on Integers: wrapping, as Xojo's do, and kept to the
+// width of the result's type.
+int64_t Interpreter::IntegerArithmetic(const Expr& expr, int64_t l, int64_t r) {
+  const uint64_t a = static_cast<uint64_t>(l), b = static_cast<uint64_t>(r);
+  switch (expr.op) {
+    case Op::Add:
+      return Narrow(Wrap(a + b), expr.type);
+    case Op::Subtract:
+      return Narrow(Wrap(a - b), expr.type);
+    case Op::Multiply:
+      return Narrow(Wrap(a * b), expr.type);
+    default:
+      return IntegerDivision(expr, l, r);
+  }
+}
+
 // Mod and \ on Integers.
 int64_t Interpreter::IntegerDivision(const Expr& expr, int64_t l, int64_t r) {
   if (r == 0) throw RunError(expr.pos.line, std::string("the divisor of ") + OpText(expr.op) + " is 0, which Xojo leaves undefined");
@@ -1235,19 +1261,8 @@ Value Interpreter::Arithmetic(const Expr& expr, const Value& left, const Value& 
     const int64_t r = std::get<int64_t>(integers ? right : Convert(right, integer, line));
     return IntegerDivision(expr, l, r);
   }
-  if (integers && expr.op != Op::Divide && expr.op != Op::Power) {
-    const uint64_t ul = static_cast<uint64_t>(std::get<int64_t>(left)), ur = static_cast<uint64_t>(std::get<int64_t>(right));
-    switch (expr.op) {
-      case Op::Add:
-        return Narrow(Wrap(ul + ur), expr.type);
-      case Op::Subtract:
-        return Narrow(Wrap(ul - ur), expr.type);
-      case Op::Multiply:
-        return Narrow(Wrap(ul * ur), expr.type);
-      default:
-        break;
-    }
-  }
+  if (integers && (expr.op == Op::Add || expr.op == Op::Subtract || expr.op == Op::Multiply))
+    return IntegerArithmetic(expr, std::get<int64_t>(left), std::get<int64_t>(right));
   const double l = AsNumber(left), r = AsNumber(right);
   switch (expr.op) {
     case Op::Add:
@@ -1392,11 +1407,16 @@ void FrameStack::Pop(Value* frame, size_t count) {
 // --- Builtins.
 
 Value Interpreter::EvalBuiltin(const Expr& expr) {
-  std::vector<Value> args;
-  args.reserve(expr.call().args.size() + 1);
-  if (expr.call().receiver) args.push_back(Eval(*expr.call().receiver));
-  for (const ExprPtr& arg : expr.call().args) args.push_back(Eval(*arg));
-  BuiltinCall call(*this, expr, args);
+  // The receiver and the arguments, on the stack when they are few.
+  constexpr size_t kFew = 4;
+  const size_t count = expr.call().args.size() + (expr.call().receiver ? 1 : 0);
+  Value few[kFew];
+  std::vector<Value> many(count > kFew ? count : 0);
+  Value* values = count > kFew ? many.data() : few;
+  size_t n = 0;
+  if (expr.call().receiver) values[n++] = Eval(*expr.call().receiver);
+  for (const ExprPtr& arg : expr.call().args) values[n++] = Eval(*arg);
+  BuiltinCall call(*this, expr, std::span<Value>(values, count));
   return BuiltinAt(expr.builtin).run(call);
 }
 

@@ -286,6 +286,12 @@ class Interpreter {
   template <typename T>
   T CallScriptFor(const Expr& expr);
   Value& Element(const Expr& expr, Value& holder);
+  Value& VariableElement(const Expr& expr);
+  Value& ItemAt(std::vector<Value>& items, int64_t index, int line) {
+    if (index < 0 || static_cast<uint64_t>(index) >= items.size()) OutOfBounds(index, items.size(), line);
+    return items[static_cast<size_t>(index)];
+  }
+  [[noreturn, gnu::noinline]] void OutOfBounds(int64_t index, size_t size, int line);
 
   // A number without the variant around it, for the arithmetic that loops
   // spend their time in.
@@ -315,6 +321,7 @@ class Interpreter {
   Value EvalPrimitive(const Expr& expr);
   Value EvalBinary(const Expr& expr);
   Value Arithmetic(const Expr& expr, const Value& left, const Value& right);
+  int64_t IntegerArithmetic(const Expr& expr, int64_t left, int64_t right);
   Value CurrencyArithmetic(const Expr& expr, const Value& left, const Value& right);
   int64_t IntegerDivision(const Expr& expr, int64_t left, int64_t right);
   bool Compare(Op op, const Value& left, const Value& right);
