@@ -371,6 +371,54 @@ class Binder {
     }
   }
 
+  // M(args) = value for a method of a script class whose last parameter is
+  // Assigns: a call of M with the value as that parameter.
+  bool AssignsCall(Stmt& statement) {
+    Expr& target = *statement.target;
+    if (target.kind != ExprKind::Call || !target.left ||
+        (target.left->kind != ExprKind::Member && target.left->kind != ExprKind::Name))
+      return false;
+    const std::string& name = target.left->text;
+    bool assigns = false;
+    for (const auto& cls : program_.classes)
+      for (const auto& method : cls->methods)
+        assigns = assigns || (EqualsNoCase(method->name, name) && !method->params.empty() && method->params.back().assigns);
+    if (!assigns) return false;
+    target.call().args.push_back(std::move(statement.value));
+    statement.kind = StmtKind::Call;
+    statement.value = std::move(statement.target);
+    BindCallStatement(*statement.value, false);
+    return true;
+  }
+
+  // Class.Kind.Value, or Kind.Value in the class's own methods: a value of
+  // one of its (or its superclasses') enums, an Integer constant.
+  bool EnumValue(Expr& node, const ClassRecord& record, std::string_view kind, const std::string& name) {
+    for (const ClassRecord* c = &record; c; c = c->super) {
+      for (const EnumDecl& decl : c->decl->enums) {
+        if (!EqualsNoCase(decl.name, kind)) continue;
+        int64_t value = 0;
+        for (const auto& [item, pos] : decl.values) {
+          if (item.init) {
+            if (item.init->kind != ExprKind::Integer) Fail(item.init->pos, "an enum's value is a whole number");
+            value = item.init->integer;
+          }
+          if (EqualsNoCase(item.name, name)) {
+            node.kind = ExprKind::Integer;
+            node.integer = value;
+            node.target = Target::Primitive;
+            node.type = Type::Of(TypeKind::Integer);
+            node.left.reset();
+            return true;
+          }
+          ++value;
+        }
+        Fail(node.pos, "the enum " + decl.name + " has no value " + name);
+      }
+    }
+    return false;
+  }
+
   // Whether name is a member of the class (or its superclasses) a method
   // of it may write without Me.
   bool HasMember(const ClassRecord& record, std::string_view name) const {
@@ -577,6 +625,7 @@ class Binder {
         for (VarItem& item : statement.vars) BindVar(item);
         return;
       case StmtKind::Assign: {
+        if (AssignsCall(statement)) return;
         const Type to = BindTarget(*statement.target);
         BindValue(*statement.value);
         CheckAssignable(to, *statement.value, Spelling(*statement.target));
@@ -1345,7 +1394,14 @@ class Binder {
 
   // Member access: recv.name, a call with arguments when call is true.
   void BindMember(Expr& node, Expr& recv, const std::string& name, bool call, bool assigning) {
-    if (recv.kind == ExprKind::Name && !Visible(recv.text)) {
+    // A member of the running method's class hides a class, a module or a
+    // builtin word of the same name (a property Assert As Assert).
+    const bool member = methodClass_ && recv.kind == ExprKind::Name && HasMember(*methodClass_, recv.text);
+    if (recv.kind == ExprKind::Member && recv.left->kind == ExprKind::Name && !Visible(recv.left->text))
+      if (const ClassRecord* record = ScriptClass(recv.left->text); record && EnumValue(node, *record, recv.text, name))
+        return;
+    if (recv.kind == ExprKind::Name && !Visible(recv.text) && !member) {
+      if (methodClass_ && EnumValue(node, *methodClass_, recv.text, name)) return;
       if (methodClass_ && EqualsNoCase(recv.text, "Super")) {
         if (!methodClass_->super) Fail(recv.pos, methodClass_->name() + " has no superclass");
         if (!ClassMember(node, *methodClass_->super, nullptr, name, call, assigning, Way::Super))
