@@ -51,7 +51,10 @@ def main():
         other[18:20] = (0xB7 if native != 0xB7 else 0x3E).to_bytes(2, "little")
         other_name = "AArch64" if native != 0xB7 else "x86-64"
     write("other-machine.so", bytes(other))
-    for size in (4096, 65536, 262144):
+    # The last cut falls well inside the library even where it is small (a
+    # Release build's has no debug information).
+    late = 262144 if len(library) > 2 * 262144 else len(library) // 2 // 4096 * 4096
+    for size in (4096, 65536, late):
         write("head-%d.so" % size, library[:size])
     write("text.so", b"Print(1)\n" * 100)
     write("ok.xs", b"Print(1)\n")
@@ -103,8 +106,8 @@ def main():
          r"^plughost: cannot load head-4096\.so: truncated: 4096 bytes, but its \w[\w ]* reach byte \d+\n$"),
         ("a truncated library (64 KB)", ["run", "head-65536.so", "ok.xs"], 5,
          r"^plughost: cannot load head-65536\.so: truncated: 65536 bytes"),
-        ("a truncated library (256 KB)", ["describe", "head-262144.so"], 5,
-         r"^plughost: cannot load head-262144\.so: truncated: 262144 bytes"),
+        ("a truncated library (%d KB)" % (late // 1024), ["describe", "head-%d.so" % late], 5,
+         r"^plughost: cannot load head-%d\.so: truncated: %d bytes" % (late, late)),
         ("a library for another machine", ["describe", "other-machine.so"], 5,
          r"^plughost: cannot load other-machine\.so: built for %s \((ELF|PE)\); this host loads " % other_name),
         ("a text file as the plug-in", ["describe", "text.so"], 5,
