@@ -263,8 +263,9 @@ class Binder {
     for (Parameter& p : function.params) {
       if (p.paramArray) {
         if (&p != &function.params.back()) Fail(p.pos, "a ParamArray parameter comes last");
-        if (p.isArray || p.byRef || p.defaultValue || p.optional)
-          Fail(p.pos, "a ParamArray parameter is a plain type: its values arrive as an array");
+        // "ParamArray v As T" and "ParamArray v() As T" both take the values as an array of T.
+        if (p.byRef || p.defaultValue || p.optional)
+          Fail(p.pos, "a ParamArray parameter takes no ByRef, Optional or default: its values arrive as an array");
         p.isArray = true;
       }
       p.type = BindType(p.typeName, p.typePos, p.isArray);
@@ -371,6 +372,87 @@ class Binder {
     }
   }
 
+  // M(args) = value for a method of a script class whose last parameter is
+  // Assigns: a call of M with the value as that parameter.
+  bool AssignsCall(Stmt& statement) {
+    Expr& target = *statement.target;
+    if (target.kind == ExprKind::Member && LookupAssigns(statement)) return true;
+    if (target.kind != ExprKind::Call || !target.left ||
+        (target.left->kind != ExprKind::Member && target.left->kind != ExprKind::Name))
+      return false;
+    const std::string& name = target.left->text;
+    bool assigns = false;
+    for (const auto& cls : program_.classes)
+      for (const auto& method : cls->methods)
+        assigns = assigns || (EqualsNoCase(method->name, name) && !method->params.empty() && method->params.back().assigns);
+    if (!assigns) return false;
+    target.call().args.push_back(std::move(statement.value));
+    statement.kind = StmtKind::Call;
+    statement.value = std::move(statement.target);
+    BindCallStatement(*statement.value, false);
+    return true;
+  }
+
+  // o.Name = value on an object of a script class that has no member Name
+  // and an Operator_Lookup(name, Assigns value): a call of that.
+  bool LookupAssigns(Stmt& statement) {
+    Expr& member = *statement.target;
+    bool any = false;
+    for (const auto& cls : program_.classes)
+      for (const auto& method : cls->methods)
+        any = any || (EqualsNoCase(method->name, "Operator_Lookup") && !method->params.empty() &&
+                      method->params.back().assigns);
+    if (!any || (member.left->kind == ExprKind::Name && !Visible(member.left->text))) return false;
+    const ClassRecord* record = ScriptClassOf(BindValue(*member.left));
+    if (!record || HasMember(*record, member.text)) {
+      // Bound already: the assignment goes on from the member.
+      BindMember(member, *member.left, member.text, false, true);
+      BindValue(*statement.value);
+      CheckAssignable(member.type, *statement.value, Spelling(member));
+      return true;
+    }
+    auto call = program_.NewExpr(ExprKind::Call, member.pos);
+    const std::string name = member.text;
+    call->call().args.push_back(std::move(statement.value));
+    Expr& receiver = *member.left;
+    call->left = std::move(statement.target);
+    lookupAssigns_ = true;
+    const bool found = ClassMember(*call, *record, &receiver, name, true, false, Way::Object);
+    lookupAssigns_ = false;
+    if (!found) Fail(call->pos, record->name() + " has no member " + name);
+    statement.kind = StmtKind::Call;
+    statement.value = std::move(call);
+    return true;
+  }
+
+  // Class.Kind.Value, or Kind.Value in the class's own methods: a value of
+  // one of its (or its superclasses') enums, an Integer constant.
+  bool EnumValue(Expr& node, const ClassRecord& record, std::string_view kind, const std::string& name) {
+    for (const ClassRecord* c = &record; c; c = c->super) {
+      for (const EnumDecl& decl : c->decl->enums) {
+        if (!EqualsNoCase(decl.name, kind)) continue;
+        int64_t value = 0;
+        for (const auto& [item, pos] : decl.values) {
+          if (item.init) {
+            if (item.init->kind != ExprKind::Integer) Fail(item.init->pos, "an enum's value is a whole number");
+            value = item.init->integer;
+          }
+          if (EqualsNoCase(item.name, name)) {
+            node.kind = ExprKind::Integer;
+            node.integer = value;
+            node.target = Target::Primitive;
+            node.type = Type::Of(TypeKind::Integer);
+            node.left.reset();
+            return true;
+          }
+          ++value;
+        }
+        Fail(node.pos, "the enum " + decl.name + " has no value " + name);
+      }
+    }
+    return false;
+  }
+
   // Whether name is a member of the class (or its superclasses) a method
   // of it may write without Me.
   bool HasMember(const ClassRecord& record, std::string_view name) const {
@@ -462,6 +544,19 @@ class Binder {
     std::vector<const MethodEntry*> candidates = record.Methods(name);
     if (way == Way::Shared || (way == Way::Own && !hasMe))
       std::erase_if(candidates, [](const MethodEntry* e) { return !e->method->shared; });
+    if (candidates.empty() && way == Way::Object && !assigning) {
+      // Any other name goes to Operator_Lookup, with the name first.
+      candidates = record.Methods("Operator_Lookup");
+      // The form with an Assigns value for an assignment, the others for a read or a call.
+      std::erase_if(candidates, [&](const MethodEntry* e) {
+        return e->method->params.empty() || e->method->params.back().assigns != lookupAssigns_;
+      });
+      if (!candidates.empty()) {
+        auto spelled = program_.NewExpr(ExprKind::String, node.pos);
+        spelled->text = program_.Hold(name);
+        node.call().args.insert(node.call().args.begin(), std::move(spelled));
+      }
+    }
     if (candidates.empty()) return false;
     if (assigning) Fail(node.pos, "cannot assign to " + name + ": it is a method");
     std::vector<ExprPtr>& args = node.call().args;
@@ -577,6 +672,7 @@ class Binder {
         for (VarItem& item : statement.vars) BindVar(item);
         return;
       case StmtKind::Assign: {
+        if (AssignsCall(statement)) return;
         const Type to = BindTarget(*statement.target);
         BindValue(*statement.value);
         CheckAssignable(to, *statement.value, Spelling(*statement.target));
@@ -1345,7 +1441,14 @@ class Binder {
 
   // Member access: recv.name, a call with arguments when call is true.
   void BindMember(Expr& node, Expr& recv, const std::string& name, bool call, bool assigning) {
-    if (recv.kind == ExprKind::Name && !Visible(recv.text)) {
+    // A member of the running method's class hides a class, a module or a
+    // builtin word of the same name (a property Assert As Assert).
+    const bool member = methodClass_ && recv.kind == ExprKind::Name && HasMember(*methodClass_, recv.text);
+    if (recv.kind == ExprKind::Member && recv.left->kind == ExprKind::Name && !Visible(recv.left->text))
+      if (const ClassRecord* record = ScriptClass(recv.left->text); record && EnumValue(node, *record, recv.text, name))
+        return;
+    if (recv.kind == ExprKind::Name && !Visible(recv.text) && !member) {
+      if (methodClass_ && EnumValue(node, *methodClass_, recv.text, name)) return;
       if (methodClass_ && EqualsNoCase(recv.text, "Super")) {
         if (!methodClass_->super) Fail(recv.pos, methodClass_->name() + " has no superclass");
         if (!ClassMember(node, *methodClass_->super, nullptr, name, call, assigning, Way::Super))
@@ -1758,6 +1861,7 @@ class Binder {
   const Function* current_ = nullptr;
   const ClassTable* classes_ = nullptr;       // the program's classes, if it has any
   const ClassRecord* methodClass_ = nullptr;  // the class whose method (or values) is being bound
+  bool lookupAssigns_ = false;                // binding o.Name = value through Operator_Lookup
   struct Loop {
     LoopKind kind;
     std::string_view variable;  // a For loop's
