@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "datetime_class.h"
 #include "regex_class.h"
 #include "text.h"
 
@@ -664,6 +665,11 @@ constexpr BuiltinRow kBuiltins[] = {
     {"MidB", Form::Library, "sii", 's', MidB},
     {"RegExSearch", Form::Library, "sosi", 'I', RegExSearch},
     {"RegExReplace", Form::Library, "sosis", 's', RegExReplace},
+    {"Now", Form::Library, "", 'I', ClockNow},
+    {"LocalOffset", Form::Library, "i", 'i', LocalOffset},
+    {"LocalZoneName", Form::Library, "", 's', LocalZoneName},
+    {"CivilSeconds", Form::Library, "iiiiii", 'i', CivilSeconds},
+    {"Civil", Form::Library, "i", 'I', Civil},
 };
 static_assert(std::size(kBuiltins) < 256, "an expression keeps its builtin's row in a byte");
 

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "datetime_class.h"
 #include "parser.h"
 #include "regex_class.h"
 #include "text.h"
@@ -20,6 +21,8 @@ const LibraryClass kLibraryClasses[] = {
     {"RegExOptions", kRegExOptionsMembers},
     {"RegExMatch", kRegExMatchMembers},
     {"RegEx", kRegExMembers},
+    {"TimeZone", kTimeZoneMembers},
+    {"DateTime", kDateTimeMembers},
 };
 
 bool Declared(const Program& program, std::string_view name) {
