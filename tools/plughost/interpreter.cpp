@@ -353,7 +353,8 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       return Flow::Return;
     case StmtKind::AddHandler:
     case StmtKind::RemoveHandler:
-      break;  // refused by the binder
+      ExecHandler(statement);
+      break;
   }
   return Flow::Normal;
 }
