@@ -545,6 +545,28 @@ class Binder {
     return expr.type = event.returns ? event.result : Type::Of(TypeKind::Void);
   }
 
+  // Class.Enum.Value: an Integer constant, the one before it and one more
+  // where no value is written.
+  void EnumValue(Expr& node, const EnumDecl& e, const std::string& name, bool assigning) {
+    if (assigning) Fail(node.pos, e.name + "." + name + " is a constant");
+    int64_t value = 0;
+    for (const auto& [item, pos] : e.values) {
+      if (const Expr* init = item.init.get()) {
+        const bool negative = init->kind == ExprKind::Unary && init->op == Op::Negate && init->left->kind == ExprKind::Integer;
+        if (init->kind != ExprKind::Integer && !negative) Fail(pos, "plughost reads an enum's values as Integer literals");
+        value = negative ? -init->left->integer : init->integer;
+      }
+      if (EqualsNoCase(item.name.str(), name)) {
+        node.kind = ExprKind::Integer;
+        node.integer = value;
+        Primitive(node, TypeKind::Integer);
+        return;
+      }
+      ++value;
+    }
+    Fail(node.pos, e.name + " has no value " + name);
+  }
+
   // AddHandler object.Event, AddressOf method (or WeakAddressOf), and
   // RemoveHandler: an event of a script object, handled by a method whose
   // first parameter takes the object and whose others and result are the
@@ -1368,6 +1390,10 @@ class Binder {
 
   // Member access: recv.name, a call with arguments when call is true.
   void BindMember(Expr& node, Expr& recv, const std::string& name, bool call, bool assigning) {
+    if (recv.kind == ExprKind::Member && recv.left->kind == ExprKind::Name && !Lookup(recv.left->text))
+      if (const ClassRecord* record = ScriptClass(recv.left->text.str()))
+        for (const EnumDecl& e : record->decl->enums)
+          if (EqualsNoCase(e.name.str(), recv.text.str())) return EnumValue(node, e, name, assigning);
     if (recv.kind == ExprKind::Name && !Visible(recv.text)) {
       if (methodClass_ && EqualsNoCase(recv.text, "Super")) {
         if (!methodClass_->super) Fail(recv.pos, methodClass_->name() + " has no superclass");
@@ -1387,7 +1413,8 @@ class Binder {
       // The words whose members are builtins.
       static constexpr std::pair<const char*, Form> kOwners[] = {
           {"System", Form::System}, {"Assert", Form::Assert}, {"EndOfLine", Form::EndOfLine},
-          {"ComparisonOptions", Form::ComparisonOptions}, {"Library", Form::Library}};
+          {"ComparisonOptions", Form::ComparisonOptions}, {"App", Form::App},
+          {"Library", Form::Library}};
       const auto owner = std::find_if(std::begin(kOwners), std::end(kOwners), [&](const auto& o) {
         // Library is a word only in plughost's own library classes.
         return EqualsNoCase(recv.text, o.first) &&

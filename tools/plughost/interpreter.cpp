@@ -1400,6 +1400,16 @@ void BuiltinCall::AssertNote(std::string message) {
   in_.failures_.push_back(AssertFailure{line(), std::move(message), true});
 }
 
+std::vector<ScriptWeak>& BuiltinCall::timers() { return in_.timers_; }
+
+void BuiltinCall::CallMethod(const ScriptRef& object, std::string_view name) {
+  const std::vector<const MethodEntry*> methods = object->cls->Methods(name);
+  if (methods.empty()) throw RunError(line(), object->cls->name() + " has no method " + std::string(name));
+  const Value self = object;
+  in_.RunFunction(*methods.front()->method, &self, {}, nullptr, line());
+  in_.returnValue_ = std::monostate{};
+}
+
 // --- Calls.
 
 std::vector<xhost::Value> Interpreter::HostArguments(const Method& method,

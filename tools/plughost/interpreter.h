@@ -344,6 +344,7 @@ class Interpreter {
   size_t stackBudget_ = 0;
   xhost::crash::Context& crash_;  // where a crash or time-out report finds the script's line
   std::vector<AssertFailure> failures_;
+  std::vector<ScriptWeak> timers_;  // the run's Timers, which the event loop runs when they are due
 };
 
 }  // namespace plughost

@@ -5,6 +5,7 @@
 #include "datetime_class.h"
 #include "parser.h"
 #include "regex_class.h"
+#include "timer_class.h"
 #include "text.h"
 
 namespace plughost {
@@ -23,6 +24,7 @@ const LibraryClass kLibraryClasses[] = {
     {"RegEx", kRegExMembers},
     {"TimeZone", kTimeZoneMembers},
     {"DateTime", kDateTimeMembers},
+    {"Timer", kTimerMembers},
 };
 
 bool Declared(const Program& program, std::string_view name) {
