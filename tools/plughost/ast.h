@@ -84,6 +84,8 @@ enum class Target : uint8_t {
   ModuleProperty,  // property, owner = module
   Construct,       // owner = class, method (nil: no constructor runs)
   NewMemoryBlock,
+  NewDictionary,
+  DictionaryStore,  // receiver; args[0] the key: d.Value(key) = value
   BlockSize,             // receiver
   BlockDouble,           // receiver, args[0]
   BlockByte,             // receiver, args[0]

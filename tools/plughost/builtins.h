@@ -26,6 +26,8 @@ enum class Form : uint8_t {
   ArrayMethod,
   NumberMethod,
   ColorMethod,
+  VariantMethod,
+  DictionaryMethod,
   System,
   Assert,
   EndOfLine,
@@ -44,10 +46,10 @@ enum class Binding : uint8_t { Params, Values, ArrayOf, CType };
 // interpreter does for it.
 class BuiltinCall {
  public:
-  BuiltinCall(Interpreter& in, const Expr& expr, std::vector<Value>& args) : expr(expr), args(args), in_(in) {}
+  BuiltinCall(Interpreter& in, const Expr& expr, std::span<Value> args) : expr(expr), args(args), in_(in) {}
 
   const Expr& expr;
-  std::vector<Value>& args;
+  std::span<Value> args;
 
   int line() const { return expr.pos.line; }
   size_t size() const { return args.size(); }
@@ -74,6 +76,9 @@ class BuiltinCall {
   // run by name, as a call without arguments.
   std::vector<ScriptWeak>& timers();
   void CallMethod(const ScriptRef& object, std::string_view name);
+  void AssertPassed();
+  int64_t AssertFailCount() const;  // since the failures were last cleared
+  bool AssertLastFailed() const;
 
  private:
   Interpreter& in_;
@@ -84,8 +89,9 @@ using BuiltinRun = Value (*)(BuiltinCall&);
 // params: one letter per parameter, '?' after one makes it optional:
 // s String, i Integer, n number, b Boolean, c Color, a any value, o an object
 // or Nil, A an array, S an array of Strings, e an element of the receiving
-// array. result: s, i, d, b, c, v (nothing), e (an element), S (an array of
-// Strings), I (an array of Integers), x (worked out by the binder).
+// array. result: s, i, d, b, c, a (a Variant), v (nothing), e (an element),
+// S (an array of Strings), I (an array of Integers), K (an array of
+// Variants), x (worked out by the binder).
 struct BuiltinRow {
   const char* name;
   Form form;

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -104,6 +105,37 @@ class ScriptRef {
   ScriptObject* object_ = nullptr;
 };
 
+struct DictionaryData;
+// A Dictionary: counted like an array, one pointer.
+class DictionaryRef {
+ public:
+  DictionaryRef() = default;
+  static DictionaryRef Make();
+  DictionaryRef(const DictionaryRef& other) : data_(other.data_) {
+    if (data_) Retain(data_);
+  }
+  DictionaryRef(DictionaryRef&& other) noexcept : data_(std::exchange(other.data_, nullptr)) {}
+  DictionaryRef& operator=(const DictionaryRef& other) {
+    DictionaryRef(other).swap(*this);
+    return *this;
+  }
+  DictionaryRef& operator=(DictionaryRef&& other) noexcept {
+    DictionaryRef(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~DictionaryRef() {
+    if (data_) Release(data_);
+  }
+  void swap(DictionaryRef& other) noexcept { std::swap(data_, other.data_); }
+  DictionaryData* get() const { return data_; }
+  DictionaryData* operator->() const { return data_; }
+
+ private:
+  static void Retain(DictionaryData* data);
+  static void Release(DictionaryData* data);
+  DictionaryData* data_ = nullptr;
+};
+
 struct Value;
 // A ByRef parameter's slot: the caller's variable.
 struct Alias {
@@ -112,7 +144,7 @@ struct Alias {
 
 // A value as the script holds it; Nil is an ObjectRef holding nil.
 using ValueBase = std::variant<std::monostate, int64_t, double, bool, Str, PtrValue, xhost::ObjectRef, ArrayRef,
-                               Alias, ScriptRef, ColorValue, CurrencyValue>;
+                               Alias, ScriptRef, ColorValue, CurrencyValue, DictionaryRef>;
 struct Value : ValueBase {
   using ValueBase::ValueBase;
   using ValueBase::operator=;
@@ -154,6 +186,21 @@ struct AddedHandler {
   ScriptRef receiver;
   ScriptWeak weakReceiver;
   bool weak = false;
+};
+
+// A Dictionary's entries in the order they were added, found by their
+// keys' identity: a number by its value (1 and 1.0 are one key), text
+// without regard to letter case, as Xojo's Dictionary compares them, an
+// object by its reference.
+struct DictionaryData {
+  std::vector<std::pair<Value, Value>> entries;
+  std::unordered_map<std::string, size_t> index;  // identity to place in entries
+  uint32_t refs = 1;
+
+  static std::string Identity(const Value& key);
+  const Value* Find(const Value& key) const;
+  void Set(Value key, Value value);
+  bool Remove(const Value& key);
 };
 
 struct ScriptObject {
@@ -277,6 +324,12 @@ class Interpreter {
   template <typename T>
   T CallScriptFor(const Expr& expr);
   Value& Element(const Expr& expr, Value& holder);
+  Value& VariableElement(const Expr& expr);
+  Value& ItemAt(std::vector<Value>& items, int64_t index, int line) {
+    if (index < 0 || static_cast<uint64_t>(index) >= items.size()) OutOfBounds(index, items.size(), line);
+    return items[static_cast<size_t>(index)];
+  }
+  [[noreturn, gnu::noinline]] void OutOfBounds(int64_t index, size_t size, int line);
 
   // A number without the variant around it, for the arithmetic that loops
   // spend their time in.
@@ -306,6 +359,7 @@ class Interpreter {
   Value EvalPrimitive(const Expr& expr);
   Value EvalBinary(const Expr& expr);
   Value Arithmetic(const Expr& expr, const Value& left, const Value& right);
+  int64_t IntegerArithmetic(const Expr& expr, int64_t left, int64_t right);
   Value CurrencyArithmetic(const Expr& expr, const Value& left, const Value& right);
   int64_t IntegerDivision(const Expr& expr, int64_t left, int64_t right);
   bool Compare(Op op, const Value& left, const Value& right);
@@ -345,6 +399,7 @@ class Interpreter {
   xhost::crash::Context& crash_;  // where a crash or time-out report finds the script's line
   std::vector<AssertFailure> failures_;
   std::vector<ScriptWeak> timers_;  // the run's Timers, which the event loop runs when they are due
+  bool lastAssertFailed_ = false;  // Assert.Failed: kept from test to test
 };
 
 }  // namespace plughost

@@ -84,6 +84,8 @@ std::string Type::name() const {
       return "Color";
     case TypeKind::Currency:
       return "Currency";
+    case TypeKind::Variant:
+      return "Variant";
   }
   return "?";
 }
@@ -117,6 +119,7 @@ Type ScalarType(const std::string& text) {
   if (EqualsNoCase(text, "Ptr")) return Type::Of(TypeKind::Ptr);
   if (EqualsNoCase(text, "Color")) return Type::Of(TypeKind::Color);
   if (EqualsNoCase(text, "Currency")) return Type::Of(TypeKind::Currency);
+  if (EqualsNoCase(text, "Variant") || EqualsNoCase(text, "Auto")) return Type::Of(TypeKind::Variant);
   for (const SizedName& s : kSizedIntegers)
     if (EqualsNoCase(text, s.name)) return Type::Sized(s.bits, s.isUnsigned);
   return Type::Of(TypeKind::Void);
@@ -487,6 +490,7 @@ int Rank(const Registry& registry, const xhost::Parameter& parameter, const Type
     case TypeKind::Nil:
     case TypeKind::Color:
     case TypeKind::Currency:
+    case TypeKind::Variant:
       break;
   }
   return kNoFit;

@@ -12,7 +12,8 @@ namespace plughost {
 
 // Color and Currency are values of their own: a Color AA RR GG BB (AA the
 // transparency), a Currency a count of ten-thousandths.
-enum class TypeKind : uint8_t { Void, Nil, Integer, Double, Boolean, String, Ptr, Object, Array, Color, Currency };
+// A Variant (or Auto) holds a value of any type, read at run time.
+enum class TypeKind : uint8_t { Void, Nil, Integer, Double, Boolean, String, Ptr, Object, Array, Color, Currency, Variant };
 
 // A class's name, kept once for the whole process however many types and
 // nodes name it: a script's tree holds a type in every node.
