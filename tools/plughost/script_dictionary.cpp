@@ -5,14 +5,7 @@
 
 namespace plughost {
 
-DictionaryRef DictionaryRef::Make() {
-  DictionaryRef dictionary;
-  dictionary.data_ = new DictionaryData;
-  return dictionary;
-}
-
-void DictionaryRef::Retain(DictionaryData* data) { ++data->refs; }
-
+template <>
 void DictionaryRef::Release(DictionaryData* data) {
   if (--data->refs == 0) delete data;
 }

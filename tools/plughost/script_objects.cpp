@@ -28,8 +28,6 @@ const Function& Implementation(const ClassRecord& cls, const Function& signature
 
 }  // namespace
 
-void ScriptRef::Retain(ScriptObject* object) { ++object->refs; }
-
 namespace {
 
 // The end of an object whose Destructor has run: its allocation stays while
@@ -46,6 +44,7 @@ void Free(ScriptObject* object) {
 
 }  // namespace
 
+template <>
 void ScriptRef::Release(ScriptObject* object) {
   if (--object->refs > 0) return;
   if (object->dying) {
