@@ -274,7 +274,10 @@ Interpreter::Flow Interpreter::ExecBlock(const Block& block) {
         ExecAssign(*statement);
         continue;
       }
-      const Flow flow = Exec(*statement);
+      // So are If and Return, the commonest of a method's other statements.
+      const Flow flow = statement->kind == StmtKind::If ? ExecIf(*statement)
+                        : statement->kind == StmtKind::Return ? ExecReturn(*statement)
+                                                              : Exec(*statement);
       if (flow != Flow::Normal) return flow;
     }
     return Flow::Normal;
@@ -317,11 +320,7 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       Eval(*statement.value);
       return Flow::Normal;
     case StmtKind::If:
-      for (const Branch& branch : statement.blocks().branches) {
-        if (EvalBool(*branch.condition)) return ExecBlock(branch.body);
-      }
-      if (statement.blocks().otherwise) return ExecBlock(*statement.blocks().otherwise);
-      return Flow::Normal;
+      return ExecIf(statement);
     case StmtKind::While: {
       const Branch& loop = statement.blocks().branches.front();
       while (EvalBool(*loop.condition)) {
@@ -349,20 +348,34 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       jumpLevels_ = statement.levels;
       return Flow::Continue;
     case StmtKind::Return:
-      if (!statement.value) return Flow::Return;
-      if (statement.blocks().result->is(TypeKind::Integer) && statement.value->type.is(TypeKind::Integer))
-        returnValue_ = Narrow(EvalInteger(*statement.value), *statement.blocks().result);
-      else if (statement.blocks().result->numeric() && statement.value->type.numeric())
-        StoreNumber(returnValue_, EvalNumber(*statement.value), *statement.blocks().result, statement.pos.line);
-      else
-        returnValue_ = Convert(Eval(*statement.value), *statement.blocks().result, statement.pos.line);
-      return Flow::Return;
+      return ExecReturn(statement);
     case StmtKind::AddHandler:
     case StmtKind::RemoveHandler:
       ExecHandler(statement);
       break;
   }
   return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::ExecIf(const Stmt& statement) {
+  crash_.scriptLine = statement.pos.line;
+  for (const Branch& branch : statement.blocks().branches)
+    if (EvalBool(*branch.condition)) return ExecBlock(branch.body);
+  if (statement.blocks().otherwise) return ExecBlock(*statement.blocks().otherwise);
+  return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::ExecReturn(const Stmt& statement) {
+  crash_.scriptLine = statement.pos.line;
+  if (!statement.value) return Flow::Return;
+  const Type& result = *statement.blocks().result;
+  if (result.is(TypeKind::Integer) && statement.value->type.is(TypeKind::Integer))
+    returnValue_ = Narrow(EvalInteger(*statement.value), result);
+  else if (result.numeric() && statement.value->type.numeric())
+    StoreNumber(returnValue_, EvalNumber(*statement.value), result, statement.pos.line);
+  else
+    returnValue_ = Convert(Eval(*statement.value), result, statement.pos.line);
+  return Flow::Return;
 }
 
 // Declarations, Raise and ReDim, apart from Exec for the same reason as

@@ -235,6 +235,8 @@ class Interpreter {
 
   Flow ExecBlock(const Block& block);
   Flow Exec(const Stmt& statement);
+  Flow ExecIf(const Stmt& statement);
+  Flow ExecReturn(const Stmt& statement);
   [[gnu::noinline]] Flow ExecRare(const Stmt& statement);
   void ExecAssign(const Stmt& statement);
   void Append(Value& variable, const Expr& piece, int line);
