@@ -352,7 +352,8 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       return ExecReturn(statement);
     case StmtKind::AddHandler:
     case StmtKind::RemoveHandler:
-      break;  // refused by the binder
+      ExecHandler(statement);
+      break;
   }
   return Flow::Normal;
 }
@@ -1480,6 +1481,16 @@ int64_t BuiltinCall::AssertFailCount() const {
 bool BuiltinCall::AssertLastFailed() const { return in_.lastAssertFailed_; }
 void BuiltinCall::AssertNote(std::string message) {
   in_.failures_.push_back(AssertFailure{line(), std::move(message), true});
+}
+
+std::vector<ScriptWeak>& BuiltinCall::timers() { return in_.timers_; }
+
+void BuiltinCall::CallMethod(const ScriptRef& object, std::string_view name) {
+  const std::vector<const MethodEntry*> methods = object->cls->Methods(name);
+  if (methods.empty()) throw RunError(line(), object->cls->name() + " has no method " + std::string(name));
+  const Value self = object;
+  in_.RunFunction(*methods.front()->method, &self, {}, nullptr, line());
+  in_.returnValue_ = std::monostate{};
 }
 
 // --- Calls.
