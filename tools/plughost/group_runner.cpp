@@ -142,18 +142,24 @@ std::string Where(const Sources& sources, int line) {
   return file.name + ":" + std::to_string(line - file.firstLine + 1);
 }
 
-// "uncaught NilObjectException: message" as XojoUnit words it.
-std::vector<std::string> Caught(const std::string& what, bool inSetup) {
-  std::string type = "RuntimeException", message = what;
+// What a test raised, from "uncaught NilObjectException: message", in
+// XojoUnit's words.
+struct CaughtException {
+  std::string type = "RuntimeException";
+  std::vector<std::string> lines;
+};
+CaughtException Caught(const std::string& what, bool inSetup) {
+  CaughtException caught;
+  std::string message = what;
   if (what.rfind("uncaught ", 0) == 0) {
     const size_t colon = what.find(':');
-    type = what.substr(9, colon - 9);
+    caught.type = what.substr(9, colon - 9);
     message = colon == std::string::npos ? std::string() : what.substr(colon + 2);
   }
-  std::vector<std::string> lines{"A " + type + " occurred and was caught" +
-                                 (inSetup ? " \u2013 something in the Setup event failed." : ".")};
-  if (!message.empty()) lines.push_back("Message: " + message);
-  return lines;
+  caught.lines.push_back("A " + caught.type + " occurred and was caught" +
+                         (inSetup ? " \u2013 something in the Setup event failed." : "."));
+  if (!message.empty()) caught.lines.push_back("Message: " + message);
+  return caught;
 }
 
 }  // namespace
@@ -310,8 +316,9 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
           interpreter.RunSub(sub);
         } catch (const RunError& error) {
           // Raised on by the driver: from the test; else from Setup (or TearDown).
-          caught = Caught(error.what(), error.line != raiseLines[index - 1]);
-          result.type = caught.front().substr(2, caught.front().find(' ', 2) - 2);
+          CaughtException exception = Caught(error.what(), error.line != raiseLines[index - 1]);
+          result.type = exception.type;
+          caught = std::move(exception.lines);
         }
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         for (const AssertFailure& f : interpreter.failures()) {

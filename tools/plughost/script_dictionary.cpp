@@ -5,29 +5,18 @@
 
 namespace plughost {
 
-DictionaryRef DictionaryRef::Make() {
-  DictionaryRef dictionary;
-  dictionary.data_ = new DictionaryData;
-  return dictionary;
-}
-
-void DictionaryRef::Retain(DictionaryData* data) { ++data->refs; }
-
+template <>
 void DictionaryRef::Release(DictionaryData* data) {
   if (--data->refs == 0) delete data;
 }
 
-namespace {
-
-// The kind's letter, then the text: put in front, as "n" + a temporary string
-// is not, which GCC 12 at -O2 takes for an overlapping copy (a -Wrestrict
-// false positive).
-std::string Tagged(char kind, std::string text) {
-  text.insert(text.begin(), kind);
-  return text;
+// A key's identity is its kind's letter and then its text, put together by appending:
+// GCC 12 at -O3 takes "n" + std::string for an overlapping copy (a -Wrestrict false positive).
+static std::string Tagged(char kind, std::string_view text) {
+  std::string identity(1, kind);
+  identity += text;
+  return identity;
 }
-
-}  // namespace
 
 std::string DictionaryData::Identity(const Value& key) {
   if (const Alias* alias = std::get_if<Alias>(&key)) return Identity(*alias->to);

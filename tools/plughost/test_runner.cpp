@@ -62,7 +62,8 @@ std::vector<std::string> Scripts(const std::vector<std::string>& paths, std::vec
     if (HoldsProjectFiles(path)) groups.push_back(path);
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(path, ec))
-      if (entry.is_regular_file() && entry.path().extension() == ".xs") found.push_back(entry.path().string());
+      if (entry.is_regular_file() && entry.path().extension() == ".xs")
+        found.push_back(entry.path().generic_string());  // the same name on every system
     std::sort(found.begin(), found.end());
     scripts.insert(scripts.end(), found.begin(), found.end());
   }
