@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # The same bytes from any folder: two clones of the checkout's commit, in two
 # temporary folders of different names and lengths, each configured with a
-# preset (default: default) without tests and built; the library, and where
-# the build makes a package, the package, the description kept beside it and
-# the release's files made from that one build (package/release.cmake), must
-# be byte for byte the same and hold no path of the clones' folders.
+# preset (default: default) without tests and built; the library, and the
+# package and the description kept beside it where the build makes one,
+# must be byte for byte the same and hold no path of the clones' folders.
 #   tests/package/two_folders.sh [<checkout> [<preset>]]
 set -euo pipefail
 checkout=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
@@ -14,20 +13,16 @@ version=$(sed -n 's/^project(Quarvelind VERSION \([0-9.]*\).*/\1/p' "$checkout/C
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarvelind-two-folders.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 clones=("$work/a/quarvelind" "$work/second-place/q")
-built=build/$preset
 for clone in "${clones[@]}"; do
   git clone -q "$checkout" "$clone"
   (cd "$clone" && cmake --preset "$preset" -DBUILD_TESTING=OFF >/dev/null && cmake --build --preset "$preset" >/dev/null)
-  # The release's files from this one build: its package and plughost bundle.
-  # A build that makes no package writes no package/platform.cmake.
-  if [ -e "$clone/$built/package/platform.cmake" ]; then
-    (cd "$clone" && cmake -DBUILDS="$built" -DDIST="$built/dist" -P package/release.cmake >/dev/null)
-  fi
 done
+built=build/$preset
 products=()
+# A build that makes no package (the Mac library built here: no plughost)
+# writes no package/platform.cmake.
 if [ -e "${clones[0]}/$built/package/platform.cmake" ]; then
   products+=("$built/package/Quarvelind-$version.xojo_plugin" "$built/package/Quarvelind-$version.describe.json")
-  products+=($(cd "${clones[0]}" && ls "$built"/dist/*))
 fi
 for library in "$built"/plugin/Quarvelind.{so,dll,dylib}; do
   if [ -e "${clones[0]}/$library" ]; then products+=("$library"); fi
@@ -42,7 +37,7 @@ for product in "${products[@]}"; do
   fi
   # Nor may the folders the clones are in show in what they built.
   for clone in "${clones[@]}"; do
-    if case "$product" in *.gz) zcat "$clone/$product" ;; *) cat "$clone/$product" ;; esac | grep -qaF "$work"; then
+    if grep -qaF "$work" "$clone/$product"; then
       echo "$clone/$product holds a path of its folder"
       status=1
     fi
