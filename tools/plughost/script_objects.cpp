@@ -30,9 +30,27 @@ template <>
 void ScriptRef::Release(ScriptObject* object) {
   if (--object->refs > 0) return;
   if (object->dying) {
-    delete object;
+    object->run->Free(object);
   } else {
     object->run->Destroy(object);
+  }
+}
+
+void Interpreter::Free(ScriptObject* object) {
+  objects_.erase(object);
+  delete object;
+}
+
+// At the end of the run, objects that hold each other in a cycle (and so
+// never reach a count of zero, as in Xojo) let go of their fields, so that
+// each goes; their Destructors do not run.
+void Interpreter::FreeCycles() {
+  const std::vector<ScriptObject*> left(objects_.begin(), objects_.end());
+  for (ScriptObject* object : left) {
+    if (!objects_.count(object)) continue;  // gone with one freed before it
+    ++object->refs;
+    const ScriptRef hold(object);
+    std::vector<Value>().swap(object->fields);
   }
 }
 
@@ -42,8 +60,8 @@ void ScriptRef::Release(ScriptObject* object) {
 void Interpreter::Destroy(ScriptObject* object) {
   object->dying = true;
   const Function* destructor = object->cls->destructor;
-  if (!destructor) {
-    delete object;
+  if (!destructor || closing_) {
+    Free(object);
     return;
   }
   object->refs = 1;
@@ -95,6 +113,7 @@ Value Interpreter::NewScriptObject(const Expr& expr) {
   const ClassRecord& record = *expr.call().record;
   const int line = expr.pos.line;
   auto* object = new ScriptObject{1, false, &record, this, {}};
+  objects_.insert(object);
   const Value self = ScriptRef(object);
   object->fields.reserve(record.fields.size());
   for (const FieldSlot& field : record.fields) object->fields.push_back(Default(field.decl->type));
