@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 #include <limits>
+#include <type_traits>
 #if __has_include(<sys/resource.h>)
 #include <sys/resource.h>
 #endif
@@ -197,7 +198,14 @@ Interpreter::Interpreter(xhost::Host& host, const Registry& registry, const Prog
   for (size_t i = 0; i < globals_.size() && i < program.slotTypes.size(); ++i) globals_[i] = Default(program.slotTypes[i]);
 }
 
-Interpreter::~Interpreter() = default;
+// Objects still held go without their Destructors: the run is over, and
+// the interpreter's own parts are going.
+Interpreter::~Interpreter() {
+  closing_ = true;
+  returnValue_ = std::monostate{};
+  globals_.clear();
+  FreeCycles();
+}
 
 void Interpreter::Uncaught(Raised& raised) {
   const xhost::ExceptionInfo info = host_.exceptionInfo(raised.exception.get());
@@ -1407,13 +1415,14 @@ Value* FrameStack::Push(size_t count) {
 }
 
 void FrameStack::Pop(Value* frame, size_t count) {
-  // What holds a reference is let go now; a number left behind is
-  // overwritten by the declaration or parameter that next uses its slot.
+  // What holds a reference (any kind with a destructor of its own) is let
+  // go now; a number left behind is overwritten by the declaration or
+  // parameter that next uses its slot.
+  const auto holdsReference = [](const auto& held) {
+    return !std::is_trivially_destructible_v<std::decay_t<decltype(held)>>;
+  };
   for (size_t i = 0; i < count; ++i)
-    if (std::holds_alternative<Str>(frame[i]) || std::holds_alternative<xhost::ObjectRef>(frame[i]) ||
-        std::holds_alternative<ArrayRef>(frame[i]) || std::holds_alternative<ScriptRef>(frame[i]) ||
-        std::holds_alternative<DictionaryRef>(frame[i]))
-      frame[i] = std::monostate{};
+    if (std::visit(holdsReference, static_cast<const ValueBase&>(frame[i]))) frame[i] = std::monostate{};
   chunks_[current_].used -= count;
   while (current_ > 0 && chunks_[current_].used == 0) --current_;
 }
