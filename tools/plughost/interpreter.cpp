@@ -946,9 +946,7 @@ Value Interpreter::Eval(const Expr& expr) {
       return CallMethod(expr);
     case Target::SharedMethod:
     case Target::GlobalMethod: {
-      std::vector<const Expr*> args;
-      for (const ExprPtr& arg : expr.call().args) args.push_back(arg.get());
-      return Invoke(expr, *expr.call().method, nullptr, HostArguments(*expr.call().method, args));
+      return Invoke(expr, *expr.call().method, nullptr, HostArguments(*expr.call().method, expr.call().args));
     }
     case Target::ScriptCall:
       return CallScript(expr);
@@ -1495,8 +1493,7 @@ void BuiltinCall::CallMethod(const ScriptRef& object, std::string_view name) {
 
 // --- Calls.
 
-std::vector<xhost::Value> Interpreter::HostArguments(const Method& method,
-                                                     const std::vector<const Expr*>& args) {
+std::vector<xhost::Value> Interpreter::HostArguments(const Method& method, const std::vector<ExprPtr>& args) {
   std::vector<xhost::Value> values;
   values.reserve(args.size());
   for (size_t i = 0; i < args.size(); ++i) {
@@ -1545,9 +1542,7 @@ Value Interpreter::CallMethod(const Expr& expr) {
   // A ByRef argument may be the receiver's own variable, which the callee
   // can release: keep the receiver alive for the length of the call.
   const xhost::ObjectRef keep = byRef ? xhost::ObjectRef::retain(object) : xhost::ObjectRef();
-  std::vector<const Expr*> args;
-  for (const ExprPtr& arg : expr.call().args) args.push_back(arg.get());
-  return Invoke(expr, *method, &object, HostArguments(*method, args));
+  return Invoke(expr, *method, &object, HostArguments(*method, expr.call().args));
 }
 
 Value Interpreter::CallOperator(const Expr& expr) {
@@ -1584,9 +1579,7 @@ Value Interpreter::Construct(const Expr& expr) {
   const int line = expr.pos.line;
   std::vector<xhost::Value> args;
   if (expr.call().method) {
-    std::vector<const Expr*> given;
-    for (const ExprPtr& arg : expr.call().args) given.push_back(arg.get());
-    args = HostArguments(*expr.call().method, given);
+    args = HostArguments(*expr.call().method, expr.call().args);
   }
   xhost::ObjectRef object = Guarded(line, [&] { return host_.newInstance(*expr.call().owner); });
   if (!object || !expr.call().method) return object;

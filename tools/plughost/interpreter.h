@@ -321,7 +321,7 @@ class Interpreter {
   Value Construct(const Expr& expr);
   Value GetProperty(const Expr& expr);
 
-  std::vector<xhost::Value> HostArguments(const Method& method, const std::vector<const Expr*>& args);
+  std::vector<xhost::Value> HostArguments(const Method& method, const std::vector<ExprPtr>& args);
   Value Invoke(const Expr& expr, const Method& method, REALobject* self, std::vector<xhost::Value> args);
   void CheckRaised(const Expr& expr);
 
