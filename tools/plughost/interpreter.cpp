@@ -1391,7 +1391,7 @@ void Interpreter::RunFunction(const Function& function, const Value* self, const
   if (flow != Flow::Return || !function.returns) returnValue_ = std::monostate{};
 }
 
-Value* FrameStack::Push(size_t count) {
+Value* FrameStack::PushInNextChunk(size_t count) {
   constexpr size_t kChunk = 4096;
   while (current_ < chunks_.size() && chunks_[current_].used + count > chunks_[current_].size) ++current_;
   if (current_ == chunks_.size()) {

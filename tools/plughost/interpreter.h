@@ -190,7 +190,17 @@ class BuiltinCall;
 // after call, so a call allocates nothing.
 class FrameStack {
  public:
-  Value* Push(size_t count);
+  Value* Push(size_t count) {
+    if (current_ < chunks_.size()) {
+      Chunk& chunk = chunks_[current_];
+      if (chunk.used + count <= chunk.size) {
+        Value* frame = chunk.values.get() + chunk.used;
+        chunk.used += count;
+        return frame;
+      }
+    }
+    return PushInNextChunk(count);
+  }
   void Pop(Value* frame, size_t count);  // lets go of the frame's values; the frame is the top one
 
  private:
@@ -198,6 +208,7 @@ class FrameStack {
     std::unique_ptr<Value[]> values;
     size_t size = 0, used = 0;
   };
+  Value* PushInNextChunk(size_t count);
   std::vector<Chunk> chunks_;
   size_t current_ = 0;
 };
