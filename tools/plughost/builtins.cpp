@@ -7,6 +7,7 @@
 #include <random>
 
 #include "datetime_class.h"
+#include "locale_class.h"
 #include "regex_class.h"
 #include "timer_class.h"
 #include "text.h"
@@ -779,6 +780,7 @@ constexpr BuiltinRow kBuiltins[] = {
     {"Shuffle", Form::ArrayMethod, "A", 'v', Shuffle},
     // Integer.ToString, Double.ToString, Boolean.ToString.
     {"ToString", Form::NumberMethod, "a", 's', ToString},
+    {"ToString", Form::NumberMethod, "nos?", 's', ToStringIn},
     {"DebugLog", Form::System, "s", 'v', DebugLog},
     {"Ticks", Form::System, "", 'i', Ticks},
     {"Microseconds", Form::System, "", 'd', Microseconds},
@@ -819,6 +821,8 @@ constexpr BuiltinRow kBuiltins[] = {
     {"CivilSeconds", Form::Library, "iiiiii", 'i', CivilSeconds},
     {"Civil", Form::Library, "i", 'I', Civil},
     {"WatchTimer", Form::Library, "o", 'v', WatchTimer},
+    {"LocaleIdentifier", Form::Library, "", 's', LocaleIdentifier},
+    {"LocaleSeparators", Form::Library, "s", 'S', LocaleSeparators},
     {"DoEvents", Form::App, "i?", 'v', DoEvents},
 };
 static_assert(std::size(kBuiltins) < 256, "an expression keeps its builtin's row in a byte");

@@ -198,7 +198,14 @@ Interpreter::Interpreter(xhost::Host& host, const Registry& registry, const Prog
   for (size_t i = 0; i < globals_.size() && i < program.slotTypes.size(); ++i) globals_[i] = Default(program.slotTypes[i]);
 }
 
-Interpreter::~Interpreter() = default;
+// Objects still held go without their Destructors: the run is over, and
+// the interpreter's own parts are going.
+Interpreter::~Interpreter() {
+  closing_ = true;
+  returnValue_ = std::monostate{};
+  globals_.clear();
+  FreeCycles();
+}
 
 void Interpreter::Uncaught(Raised& raised) {
   const xhost::ExceptionInfo info = host_.exceptionInfo(raised.exception.get());

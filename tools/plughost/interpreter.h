@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -275,6 +276,8 @@ class Interpreter {
   // Script classes.
   friend ScriptRef;
   void Destroy(ScriptObject* object);
+  void Free(ScriptObject* object);
+  void FreeCycles();
   // The object a member is of: Me, or the receiver worked out into holder.
   const Value& SelfOf(const Expr& expr, Value& holder);
   Value& FieldOf(const Expr& expr, Value& holder);
@@ -356,6 +359,8 @@ class Interpreter {
   Value returnValue_;
   LoopKind jump_ = LoopKind::Any;  // which loop an Exit or Continue on its way out means
   uint16_t jumpLevels_ = 0;        // the loops it ends on its way to the one it names
+  bool closing_ = false;           // being destroyed: a script object's Destructor no longer runs
+  std::unordered_set<ScriptObject*> objects_;  // every script object alive, for the ones a cycle keeps
   int callDepth_ = 0;
   const char* stackBase_ = nullptr;
   size_t stackBudget_ = 0;

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "datetime_class.h"
+#include "locale_class.h"
 #include "parser.h"
 #include "regex_class.h"
 #include "timer_class.h"
@@ -25,6 +26,7 @@ const LibraryClass kLibraryClasses[] = {
     {"TimeZone", kTimeZoneMembers},
     {"DateTime", kDateTimeMembers},
     {"Timer", kTimerMembers},
+    {"Locale", kLocaleMembers},
 };
 
 bool Declared(const Program& program, std::string_view name) {

@@ -32,7 +32,7 @@ namespace {
 
 // The end of an object whose Destructor has run: its allocation stays while
 // a ScriptWeak points at it.
-void Free(ScriptObject* object) {
+void Release(ScriptObject* object) {
   if (object->weaks == 0) {
     delete object;
     return;
@@ -48,9 +48,28 @@ template <>
 void ScriptRef::Release(ScriptObject* object) {
   if (--object->refs > 0) return;
   if (object->dying) {
-    Free(object);
+    object->run->Free(object);
   } else {
     object->run->Destroy(object);
+  }
+}
+
+void Interpreter::Free(ScriptObject* object) {
+  objects_.erase(object);
+  Release(object);
+}
+
+// At the end of the run, objects that hold each other in a cycle (and so
+// never reach a count of zero, as in Xojo) let go of their fields and
+// handlers, so that each goes; their Destructors do not run.
+void Interpreter::FreeCycles() {
+  const std::vector<ScriptObject*> left(objects_.begin(), objects_.end());
+  for (ScriptObject* object : left) {
+    if (!objects_.count(object)) continue;  // gone with one freed before it
+    ++object->refs;
+    const ScriptRef hold(object);
+    std::vector<Value>().swap(object->fields);
+    std::vector<AddedHandler>().swap(object->handlers);
   }
 }
 
@@ -74,7 +93,7 @@ ScriptRef ScriptWeak::Lock() const {
 void Interpreter::Destroy(ScriptObject* object) {
   object->dying = true;
   const Function* destructor = object->cls->destructor;
-  if (!destructor) {
+  if (!destructor || closing_) {
     Free(object);
     return;
   }
@@ -127,6 +146,7 @@ Value Interpreter::NewScriptObject(const Expr& expr) {
   const ClassRecord& record = *expr.call().record;
   const int line = expr.pos.line;
   auto* object = new ScriptObject{1, false, &record, this, {}, {}, 0, false};
+  objects_.insert(object);
   const Value self = ScriptRef(object);
   object->fields.reserve(record.fields.size());
   for (const FieldSlot& field : record.fields) object->fields.push_back(Default(field.decl->type));
