@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 
 #include "builtins.h"
 #include "class_table.h"
@@ -599,7 +600,11 @@ class Binder {
                                   const std::vector<ExprPtr>& args, const std::string& what) const {
     const MethodEntry* best = nullptr;
     int bestExact = -1;
+    // A call whose value is used is to a Function when one of that name is there.
+    const bool functionsOnly = valueWanted_ && std::any_of(candidates.begin(), candidates.end(),
+                                                           [](const MethodEntry* e) { return e->method->returns; });
     for (const MethodEntry* entry : candidates) {
+      if (functionsOnly && !entry->method->returns) continue;
       if (!TakesArguments(*entry->method, args)) continue;
       int exact = 0;
       for (size_t i = 0; i < args.size() && i < entry->method->params.size(); ++i)
@@ -998,7 +1003,9 @@ class Binder {
   }
 
   void BindCallStatement(Expr& expr, bool discardsResult) {
+    const bool outer = std::exchange(valueWanted_, discardsResult);
     BindExpr(expr);
+    valueWanted_ = outer;
     switch (expr.target) {
       case Target::Method:
       case Target::SharedMethod:
@@ -1077,7 +1084,9 @@ class Binder {
   // --- Expressions.
 
   Type BindValue(Expr& expr) {
+    const bool outer = std::exchange(valueWanted_, true);
     BindExpr(expr);
+    valueWanted_ = outer;
     if (expr.type.is(TypeKind::Void)) Fail(expr.pos, "this call gives no value");
     return expr.type;
   }
@@ -1938,6 +1947,7 @@ class Binder {
   const ClassTable* classes_ = nullptr;       // the program's classes, if it has any
   const ClassRecord* methodClass_ = nullptr;  // the class whose method (or values) is being bound
   bool lookupAssigns_ = false;                // binding o.Name = value through Operator_Lookup
+  bool valueWanted_ = false;                  // the expression being bound is to give a value
   struct Loop {
     LoopKind kind;
     std::string_view variable;  // a For loop's
