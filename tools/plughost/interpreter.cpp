@@ -972,6 +972,8 @@ Value Interpreter::Eval(const Expr& expr) {
     case Target::BlockSize:
     case Target::BlockDouble:
     case Target::BlockByte:
+    case Target::BlockString:
+    case Target::BlockCompare:
     case Target::ExceptionMessage:
     case Target::ExceptionErrorNumber:
     case Target::Conditional:
@@ -1058,6 +1060,27 @@ Value Interpreter::EvalRare(const Expr& expr) {
     case Target::BlockSize: {
       Value holder;
       return static_cast<int64_t>(BlockBytes(Borrow(*expr.call().receiver, holder), line).size());
+    }
+    case Target::BlockString: {
+      Value holder;
+      const Value& block = Borrow(*expr.call().receiver, holder);
+      const std::span<uint8_t> bytes = BlockBytes(block, line);
+      const int64_t offset = std::get<int64_t>(Eval(*expr.call().args[0]));
+      const int64_t length = std::get<int64_t>(Eval(*expr.call().args[1]));
+      if (offset < 0 || length < 0 || static_cast<uint64_t>(offset) + static_cast<uint64_t>(length) > bytes.size())
+        RaiseNew("OutOfBoundsException", "bytes " + std::to_string(offset) + " to " + std::to_string(offset + length) +
+                                             " are outside the MemoryBlock of " + std::to_string(bytes.size()) + " bytes",
+                 line);
+      return std::string(reinterpret_cast<const char*>(bytes.data()) + offset, static_cast<size_t>(length));
+    }
+    case Target::BlockCompare: {
+      const Value left = Eval(*expr.left), right = Eval(*expr.right);
+      bool same = !ObjectOf(left) && !ObjectOf(right);
+      if (ObjectOf(left) && ObjectOf(right)) {
+        const std::span<uint8_t> l = BlockBytes(left, line), r = BlockBytes(right, line);
+        same = l.size() == r.size() && std::equal(l.begin(), l.end(), r.begin());
+      }
+      return same == (expr.op == Op::Equal);
     }
     case Target::BlockDouble:
     case Target::BlockByte: {
@@ -1673,6 +1696,12 @@ Value Interpreter::Convert(Value value, const Type& to, int line) {
       if (std::holds_alternative<xhost::ObjectRef>(value) || std::holds_alternative<ScriptRef>(value) ||
           std::holds_alternative<DictionaryRef>(value))
         return value;
+      if (const Str* text = std::get_if<Str>(&value)) {
+        // A String stored in a MemoryBlock: a new block of its bytes.
+        Value block = Guarded(line, [&] { return host_.newMemoryBlock(static_cast<int64_t>(text->size())); });
+        if (!text->empty()) std::memcpy(BlockBytes(block, line).data(), text->view().data(), text->size());
+        return block;
+      }
       RaiseNew("TypeMismatchException", "the Variant holds no object", line);
     case TypeKind::Integer:
       if (const double* d = std::get_if<double>(&value)) {
