@@ -220,6 +220,7 @@ class Binder {
                (from.object() && registry_.derivesFrom(from.cls, "MemoryBlock"));
       case TypeKind::Object: {
         if (from.is(TypeKind::Nil)) return true;
+        if (from.is(TypeKind::String)) return registry_.derivesFrom(to.cls, "MemoryBlock");  // its bytes
         if (!from.object()) return false;
         const ClassRecord* target = ScriptClass(to.cls.str());
         if (EqualsNoCase(from.cls, "Dictionary") || EqualsNoCase(to.cls, "Dictionary"))
@@ -1632,6 +1633,15 @@ class Binder {
         node.type = Type::Of(TypeKind::Integer);
         return true;
       }
+      if (EqualsNoCase(name, "StringValue")) {
+        BindArguments(node.call().args);
+        if (node.call().args.size() != 2 || !node.call().args[0]->type.is(TypeKind::Integer) ||
+            !node.call().args[1]->type.is(TypeKind::Integer))
+          Fail(at, "StringValue takes the offset and the length in bytes, two Integers");
+        node.target = Target::BlockString;
+        node.type = Type::Of(TypeKind::String);
+        return true;
+      }
       const bool isDouble = EqualsNoCase(name, "DoubleValue");
       if (isDouble || EqualsNoCase(name, "Byte")) {
         BindArguments(node.call().args);
@@ -1852,6 +1862,12 @@ class Binder {
         break;
     }
     if ((left.object() || right.object()) && OperatorMethod(expr, left, right)) return expr.type;
+    if ((expr.op == Op::Equal || expr.op == Op::NotEqual) && left.object() && right.object() &&
+        registry_.derivesFrom(left.cls, "MemoryBlock") && registry_.derivesFrom(right.cls, "MemoryBlock")) {
+      // Two MemoryBlocks are equal when their bytes are (two Nils too).
+      expr.target = Target::BlockCompare;
+      return expr.type = Type::Of(TypeKind::Boolean);
+    }
     if (OperatorOf(expr.op).comparison()) {
       const bool equality = expr.op == Op::Equal || expr.op == Op::NotEqual;
       const auto money = [](const Type& t) { return t.numeric() || t.is(TypeKind::Currency); };
