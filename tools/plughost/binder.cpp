@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 
 #include "builtins.h"
 #include "class_table.h"
@@ -219,6 +220,7 @@ class Binder {
                (from.object() && registry_.derivesFrom(from.cls, "MemoryBlock"));
       case TypeKind::Object: {
         if (from.is(TypeKind::Nil)) return true;
+        if (from.is(TypeKind::String)) return registry_.derivesFrom(to.cls, "MemoryBlock");  // its bytes
         if (!from.object()) return false;
         const ClassRecord* target = ScriptClass(to.cls.str());
         if (EqualsNoCase(from.cls, "Dictionary") || EqualsNoCase(to.cls, "Dictionary"))
@@ -598,7 +600,11 @@ class Binder {
                                   const std::vector<ExprPtr>& args, const std::string& what) const {
     const MethodEntry* best = nullptr;
     int bestExact = -1;
+    // A call whose value is used is to a Function when one of that name is there.
+    const bool functionsOnly = valueWanted_ && std::any_of(candidates.begin(), candidates.end(),
+                                                           [](const MethodEntry* e) { return e->method->returns; });
     for (const MethodEntry* entry : candidates) {
+      if (functionsOnly && !entry->method->returns) continue;
       if (!TakesArguments(*entry->method, args)) continue;
       int exact = 0;
       for (size_t i = 0; i < args.size() && i < entry->method->params.size(); ++i)
@@ -997,7 +1003,9 @@ class Binder {
   }
 
   void BindCallStatement(Expr& expr, bool discardsResult) {
+    const bool outer = std::exchange(valueWanted_, discardsResult);
     BindExpr(expr);
+    valueWanted_ = outer;
     switch (expr.target) {
       case Target::Method:
       case Target::SharedMethod:
@@ -1076,7 +1084,9 @@ class Binder {
   // --- Expressions.
 
   Type BindValue(Expr& expr) {
+    const bool outer = std::exchange(valueWanted_, true);
     BindExpr(expr);
+    valueWanted_ = outer;
     if (expr.type.is(TypeKind::Void)) Fail(expr.pos, "this call gives no value");
     return expr.type;
   }
@@ -1623,6 +1633,15 @@ class Binder {
         node.type = Type::Of(TypeKind::Integer);
         return true;
       }
+      if (EqualsNoCase(name, "StringValue")) {
+        BindArguments(node.call().args);
+        if (node.call().args.size() != 2 || !node.call().args[0]->type.is(TypeKind::Integer) ||
+            !node.call().args[1]->type.is(TypeKind::Integer))
+          Fail(at, "StringValue takes the offset and the length in bytes, two Integers");
+        node.target = Target::BlockString;
+        node.type = Type::Of(TypeKind::String);
+        return true;
+      }
       const bool isDouble = EqualsNoCase(name, "DoubleValue");
       if (isDouble || EqualsNoCase(name, "Byte")) {
         BindArguments(node.call().args);
@@ -1843,6 +1862,12 @@ class Binder {
         break;
     }
     if ((left.object() || right.object()) && OperatorMethod(expr, left, right)) return expr.type;
+    if ((expr.op == Op::Equal || expr.op == Op::NotEqual) && left.object() && right.object() &&
+        registry_.derivesFrom(left.cls, "MemoryBlock") && registry_.derivesFrom(right.cls, "MemoryBlock")) {
+      // Two MemoryBlocks are equal when their bytes are (two Nils too).
+      expr.target = Target::BlockCompare;
+      return expr.type = Type::Of(TypeKind::Boolean);
+    }
     if (OperatorOf(expr.op).comparison()) {
       const bool equality = expr.op == Op::Equal || expr.op == Op::NotEqual;
       const auto money = [](const Type& t) { return t.numeric() || t.is(TypeKind::Currency); };
@@ -1922,6 +1947,7 @@ class Binder {
   const ClassTable* classes_ = nullptr;       // the program's classes, if it has any
   const ClassRecord* methodClass_ = nullptr;  // the class whose method (or values) is being bound
   bool lookupAssigns_ = false;                // binding o.Name = value through Operator_Lookup
+  bool valueWanted_ = false;                  // the expression being bound is to give a value
   struct Loop {
     LoopKind kind;
     std::string_view variable;  // a For loop's

@@ -953,9 +953,7 @@ Value Interpreter::Eval(const Expr& expr) {
       return CallMethod(expr);
     case Target::SharedMethod:
     case Target::GlobalMethod: {
-      std::vector<const Expr*> args;
-      for (const ExprPtr& arg : expr.call().args) args.push_back(arg.get());
-      return Invoke(expr, *expr.call().method, nullptr, HostArguments(*expr.call().method, args));
+      return Invoke(expr, *expr.call().method, nullptr, HostArguments(*expr.call().method, expr.call().args));
     }
     case Target::ScriptCall:
       return CallScript(expr);
@@ -974,6 +972,8 @@ Value Interpreter::Eval(const Expr& expr) {
     case Target::BlockSize:
     case Target::BlockDouble:
     case Target::BlockByte:
+    case Target::BlockString:
+    case Target::BlockCompare:
     case Target::ExceptionMessage:
     case Target::ExceptionErrorNumber:
     case Target::Conditional:
@@ -1060,6 +1060,27 @@ Value Interpreter::EvalRare(const Expr& expr) {
     case Target::BlockSize: {
       Value holder;
       return static_cast<int64_t>(BlockBytes(Borrow(*expr.call().receiver, holder), line).size());
+    }
+    case Target::BlockString: {
+      Value holder;
+      const Value& block = Borrow(*expr.call().receiver, holder);
+      const std::span<uint8_t> bytes = BlockBytes(block, line);
+      const int64_t offset = std::get<int64_t>(Eval(*expr.call().args[0]));
+      const int64_t length = std::get<int64_t>(Eval(*expr.call().args[1]));
+      if (offset < 0 || length < 0 || static_cast<uint64_t>(offset) + static_cast<uint64_t>(length) > bytes.size())
+        RaiseNew("OutOfBoundsException", "bytes " + std::to_string(offset) + " to " + std::to_string(offset + length) +
+                                             " are outside the MemoryBlock of " + std::to_string(bytes.size()) + " bytes",
+                 line);
+      return std::string(reinterpret_cast<const char*>(bytes.data()) + offset, static_cast<size_t>(length));
+    }
+    case Target::BlockCompare: {
+      const Value left = Eval(*expr.left), right = Eval(*expr.right);
+      bool same = !ObjectOf(left) && !ObjectOf(right);
+      if (ObjectOf(left) && ObjectOf(right)) {
+        const std::span<uint8_t> l = BlockBytes(left, line), r = BlockBytes(right, line);
+        same = l.size() == r.size() && std::equal(l.begin(), l.end(), r.begin());
+      }
+      return same == (expr.op == Op::Equal);
     }
     case Target::BlockDouble:
     case Target::BlockByte: {
@@ -1400,7 +1421,7 @@ void Interpreter::RunFunction(const Function& function, const Value* self, const
   if (flow != Flow::Return || !function.returns) returnValue_ = std::monostate{};
 }
 
-Value* FrameStack::Push(size_t count) {
+Value* FrameStack::PushInNextChunk(size_t count) {
   constexpr size_t kChunk = 4096;
   while (current_ < chunks_.size() && chunks_[current_].used + count > chunks_[current_].size) ++current_;
   if (current_ == chunks_.size()) {
@@ -1502,8 +1523,7 @@ void BuiltinCall::CallMethod(const ScriptRef& object, std::string_view name) {
 
 // --- Calls.
 
-std::vector<xhost::Value> Interpreter::HostArguments(const Method& method,
-                                                     const std::vector<const Expr*>& args) {
+std::vector<xhost::Value> Interpreter::HostArguments(const Method& method, const std::vector<ExprPtr>& args) {
   std::vector<xhost::Value> values;
   values.reserve(args.size());
   for (size_t i = 0; i < args.size(); ++i) {
@@ -1552,9 +1572,7 @@ Value Interpreter::CallMethod(const Expr& expr) {
   // A ByRef argument may be the receiver's own variable, which the callee
   // can release: keep the receiver alive for the length of the call.
   const xhost::ObjectRef keep = byRef ? xhost::ObjectRef::retain(object) : xhost::ObjectRef();
-  std::vector<const Expr*> args;
-  for (const ExprPtr& arg : expr.call().args) args.push_back(arg.get());
-  return Invoke(expr, *method, &object, HostArguments(*method, args));
+  return Invoke(expr, *method, &object, HostArguments(*method, expr.call().args));
 }
 
 Value Interpreter::CallOperator(const Expr& expr) {
@@ -1591,9 +1609,7 @@ Value Interpreter::Construct(const Expr& expr) {
   const int line = expr.pos.line;
   std::vector<xhost::Value> args;
   if (expr.call().method) {
-    std::vector<const Expr*> given;
-    for (const ExprPtr& arg : expr.call().args) given.push_back(arg.get());
-    args = HostArguments(*expr.call().method, given);
+    args = HostArguments(*expr.call().method, expr.call().args);
   }
   xhost::ObjectRef object = Guarded(line, [&] { return host_.newInstance(*expr.call().owner); });
   if (!object || !expr.call().method) return object;
@@ -1680,6 +1696,12 @@ Value Interpreter::Convert(Value value, const Type& to, int line) {
       if (std::holds_alternative<xhost::ObjectRef>(value) || std::holds_alternative<ScriptRef>(value) ||
           std::holds_alternative<DictionaryRef>(value))
         return value;
+      if (const Str* text = std::get_if<Str>(&value)) {
+        // A String stored in a MemoryBlock: a new block of its bytes.
+        Value block = Guarded(line, [&] { return host_.newMemoryBlock(static_cast<int64_t>(text->size())); });
+        if (!text->empty()) std::memcpy(BlockBytes(block, line).data(), text->view().data(), text->size());
+        return block;
+      }
       RaiseNew("TypeMismatchException", "the Variant holds no object", line);
     case TypeKind::Integer:
       if (const double* d = std::get_if<double>(&value)) {
