@@ -23,10 +23,10 @@ const LibraryClass kLibraryClasses[] = {
     {"RegExOptions", kRegExOptionsMembers},
     {"RegExMatch", kRegExMatchMembers},
     {"RegEx", kRegExMembers},
+    {"Locale", kLocaleMembers},
     {"TimeZone", kTimeZoneMembers},
     {"DateTime", kDateTimeMembers},
     {"Timer", kTimerMembers},
-    {"Locale", kLocaleMembers},
 };
 
 bool Declared(const Program& program, std::string_view name) {
