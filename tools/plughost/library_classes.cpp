@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "datetime_class.h"
+#include "encoding_class.h"
 #include "locale_class.h"
 #include "parser.h"
 #include "regex_class.h"
@@ -20,6 +21,8 @@ struct LibraryClass {
 
 // Each after the classes its members name.
 const LibraryClass kLibraryClasses[] = {
+    {"TextEncoding", kTextEncodingMembers},
+    {"Encodings", kEncodingsMembers},
     {"RegExOptions", kRegExOptionsMembers},
     {"RegExMatch", kRegExMatchMembers},
     {"RegEx", kRegExMembers},
