@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Turns quarvelind_bench's JSON output into the ratio tables of the README's Benchmarks section.
+"""Turns quarvelind_bench's JSON output into the ratio tables of docs/benchmarks.md.
 
 Each benchmark is a pair NAME/plugin and NAME/floor (with /SIZE after them for
 the string builder); the table gives the fastest repetition of each, their

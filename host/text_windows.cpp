@@ -1,7 +1,7 @@
 // The text backend on Windows: a host string's bytes to UTF-8 through the
 // system's code pages (10000 Mac Roman, 1252 Windows Latin 1, 65001 UTF-8);
 // Latin-1, ASCII, UTF-16 and UTF-32 by hand. ICU is not there for MinGW; where
-// the code pages answer differently from ICU the README says so.
+// the code pages answer differently from ICU docs/platforms.md says so.
 #include <windows.h>
 
 #include <cstdint>

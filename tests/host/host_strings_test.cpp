@@ -14,7 +14,7 @@ using xhost::StringRef;
 namespace {
 
 // Where the Windows text backend (the system's code page 10000, as Wine 8
-// has it) and ICU's "macintosh" table differ; the README lists the same.
+// has it) and ICU's "macintosh" table differ; docs/platforms.md lists the same.
 #ifdef _WIN32
 constexpr const char kMacRomanOmega[] = "\u2126";  // OHM SIGN
 constexpr bool kMacRomanHasAppleLogo = false;     // 0xF0 is not mapped

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""cmake --install into a fresh temporary prefix, then the README's
-installed-plughost example, line by line, from there; then the prefix as a
+"""cmake --install into a fresh temporary prefix, then the installed-plughost
+example of docs/plughost.md, line by line, from there; then the prefix as a
 tool is moved about.
 
     install_test.py BUILD_DIR SOURCE_DIR [CMAKE]
 
-The example is the first ```sh block under "### Installing" in the README.
+The example is the first ```sh block under "## Installing" in docs/plughost.md.
 Its `cmake --install build/default ...` line runs against BUILD_DIR, with HOME
 set to a temporary folder, so "$HOME/.local" is the fresh prefix; each
 `plughost` line must then run the installed plughost, exit 0 and print what
@@ -31,8 +31,8 @@ import zipfile
 RUNNER = shlex.split(os.environ.get("QUARVELIND_TARGET_RUNNER", ""))
 
 
-def example(readme):
-    text = readme[readme.index("### Installing"):]
+def example(document):
+    text = document[document.index("\n## Installing\n"):]
     start = text.index("```sh\n") + len("```sh\n")
     return text[start:text.index("```", start)].splitlines()
 
@@ -89,7 +89,7 @@ def moved(prefix, scratch, build, source, env):
 def main(argv):
     build, source = os.path.abspath(argv[0]), os.path.abspath(argv[1])
     cmake = argv[2] if len(argv) > 2 else "cmake"
-    with open(os.path.join(source, "README.md"), encoding="utf-8") as f:
+    with open(os.path.join(source, "docs", "plughost.md"), encoding="utf-8") as f:
         lines = example(f.read())
     failures = []
     ran = 0
@@ -126,7 +126,7 @@ def main(argv):
             if run.returncode != 0:
                 failures.append("%s: exit %d\n%s" % (command, run.returncode, run.stderr))
             elif expected and run.stdout.strip() != expected:
-                failures.append("%s: printed %r, the README says %r" % (command, run.stdout.strip(), expected))
+                failures.append("%s: printed %r, docs/plughost.md says %r" % (command, run.stdout.strip(), expected))
         prefix = os.path.join(home, ".local")
         installed = sorted(os.path.relpath(os.path.join(d, f), prefix) for d, _, fs in os.walk(prefix) for f in fs)
         for wanted in (r"bin/plughost(\.exe)?", r"lib[^/]*(/[^/]+)?/Quarvelind\.(so|dll)",
@@ -136,12 +136,12 @@ def main(argv):
                 failures.append("nothing installed matches %s; installed: %s" % (wanted, ", ".join(installed)))
         failures += moved(prefix, tempfile.mkdtemp(prefix="moved.", dir=home), build, source, env)
     if ran == 0:
-        failures.append("the README's installing example runs no plughost")
+        failures.append("the installing example in docs/plughost.md runs no plughost")
     if failures:
         print("\n".join(failures))
         return 1
-    print("installed into a temporary prefix; %d README plughost lines ran from there, and the tour from a copy"
-          % ran)
+    print("installed into a temporary prefix; %d plughost lines of docs/plughost.md ran from there, and the tour "
+          "from a copy" % ran)
     return 0
 
 

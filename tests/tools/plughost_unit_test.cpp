@@ -229,6 +229,9 @@ TEST(PlughostOptions, ReadsTheCommandLineAsToolsDo) {
       {"-- ends the options", {"run", "--", "-e", "--ledger"}, Command::Run, Command::Help, "-e", "--ledger"},
       {"-- before a plug-in", {"describe", "--", "--json"}, Command::Describe, Command::Help, "--json", ""},
       {"- is standard input", {"run", "lib.so", "-"}, Command::Run, Command::Help, "lib.so", "-"},
+      {"host options before the command", {"--timeout", "5", "--ledger", "run", "x.xs"}, Command::Run,
+       Command::Help, "", "x.xs"},
+      {"--help before the command", {"--help", "run"}, Command::Help, Command::Run, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -257,6 +260,15 @@ TEST(PlughostOptions, RefusesWithOneLine) {
       {{"run", "--missing"}, "--missing needs a value"},
       {{"run"}, "run needs a script, - for standard input, or -e CODE"},
       {{"describe", "a.so", "b.so"}, "describe takes at most one plug-in"},
+      {{"desribe"}, "unknown command desribe; did you mean describe?"},
+      {{"help", "tset"}, "unknown command tset; did you mean test?"},
+      {{"describe", "--jsn"}, "unknown option --jsn for describe; did you mean --json?"},
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"--ledger"}, "no command given"},
+      {{"--json", "run", "x.xs"}, "unknown option --json for run"},
+      {{"run", "--timout", "3", "x.xs"}, "unknown option --timout for run; did you mean --timeout?"},
+      {{"run", "ok.xs", "other.xs"}, "ok.xs is a script, where run expects a plug-in library"},
+      {{"describe", "ok.xs"}, "ok.xs is a script, where describe expects a plug-in library"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -305,10 +317,24 @@ TEST(PlughostDiagnostics, WritesTheCompilerShape) {
        "f.xs:1:1: error: found the string \"01234567890123456789012345678901...\" here\nx\n^\n"},
       {"further lines after the caret", "x\n", {1, 1}, "ambiguous between:\n    A\n    B",
        "f.xs:1:1: error: ambiguous between:\nx\n^\n    A\n    B\n"},
+      {"a long line shown around the column", nullptr, {1, 201}, "here",
+       "f.xs:1:201: error: here\n...0123456789012345678901234567890123456789"
+       "01234567890123456789012345678901234567890123456789012345...\n"
+       "                                           ^\n"},
+      {"a long line cut after the column only", nullptr, {1, 1}, "here",
+       "f.xs:1:1: error: here\n01234567890123456789012345678901234567890123456789"
+       "0123456789012345678901234567890123456789012345...\n^\n"},
+      {"the end of a long line shown whole", nullptr, {1, 300}, "here",
+       "f.xs:1:300: error: here\n...456789012345678901234567890123456789012345678901"
+       "234567890123456789012345678901234567890123456789\n"
+       "                                                                                                  "
+       "^\n"},
   };
+  std::string longLine;
+  for (int i = 0; i < 30; ++i) longLine += "0123456789";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(FormatDiagnostic("f.xs", c.source, c.pos, c.message), c.expected);
+    EXPECT_EQ(FormatDiagnostic("f.xs", c.source ? c.source : longLine + "\n", c.pos, c.message), c.expected);
   }
 }
 
@@ -357,6 +383,16 @@ TEST(PlughostParser, PointsAtTheOffendingToken) {
       }
       EXPECT_STREQ(error.what(), c.message);
     }
+  }
+}
+
+TEST(PlughostParser, ANulByteDoesNotCutTheMessage) {
+  try {
+    Parse(std::string("Print(1) \0 x\n", 13));
+    ADD_FAILURE() << "no error";
+  } catch (const ScriptError& error) {
+    EXPECT_EQ(error.pos.column, 10);
+    EXPECT_STREQ(error.what(), "unexpected character '\\x00'");
   }
 }
 

@@ -1,5 +1,6 @@
 #include "diagnostics.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace plughost {
@@ -8,6 +9,12 @@ namespace {
 
 // A quoted literal longer than this many bytes is cut to this many.
 constexpr size_t kLiteralShown = 32;
+// Of a source line longer than a screen line, this many bytes around the
+// column are shown, with at most kShownBefore of them before it and an
+// ellipsis for the rest.
+constexpr size_t kShownWidth = 96;
+constexpr size_t kShownBefore = 40;
+constexpr char kEllipsis[] = "...";
 
 // The length of the UTF-8 sequence at text[at], or 0 when it is not one.
 size_t Utf8Length(std::string_view text, size_t at) {
@@ -110,27 +117,59 @@ std::string FormatDiagnostic(std::string_view file, std::string_view source, Pos
     at = next;
   }
 
+  // Appended piece by piece: GCC 12 at -O2 takes ":" + std::to_string(...)
+  // for an overlapping copy (a -Wrestrict false positive).
   std::string out(file);
-  out += ":" + std::to_string(pos.line);
-  if (pos.column > 0) out += ":" + std::to_string(pos.column);
+  out += ':';
+  out += std::to_string(pos.line);
+  if (pos.column > 0) {
+    out += ':';
+    out += std::to_string(pos.column);
+  }
   out += ": error: " + EscapeUnprintable(ShortenLiterals(head)) + "\n";
   const std::string_view line = pos.line > 0 ? SourceLine(source, pos.line) : std::string_view();
   if (line.empty()) return out + notes;
 
   // The shown line, and under it blanks as wide as what stands before the
-  // column (tabs kept, so the caret lines up however tabs are shown).
-  std::string shown, under;
+  // column (tabs kept, so the caret lines up however tabs are shown). A long
+  // line is cut to a window around the column, at character boundaries.
   const size_t column = pos.column > 0 ? static_cast<size_t>(pos.column - 1) : 0;
-  for (size_t at = 0; at < line.size();) {
+  const auto boundary = [&](size_t at) {
+    while (at > 0 && at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) --at;
+    return std::min(at, line.size());
+  };
+  size_t from = 0, to = line.size();
+  if (line.size() > kShownWidth) {
+    from = boundary(std::min(column > kShownBefore ? column - kShownBefore : 0, line.size() - kShownWidth));
+    to = boundary(from + kShownWidth);
+  }
+  std::string shown, under;
+  if (from > 0) {
+    shown = kEllipsis;
+    under = std::string(sizeof kEllipsis - 1, ' ');
+  }
+  for (size_t at = from; at < to;) {
     const Piece piece = line[at] == '\t' ? Piece{1, "\t"} : Escape(line, at);
     if (at < column)
       under += piece.shown == "\t" ? "\t" : std::string(piece.bytes > 1 ? 1 : piece.shown.size(), ' ');
     shown += piece.shown;
     at += piece.bytes;
   }
+  if (to < line.size()) shown += kEllipsis;
   out += shown + "\n";
   if (pos.column > 0) out += under + "^\n";
   return out + notes;
+}
+
+std::string WithoutNul(const std::string& message) {
+  std::string out;
+  for (char c : message) {
+    if (c == '\0')
+      out += "\\x00";
+    else
+      out += c;
+  }
+  return out;
 }
 
 }  // namespace plughost

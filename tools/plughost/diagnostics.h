@@ -8,6 +8,10 @@
 
 namespace plughost {
 
+// what() ends at a NUL byte, so a message holding one (a script's own text
+// quoted) has it written as \x00 when the error is made.
+std::string WithoutNul(const std::string& message);
+
 struct Pos {
   int line = 0;
   int column = 0;
@@ -15,13 +19,13 @@ struct Pos {
 
 // A syntax, name or type error, found before anything runs.
 struct ScriptError : std::runtime_error {
-  ScriptError(Pos where, const std::string& message) : std::runtime_error(message), pos(where) {}
+  ScriptError(Pos where, const std::string& message) : std::runtime_error(WithoutNul(message)), pos(where) {}
   Pos pos;
 };
 
 // A fault while running that host code could not catch; it knows its line.
 struct RunError : std::runtime_error {
-  RunError(int where, const std::string& message) : std::runtime_error(message), line(where) {}
+  RunError(int where, const std::string& message) : std::runtime_error(WithoutNul(message)), line(where) {}
   int line;
 };
 
@@ -32,8 +36,9 @@ struct RunError : std::runtime_error {
 //   <a caret under the column>
 //   <the message's further lines, if any>
 // A column of 0 leaves out the column and the caret. Bytes that are not
-// printable are escaped, in the message and in the shown line, and a long
-// quoted literal in the message is shortened. Ends with a line end.
+// printable are escaped, in the message and in the shown line, a long
+// quoted literal in the message is shortened, and of a long line only about
+// a screen line around the column is shown. Ends with a line end.
 std::string FormatDiagnostic(std::string_view file, std::string_view source, Pos pos,
                              std::string_view message);
 

@@ -1,6 +1,6 @@
 // plughost's exit codes: one per kind of outcome, so a script or CI job can
 // tell a script that does not compile from a plug-in that crashed. The same
-// table is printed by "plughost --help" and stands in the README.
+// table is printed by "plughost --help" and stands in docs/plughost.md.
 #pragma once
 
 namespace plughost {
@@ -17,7 +17,7 @@ enum Exit : int {
   kTimedOut = 8,       // --timeout ran out
 };
 
-// What each code means, as --help prints it and the README's table says it.
+// What each code means, as --help prints it and docs/plughost.md's table says it.
 struct ExitMeaning {
   Exit code;
   const char* meaning;

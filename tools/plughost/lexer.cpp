@@ -272,11 +272,15 @@ class Lexer {
     const size_t start = at_;
     while (IsIdentChar(Peek(0))) Advance();
     const std::string digits(src_.substr(start, at_ - start));
+    // The prefix first, the digits appended: GCC 12 at -O2 takes "&" + a
+    // temporary string for an overlapping copy (a -Wrestrict false positive).
+    std::string text{'&', kind};
+    text += digits;
     uint64_t value = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
-      throw ScriptError(pos, "malformed number &" + std::string(1, kind) + digits);
-    Emit(TokenKind::Integer, "&" + std::string(1, kind) + digits, pos).integer = static_cast<int64_t>(value);
+      throw ScriptError(pos, "malformed number " + text);
+    Emit(TokenKind::Integer, std::move(text), pos).integer = static_cast<int64_t>(value);
   }
 
   void String() {

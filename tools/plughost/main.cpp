@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "binder.h"
 #include "crash_report.h"
@@ -16,6 +14,7 @@
 #include "interpreter.h"
 #include "options.h"
 #include "parser.h"
+#include "source_file.h"
 #include "system.h"
 #include "test_runner.h"
 
@@ -145,33 +144,13 @@ bool ReadScript(const Options& options, std::string& name, std::string& source, 
     source = *options.code + "\n";
     return true;
   }
-  // Read straight into the one string the run keeps: a stream's buffer
-  // and its copy would hold a large script twice.
-  if (options.script == "-") {
-    name = "<stdin>";
-    source.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return true;
-  }
-  name = options.script;
-  std::ifstream file(options.script, std::ios::binary);
-  if (!file) {
-    err.line("plughost: cannot read " + options.script);
+  name = options.script == "-" ? "<stdin>" : options.script;
+  try {
+    source = ReadSource(options.script);
+  } catch (const SourceError& error) {
+    err.line("plughost: " + EscapeUnprintable(error.what()));
     return false;
   }
-  // A file of known length is read in one piece; anything else (a pipe)
-  // through the stream.
-  file.seekg(0, std::ios::end);
-  const std::streamoff length = file.tellg();
-  file.seekg(0, std::ios::beg);
-  if (length > 0 && file) {
-    source.resize(static_cast<std::size_t>(length));
-    file.read(source.data(), length);
-    if (file.gcount() == length) return true;
-    file.clear();
-    file.seekg(0, std::ios::beg);
-  }
-  file.clear();
-  source.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   return true;
 }
 
@@ -232,7 +211,7 @@ int Main(int argc, char** argv) {
   try {
     options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const UsageError& error) {
-    err.write("plughost: " + EscapeUnprintable(error.what()) + "\n" + kTryHelp + "\n");
+    err.write("plughost: " + EscapeUnprintable(error.what()) + "\n" + error.usage + kTryHelp + "\n");
     return kUsage;
   }
   switch (options.command) {

@@ -1,8 +1,10 @@
 #include "options.h"
 
 #include <charconv>
+#include <iterator>
 
 #include "exit_codes.h"
+#include "text.h"
 
 namespace plughost {
 
@@ -34,11 +36,67 @@ std::string ExitTable() {
   return text;
 }
 
+constexpr const char* kCommandNames[] = {"describe", "run", "test", "help"};
+
+std::vector<std::string> Names(const char* const* begin, const char* const* end) {
+  return std::vector<std::string>(begin, end);
+}
+
 Command CommandNamed(const std::string& name) {
   if (name == "describe") return Command::Describe;
   if (name == "run") return Command::Run;
   if (name == "test") return Command::Test;
-  throw UsageError("unknown command " + name);
+  std::string message = "unknown command " + name;
+  const std::string near = Suggest(name, Names(std::begin(kCommandNames), std::end(kCommandNames)));
+  if (!near.empty()) message += "; did you mean " + near + "?";
+  throw UsageError(message);
+}
+
+// Every option, and the commands it is for; the host options go with every
+// command and may stand before the command word as well as after it.
+enum For : unsigned { kDescribe = 1, kRun = 2, kTest = 4, kEvery = kDescribe | kRun | kTest };
+struct OptionSpec {
+  const char* name;
+  bool value;  // takes one
+  unsigned commands;
+};
+constexpr OptionSpec kOptionSpecs[] = {
+    {"--help", false, kEvery},      {"-h", false, kEvery},           {"--version", false, kEvery},
+    {"--host-version", true, kEvery}, {"--no-version", false, kEvery}, {"--in-runtime", false, kEvery},
+    {"--missing", true, kEvery},    {"--refuse", true, kEvery},      {"--ledger", false, kEvery},
+    {"--timeout", true, kEvery},    {"--json", false, kDescribe},    {"--junit", true, kTest},
+    {"-e", true, kRun},
+};
+
+unsigned Bit(Command command) {
+  return command == Command::Describe ? kDescribe : command == Command::Run ? kRun : command == Command::Test ? kTest : kEvery;
+}
+
+const OptionSpec* FindOption(const std::string& name) {
+  for (const OptionSpec& spec : kOptionSpecs)
+    if (name == spec.name) return &spec;
+  return nullptr;
+}
+
+const char* CommandWord(Command command) {
+  return command == Command::Describe ? "describe" : command == Command::Run ? "run" : "test";
+}
+
+// "unknown option --jsn for describe; did you mean --json?"
+[[noreturn]] void UnknownOption(const std::string& name, std::optional<Command> command) {
+  std::vector<std::string> near;
+  for (const OptionSpec& spec : kOptionSpecs)
+    if (!command || (spec.commands & Bit(*command))) near.push_back(spec.name);
+  std::string message = "unknown option " + name;
+  if (command) message += std::string(" for ") + CommandWord(*command);
+  const std::string choice = name.size() > 2 ? Suggest(name, near) : std::string();
+  if (!choice.empty()) message += "; did you mean " + choice + "?";
+  throw UsageError(message);
+}
+
+// A name given where a plug-in goes that is plainly a script.
+bool LooksLikeScript(const std::string& path) {
+  return path.size() > 3 && path.compare(path.size() - 3, 3, ".xs") == 0;
 }
 
 }  // namespace
@@ -78,24 +136,29 @@ std::string CommandHelp(Command command) {
 Options ParseOptions(const std::vector<std::string>& args) {
   Options options;
   if (args.empty()) throw UsageError("no command given");
-  const std::string& command = args.front();
-  if (command == "--help" || command == "-h") return options;
-  if (command == "help") {
-    if (args.size() > 2) throw UsageError("help takes at most one command");
-    if (args.size() == 2) options.helpFor = CommandNamed(args[1]);
-    return options;
-  }
-  if (command == "--version") {
-    options.command = Command::Version;
-    return options;
-  }
-  options.command = CommandNamed(command);
 
+  // The command word is the first operand that is no option's value, so
+  // that host options may come before it as well as after it.
+  struct Given {
+    std::string name;
+    std::optional<std::string> value;
+  };
+  std::vector<Given> given;
   std::vector<std::string> positional;
-  bool optionsEnded = false;
-  for (size_t i = 1; i < args.size(); ++i) {
+  std::optional<Command> command;
+  bool help = false, version = false, helpCommand = false, optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
-    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+    const bool operand = optionsEnded || arg == "-" || arg.empty() || arg[0] != '-';
+    if (operand && !command && !helpCommand) {
+      if (arg == "help") {
+        helpCommand = true;
+        continue;
+      }
+      command = CommandNamed(arg);
+      continue;
+    }
+    if (operand) {
       positional.push_back(arg);
       continue;
     }
@@ -110,62 +173,82 @@ Options ParseOptions(const std::vector<std::string>& args) {
         arg.resize(eq);
       }
     }
-    const auto operand = [&]() -> std::string {
-      if (attached) return *attached;
-      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-      return args[++i];
-    };
-    const auto flag = [&] {
-      if (attached) throw UsageError(arg + " takes no value");
-    };
-    if (arg == "--help" || arg == "-h") {
-      flag();
-      options.helpFor = options.command;
-      options.command = Command::Help;
-      return options;
-    } else if (arg == "--host-version") {
-      const std::string text = operand();
-      double version = 0;
-      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), version);
+    const OptionSpec* spec = FindOption(arg);
+    if (!spec) UnknownOption(arg, command);
+    if (spec->value && !attached) {
+      if (i + 1 >= args.size()) throw UsageError(arg == "-e" ? "-e needs the code to run" : arg + " needs a value");
+      attached = args[++i];
+    } else if (!spec->value && attached) {
+      throw UsageError(arg + " takes no value");
+    }
+    if (arg == "--help" || arg == "-h") help = true;
+    if (arg == "--version") version = true;
+    given.push_back(Given{arg, attached});
+  }
+
+  if (helpCommand) {
+    if (positional.size() > 1) throw UsageError("help takes at most one command");
+    if (!positional.empty()) options.helpFor = CommandNamed(positional.front());
+    return options;
+  }
+  if (help) {
+    if (command) options.helpFor = *command;
+    return options;
+  }
+  if (version) {
+    options.command = Command::Version;
+    return options;
+  }
+  if (!command) throw UsageError("no command given");
+  options.command = *command;
+
+  for (const Given& option : given) {
+    const OptionSpec& spec = *FindOption(option.name);
+    if (!(spec.commands & Bit(*command))) UnknownOption(option.name, command);
+    const std::string& arg = option.name;
+    const std::string text = option.value.value_or("");
+    if (arg == "--host-version") {
+      double number = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
       if (text.empty() || ec != std::errc() || end != text.data() + text.size())
         throw UsageError("--host-version needs a number, such as 2024.0, not " + text);
-      options.settings.version = version;
+      options.settings.version = number;
     } else if (arg == "--no-version") {
-      flag();
       options.settings.version = std::nullopt;
     } else if (arg == "--in-runtime") {
-      flag();
       options.settings.inRuntime = true;
     } else if (arg == "--missing") {
-      options.settings.missing.insert(operand());
+      options.settings.missing.insert(text);
     } else if (arg == "--refuse") {
-      options.settings.refuseClasses.insert(operand());
+      options.settings.refuseClasses.insert(text);
     } else if (arg == "--ledger") {
-      flag();
       options.ledger = true;
     } else if (arg == "--timeout") {
-      const std::string text = operand();
       unsigned seconds = 0;
       auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
       if (text.empty() || ec != std::errc() || end != text.data() + text.size() || seconds == 0)
         throw UsageError("--timeout needs a whole number of seconds above 0, not " + text);
       options.timeout = seconds;
-    } else if (arg == "--json" && options.command == Command::Describe) {
-      flag();
+    } else if (arg == "--json") {
       options.json = true;
-    } else if (arg == "--junit" && options.command == Command::Test) {
-      options.junit = operand();
-    } else if (arg == "-e" && options.command == Command::Run) {
-      if (i + 1 >= args.size()) throw UsageError("-e needs the code to run");
-      options.code = args[++i];
-    } else {
-      throw UsageError("unknown option " + arg + " for " + command);
+    } else if (arg == "--junit") {
+      options.junit = text;
+    } else if (arg == "-e") {
+      options.code = text;
     }
   }
 
+  // A script where the plug-in goes: the user left out the plug-in, or gave
+  // one script too many.
+  const auto notAScript = [&](const std::string& plugin) {
+    if (LooksLikeScript(plugin))
+      throw UsageError(plugin + " is a script, where " + CommandWord(*command) + " expects a plug-in library",
+                       options.command == Command::Describe ? kDescribeUsage : kRunUsage);
+  };
   if (options.command == Command::Describe) {
     if (positional.size() > 1) throw UsageError("describe takes at most one plug-in");
     if (!positional.empty()) options.plugin = positional.front();
+    notAScript(options.plugin);
     return options;
   }
   if (options.command == Command::Test) {
@@ -189,6 +272,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (positional.size() < wanted) throw UsageError("run needs a script, - for standard input, or -e CODE");
   if (positional.size() > wanted + 1) throw UsageError("run takes a plug-in and a script, no more");
   if (positional.size() == wanted + 1) options.plugin = positional.front();
+  notAScript(options.plugin);
   if (!options.code) options.script = positional.back();
   return options;
 }

@@ -4,15 +4,19 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "emulated_host.h"
 
 namespace plughost {
 
-// A command line plughost cannot follow; the message is one line.
+// A command line plughost cannot follow; the message is one line, and the
+// usage lines of the command, when they help, go with it.
 struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit UsageError(const std::string& message, std::string usageLines = {})
+      : std::runtime_error(message), usage(std::move(usageLines)) {}
+  std::string usage;
 };
 
 enum class Command { Help, Version, Describe, Run, Test };

@@ -130,7 +130,9 @@ class Parser {
     if (!Accept(keyword)) Unexpected(Current(), KeywordText(keyword));
   }
   void ExpectSymbol(std::string_view symbol) {
-    if (!AcceptSymbol(symbol)) Unexpected(Current(), "'" + std::string(symbol) + "'");
+    // Appended, not "'" + a temporary: GCC 12 at -O2 takes that for an
+    // overlapping copy (a -Wrestrict false positive).
+    if (!AcceptSymbol(symbol)) Unexpected(Current(), std::string("'").append(symbol).append("'"));
   }
   void ExpectLineEnd() {
     if (!AtLineEnd()) Unexpected(Current(), "the end of the line");

@@ -13,6 +13,7 @@
 #include "exit_codes.h"
 #include "interpreter.h"
 #include "parser.h"
+#include "source_file.h"
 #include "text.h"
 
 namespace plughost {
@@ -43,34 +44,23 @@ std::string Ascii(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::vector<std::string> Scripts(const std::vector<std::string>& paths, const std::function<void(const std::string&)>& err,
-                                 bool& missing) {
+// The scripts named, and the *.xs scripts in the folders named; what is
+// neither is left to the reader, which says why it cannot be read.
+std::vector<std::string> Scripts(const std::vector<std::string>& paths) {
   std::vector<std::string> scripts;
   for (const std::string& path : paths) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-      std::vector<std::string> found;
-      for (const auto& entry : std::filesystem::recursive_directory_iterator(path, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".xs") found.push_back(entry.path().string());
-      std::sort(found.begin(), found.end());
-      scripts.insert(scripts.end(), found.begin(), found.end());
-    } else if (std::filesystem::is_regular_file(path, ec)) {
+    if (!std::filesystem::is_directory(path, ec)) {
       scripts.push_back(path);
-    } else {
-      err("plughost: cannot read " + path);
-      missing = true;
+      continue;
     }
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path, ec))
+      if (entry.is_regular_file() && entry.path().extension() == ".xs") found.push_back(entry.path().string());
+    std::sort(found.begin(), found.end());
+    scripts.insert(scripts.end(), found.begin(), found.end());
   }
   return scripts;
-}
-
-bool Read(const std::string& path, std::string& source) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream text;
-  text << file.rdbuf();
-  source = text.str();
-  return true;
 }
 
 std::string Seconds(double seconds) {
@@ -254,13 +244,15 @@ std::string XmlEscape(const std::string& text) {
 
 int RunTests(const TestOptions& options, std::ostream& out, const std::function<void(const std::string&)>& err) {
   bool missing = false, compileError = false, loadFailed = false;
-  const std::vector<std::string> scripts = Scripts(options.paths, err, missing);
+  const std::vector<std::string> scripts = Scripts(options.paths);
   std::vector<Outcome> outcomes;
   const auto started = std::chrono::steady_clock::now();
   for (const std::string& file : scripts) {
     std::string source;
-    if (!Read(file, source)) {
-      err("plughost: cannot read " + file);
+    try {
+      source = ReadSource(file);
+    } catch (const SourceError& error) {
+      err(std::string("plughost: ") + error.what());
       missing = true;
       continue;
     }
