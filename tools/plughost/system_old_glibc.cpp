@@ -1,12 +1,13 @@
 // plughost links its C++ runtime, libffi and ICU statically. Built on a
 // current glibc, it and those archives reach for glibc symbols under versions
 // only newer releases have; the link wraps each of them (--wrap, listed in
-// tools/CMakeLists.txt) to reach one every glibc since 2.17 has, so plughost
-// runs wherever the plug-in loads. Before glibc 2.34 the dl and pthread
-// functions live in libdl and libpthread: the link names both, and the
-// dynamic loader finds a versioned symbol in whichever loaded library
-// defines that version of it. A check reads the binary's versioned needs and
-// fails on anything newer.
+// tools/CMakeLists.txt) to reach one that glibc 2.14 (x86-64) or 2.17
+// (arm64) has, so plughost runs wherever the plug-in loads. Before glibc 2.34
+// the dl and pthread functions live in libdl and libpthread, and before 2.17
+// clock_gettime in librt: the link names all three, and the dynamic loader
+// finds a versioned symbol in whichever loaded library defines that version
+// of it. A test reads the binary's versioned needs and fails on anything
+// newer.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 #if defined(__x86_64__)
 #define PLUGHOST_GLIBC_BASE "GLIBC_2.2.5"
@@ -49,6 +51,8 @@ int base___fxstat64(int, int, struct stat64*);
 double base_exp(double);
 double base_log(double);
 double base_pow(double, double);
+int base_clock_gettime(clockid_t, struct timespec*);
+void* base_memalign(size_t, size_t);
 PLUGHOST_BASE(__libc_start_main);
 PLUGHOST_BASE(dlopen);
 PLUGHOST_BASE(dlsym);
@@ -62,6 +66,8 @@ PLUGHOST_BASE(__fxstat64);
 PLUGHOST_BASE(exp);
 PLUGHOST_BASE(log);
 PLUGHOST_BASE(pow);
+PLUGHOST_BASE(clock_gettime);
+PLUGHOST_BASE(memalign);
 
 // Since glibc 2.34 the start-up code passes no initialiser and the new
 // __libc_start_main runs the program's constructors itself; the first one
@@ -100,6 +106,11 @@ int __wrap_fstat64(int fd, struct stat64* buf) { return base___fxstat64(kStatVer
 double __wrap_exp(double x) { return base_exp(x); }
 double __wrap_log(double x) { return base_log(x); }
 double __wrap_pow(double x, double y) { return base_pow(x, y); }
+
+int __wrap_clock_gettime(clockid_t clock, struct timespec* time) { return base_clock_gettime(clock, time); }
+
+// glibc's memalign is what its aligned_alloc (2.16) calls; free() takes both.
+void* __wrap_aligned_alloc(size_t alignment, size_t size) { return base_memalign(alignment, size); }
 
 // The C++ runtime's random_device and libffi's closures, through the system
 // calls themselves (Linux 3.17 on); an older kernel gets the calls' own
