@@ -14,17 +14,18 @@ INTRODUCTION = """Quarvelind adds CoreGraphics geometry to Xojo: a point, a size
 affine transform, each a small class that holds one value and offers the CoreGraphics operations on
 it, and three global functions that make points, sizes and rectangles."""
 
-# The oldest host version the plug-in adapts its definitions to (its flag
-# rule's lowest threshold), for each Compatibility block.
-LOWEST_HOST_VERSION = "2010.029"
+# The supported host versions, in the words the README uses for them (a
+# test holds the two together). Plain text.
+SUPPORTED_HOSTS = """Xojo 2013.0 and later get everything; older hosts get every class, and the
+three global functions one by one. The tests load the plug-in at host versions from 2009.0 to
+2024.0."""
 
 # How the plug-in adapts to host versions, for the Compatibility section.
 HOST_VERSIONS = """The plug-in adapts what it registers to the version of the host that loads it.
 Hosts from 2013.0 on get the three global functions in one module; older hosts get them one by
 one. The definition records carry version 13 from host 2013.04 on, 12 from 2013.03, 11 from 2013.0,
 10 from 2012.0, and 9 below 2012.0 or when the host reports no version. The console-safety flags
-are adapted for hosts below 2020.02, and again below 2010.029: the oldest host version the plug-in
-adapts its definitions to is 2010.029."""
+are adapted for hosts below 2020.02, and again below 2010.029."""
 
 # Conventions that hold for every class; the help page test looks for the
 # points it names.

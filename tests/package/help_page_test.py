@@ -8,6 +8,7 @@ describe layout it does not know).
 """
 
 import copy
+import html.parser
 import json
 import os
 import shlex
@@ -22,6 +23,49 @@ import help_page  # noqa: E402
 PLUGHOST = LIBRARY = None
 # A cross build's plughost runs through its emulator.
 RUNNER = shlex.split(os.environ.get("QUARVELIND_TARGET_RUNNER", ""))
+
+
+class Elements(html.parser.HTMLParser):
+    """The ids, in-page links and table cells of a page."""
+
+    def __init__(self, page):
+        super().__init__()
+        self.ids, self.links, self.tables = [], [], []
+        self.cell = None
+        self.feed(page)
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if "id" in attrs:
+            self.ids.append(attrs["id"])
+        if tag == "a" and "href" in attrs:
+            self.links.append(attrs["href"])
+        if tag == "table":
+            self.tables.append([])
+        elif tag == "tr":
+            self.tables[-1].append([])
+        elif tag in ("td", "th"):
+            self.cell = []
+
+    def handle_endtag(self, tag):
+        if tag in ("td", "th"):
+            self.tables[-1][-1].append("".join(self.cell).strip())
+            self.cell = None
+
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell.append(data)
+
+
+def visible_members(describe):
+    """(declaration, name) of every member the page lists."""
+    out = []
+    for owner in describe["classes"] + describe["modules"]:
+        for key in ("methods", "sharedMethods", "constants", "events", "properties", "sharedProperties"):
+            for m in owner.get(key, []):
+                if "Hidden" not in (m.get("attributes") or {}):
+                    out.append(m.get("declaration") or "%s as %s" % (m["name"], m["type"]))
+    return out + [m["declaration"] for m in describe["globalMethods"]]
 
 
 def describe():
@@ -67,6 +111,56 @@ class HelpPage(unittest.TestCase):
             self.assertGreater(section.index('data-decl="%s' % name), operators, name)
         self.assertIn("<code>t1 * t2</code>", section)
         self.assertIn("<code>Var s As String = t</code>", section)
+
+    def test_each_member_has_its_own_anchor_and_every_link_a_target(self):
+        page = self.render()
+        elements = Elements(page)
+        self.assertEqual(len(elements.ids), len(set(elements.ids)), "an id is given twice")
+        for declaration in visible_members(self.describe):
+            shown = '<code class="decl" data-decl="%s" id="' % help_page.esc(declaration)
+            self.assertIn(shown, page, declaration)
+        anchors = set(elements.ids)
+        for link in elements.links:
+            self.assertTrue(link.startswith("#") and link[1:] in anchors, link)
+        # Each class's member list links into its own section.
+        for cls in self.describe["classes"]:
+            for link in (l for l in elements.links if l.startswith("#%s." % cls["name"])):
+                section = page[page.index('<section id="%s">' % cls["name"]):]
+                self.assertIn('id="%s"' % link[1:], section[:section.index("</section>")])
+        self.assertIn('<a href="#CGRectVOK.Divide">Divide</a>', page)
+        self.assertIn('id="CGPointVOK.Constructor-2"', page)
+
+    def test_types_are_written_as_xojo_writes_them(self):
+        page = self.render()
+        self.assertIn("x As <code>Double</code>", page)
+        for type_name in ("Double", "Boolean", "String", "Ptr", "MemoryBlock"):
+            self.assertIn("<code>%s</code>" % type_name, page)
+        for lower in ("double", "boolean", "integer", "string", "ptr", "memoryblock"):
+            self.assertNotIn("<code>%s</code>" % lower, page)
+            self.assertNotIn(" As %s" % lower, page)
+        self.assertEqual(help_page.xojo_type("uint8"), "UInt8")
+        self.assertEqual(help_page.xojo_type("CGRectVOK"), "CGRectVOK")
+
+    def test_no_column_is_empty_in_every_row(self):
+        for rows in Elements(self.render()).tables:
+            for column in range(len(rows[0])):
+                self.assertTrue(any(row[column] for row in rows[1:]), rows[0])
+        self.assertNotIn("<th>Shared</th>", self.render())
+
+    def test_each_operator_is_listed_once(self):
+        page = self.render()
+        section = page[page.index('<section id="CGAffineTransformVOK">'):]
+        operators = section[section.index("<h3>Operators</h3>"):]
+        operators = operators[:operators.index("</table>")]
+        expressions = [row[0] for row in Elements(operators + "</table>").tables[0][1:]]
+        self.assertEqual(len(expressions), len(set(expressions)), expressions)
+        self.assertEqual(expressions.count("t1 * t2"), 1)
+
+    def test_reads_on_a_narrow_screen_and_states_the_host_versions_once(self):
+        page = self.render()
+        self.assertIn('<meta name="viewport" content="width=device-width, initial-scale=1">', page)
+        self.assertEqual(page.count(help_page.esc(help_page.help_text.SUPPORTED_HOSTS)), 1)
+        self.assertNotIn("and later (", page)
 
     def test_types_link_to_their_class(self):
         page = self.render()

@@ -1,11 +1,13 @@
 # The README and the documents in docs/ against the build: the product
 # version they state is the one the build and plughost carry, their Xojo
-# examples are the help page's, one or more per class, and plughost's exit
-# codes are the ones plughost --help prints.
+# examples are the help page's, one or more per class, the README's supported
+# host versions are the help page's, and plughost's exit codes are the ones
+# plughost --help prints.
 include("${CMAKE_CURRENT_LIST_DIR}/package_test_support.cmake")
 
 file(GLOB documents "${SOURCE}/docs/*.md")
 set(all_text "")
+file(READ "${SOURCE}/README.md" readme)
 foreach(document IN ITEMS "${SOURCE}/README.md" LISTS documents)
   file(READ "${document}" text)
   string(APPEND all_text "\n${text}")
@@ -68,6 +70,21 @@ while(TRUE)
 endwhile()
 if(unshown)
   message(FATAL_ERROR "No document has a Xojo example using ${unshown}")
+endif()
+
+# The supported host versions: the README states them in the words of the
+# help page, which states them once.
+string(FIND "${page}" "<p class=\"supported\">" start)
+if(start EQUAL -1)
+  message(FATAL_ERROR "The help page does not state the supported host versions")
+endif()
+string(SUBSTRING "${page}" ${start} -1 supported)
+string(REGEX REPLACE "^<p class=\"supported\">([^<]*)</p>.*" "\\1" supported "${supported}")
+string(REGEX REPLACE "[ \n]+" " " supported "${supported}")
+string(REGEX REPLACE "[ \n]+" " " readme_words "${readme}")
+string(FIND "${readme_words}" "${supported}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "The README does not state the supported host versions as the help page does:\n${supported}")
 endif()
 
 # The exit codes: the table in docs/plughost.md says what plughost --help

@@ -1,7 +1,7 @@
 # The help page against the library packaged with it: every visible
-# declaration that library registers is listed in its class's section (the
-# global functions in theirs, operators in the Operators table), hidden ones
-# and strays are not, each class has a description, an example and a
+# declaration that library registers is listed, with its own anchor, in its
+# class's section (the global functions in theirs, operators in the
+# Operators table), hidden ones and strays are not, each class has a description, an example and a
 # Compatibility block, the conventions and the licence are stated, and every
 # example runs.
 include("${CMAKE_CURRENT_LIST_DIR}/package_test_support.cmake")
@@ -85,7 +85,8 @@ function(expect_members text where array kind)
       list(APPEND hidden_declarations "${escaped}")
       continue()
     endif()
-    string(FIND "${text}" "<code class=\"decl\" data-decl=\"${escaped}\">" at)
+    # Each listed declaration carries its member's anchor.
+    string(FIND "${text}" "<code class=\"decl\" data-decl=\"${escaped}\" id=\"" at)
     if(at EQUAL -1)
       message(FATAL_ERROR "The help page's ${where} does not list ${declaration}")
     endif()
