@@ -18,46 +18,40 @@
 #include <sstream>
 #include <string>
 
-#include "binder.h"
-#include "interpreter.h"
-#include "parser.h"
-#include "registry.h"
+#include "pipeline.h"
 
 namespace {
 
 constexpr int kIterations = 10000;
 
 void ScriptCalls(benchmark::State& state, const std::string& setup, const std::string& call) {
-  xhost::Host host(QUARVELIND_PLUGIN_PATH);
-  plughost::Registry registry(host);
-  const std::string source =
-      setup + "\nFor i As Integer = 1 To " + std::to_string(kIterations) + "\n" + call + "\nNext\n";
-  plughost::Program program = plughost::Parse(source);
-  plughost::Bind(program, registry);
   std::ostringstream out;
+  plughost::HostRun run(QUARVELIND_PLUGIN_PATH, {}, out, {});
+  const plughost::Registry registry(run.host());
+  const plughost::Compiled compiled = plughost::Compile(
+      setup + "\nFor i As Integer = 1 To " + std::to_string(kIterations) + "\n" + call + "\nNext\n", registry);
+  if (!compiled.ok()) return state.SkipWithError(compiled.error->what());
   for (auto _ : state) {
-    plughost::Interpreter interpreter(host, registry, program, out);
-    interpreter.Run();
+    if (!run.Run(compiled.program, registry).clean()) return state.SkipWithError("the script failed");
   }
   state.SetItemsProcessed(state.iterations() * kIterations);
   state.counters["calls/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kIterations, benchmark::Counter::kIsRate);
-  if (!host.ledger().clean()) state.SkipWithError("the reference ledger is not clean");
+  if (!run.Ledger().clean()) state.SkipWithError("the reference ledger is not clean");
 }
 
 // Parsing and binding a script of n declarations and uses: the time per
 // line stays flat (Complexity reports the fit), so compiling is linear.
 void ScriptCompile(benchmark::State& state) {
   xhost::Host host(QUARVELIND_PLUGIN_PATH);
-  plughost::Registry registry(host);
+  const plughost::Registry registry(host);
   std::string source;
   for (int64_t i = 0; i < state.range(0); ++i)
     source += "Var v" + std::to_string(i) + " As Double = " + std::to_string(i) + ".5 * 2\nv" +
               std::to_string(i) + " = v" + std::to_string(i) + " + 1\n";
   for (auto _ : state) {
-    plughost::Program program = plughost::Parse(source);
-    plughost::Bind(program, registry);
-    benchmark::DoNotOptimize(program.slotCount);
+    const plughost::Compiled compiled = plughost::Compile(source, registry);
+    benchmark::DoNotOptimize(compiled.program.slotCount);
   }
   state.SetComplexityN(state.range(0));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
@@ -80,17 +74,16 @@ constexpr int kRounds = 5;
 
 // The best of kRounds runs of a script loop of kTrips trips, in trips per second.
 double ScriptRate(const std::string& setup, const std::string& body) {
-  xhost::Host host(QUARVELIND_PLUGIN_PATH);
-  plughost::Registry registry(host);
-  plughost::Program program = plughost::Parse(setup + "\nFor i As Integer = 1 To " + std::to_string(kTrips) +
-                                              "\n" + body + "\nNext\n");
-  plughost::Bind(program, registry);
   std::ostringstream out;
+  plughost::HostRun run(QUARVELIND_PLUGIN_PATH, {}, out, {});
+  const plughost::Registry registry(run.host());
+  const plughost::Compiled compiled = plughost::Compile(
+      setup + "\nFor i As Integer = 1 To " + std::to_string(kTrips) + "\n" + body + "\nNext\n", registry);
+  if (!compiled.ok()) return 0;
   double best = 0;
   for (int round = 0; round < kRounds; ++round) {
-    plughost::Interpreter interpreter(host, registry, program, out);
     const auto start = std::chrono::steady_clock::now();
-    interpreter.Run();
+    run.Run(compiled.program, registry);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     best = std::max(best, kTrips / seconds);
   }

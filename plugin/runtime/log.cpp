@@ -1,6 +1,12 @@
 #include "runtime/log.h"
 
-#ifdef _WIN32
+#if defined(__APPLE__)
+#include <CoreFoundation/CFString.h>
+
+// Foundation's, declared here for C++ (its header is Objective-C): the format
+// is an NSString, which a constant CFString is.
+extern "C" void NSLog(CFStringRef format, ...);
+#elif defined(_WIN32)
 #include <windows.h>
 #else
 #include <sys/uio.h>
@@ -17,10 +23,14 @@ uint8_t DebuggingEnabled = 0;
 
 namespace {
 
-// The log is standard error. Text and line break leave in one write, so a
-// line (at most 4096 bytes, the size a pipe writes whole) never interleaves
-// with another writer's.
-#ifdef _WIN32
+#if defined(__APPLE__)
+// The system log: NSLog adds its time and process name to each entry. The
+// buffer's byte after the text is not used.
+void WriteLine(char* text, size_t) { NSLog(CFSTR("%s\n"), text); }
+// Elsewhere the log is standard error. Text and line break leave in one write,
+// so a line (at most 4096 bytes, the size a pipe writes whole) never
+// interleaves with another writer's.
+#elif defined(_WIN32)
 // Straight to the handle: the C runtime's text mode would turn the line break
 // into CR LF and may cut a long line in two writes.
 void WriteLine(char* text, size_t length) {

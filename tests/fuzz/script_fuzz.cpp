@@ -11,11 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "binder.h"
 #include "fuzz_session.h"
-#include "interpreter.h"
-#include "parser.h"
-#include "registry.h"
+#include "pipeline.h"
 
 namespace {
 
@@ -135,27 +132,25 @@ bool Ends(const Block& block, long budget) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Session& session = fuzz::Session::Get();
-  xhost::Host& host = session.host();
-  static const plughost::Registry registry(host);
   static Discard discard;
   static std::ostream out(&discard);
+  static plughost::HostRun run(session.host(), out);
+  static const plughost::Registry registry(run.host());
 
-  const std::string source(reinterpret_cast<const char*>(data), size);
   session.Reset();
-  try {
-    plughost::Program program = plughost::Parse(source);
-    plughost::Bind(program, registry);
+  const plughost::Compiled compiled =
+      plughost::Compile(std::string_view(reinterpret_cast<const char*>(data), size), registry);
+  if (compiled.ok()) {
     // The script's methods run only when none calls another (so none
     // recurses) and each ends soon on its own, however often the top level calls it.
+    const plughost::Program& program = compiled.program;
     bool methodsEnd = true;
     for (const auto& f : program.functions)
       methodsEnd = methodsEnd && !CallsScript(f->body) && Ends(f->body, kMaxSteps / 64);
     if (methodsEnd && Ends(program.main, kMaxSteps)) {
-      plughost::Interpreter interpreter(host, registry, program, out);
-      session.Quiet([&] { interpreter.Run(); });
+      const plughost::RunOutcome outcome = session.Quiet([&] { return run.Run(program, registry); });
+      if (!outcome.internal.empty()) session.Fail("plughost failed: " + outcome.internal);
     }
-  } catch (const plughost::ScriptError&) {
-  } catch (const plughost::RunError&) {
   }
   session.EndInput();
   return 0;

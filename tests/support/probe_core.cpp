@@ -24,8 +24,14 @@ std::string gPartNameCopy;
 }  // namespace
 
 // Hidden by the default visibility and the export list: only the objects
-// linked into the probe see it.
-extern "C" void* calloc(size_t count, size_t size) noexcept {
+// linked into the probe see it. Declared as the C library declares it:
+// noexcept in glibc's headers, not in macOS's.
+#ifdef __APPLE__
+#define PROBE_C_NOEXCEPT
+#else
+#define PROBE_C_NOEXCEPT noexcept
+#endif
+extern "C" void* calloc(size_t count, size_t size) PROBE_C_NOEXCEPT {
   if (gFailCallocAt != 0 && ++gCallocCalls == gFailCallocAt) {
     gFailCallocAt = 0;
     return nullptr;

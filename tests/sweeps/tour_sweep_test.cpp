@@ -11,11 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "binder.h"
-#include "interpreter.h"
-#include "parser.h"
+#include "pipeline.h"
 #include "plugin_fixture.h"
-#include "registry.h"
 
 namespace {
 
@@ -32,19 +29,19 @@ struct TourRun {
 };
 
 TourRun RunTour(xhost::Host& host, const std::string& source) {
-  TourRun run;
+  TourRun tour;
   std::ostringstream out;
+  plughost::HostRun run(host, out);
   const plughost::Registry registry(host);
-  plughost::Program program = plughost::Parse(source);
-  plughost::Bind(program, registry);
-  try {
-    plughost::Interpreter interpreter(host, registry, program, out);
-    interpreter.Run();
-  } catch (const plughost::RunError& error) {
-    run.error = error.what();
+  const plughost::Compiled compiled = plughost::Compile(source, registry);
+  if (!compiled.ok()) {
+    tour.error = compiled.error->what();
+    return tour;
   }
-  run.output = out.str();
-  return run;
+  const plughost::RunOutcome outcome = run.Run(compiled.program, registry);
+  if (outcome.error) tour.error = outcome.error->what();
+  tour.output = out.str();
+  return tour;
 }
 
 class TourSweep : public PluginTest, public ::testing::WithParamInterface<bool> {};

@@ -10,11 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "binder.h"
-#include "interpreter.h"
 #include "parser.h"
+#include "pipeline.h"
 #include "plugin_fixture.h"
-#include "registry.h"
 
 namespace plughost {
 namespace {
@@ -88,8 +86,9 @@ int DeepestAccepted(const DeepScript& script) {
 }
 
 TEST_F(DepthLimits, HoldOnAOneMegabyteStack) {
-  xhost::Host& host = Load();
-  const Registry registry(host);
+  std::ostringstream out;
+  HostRun run(Load(), out);
+  const Registry registry(run.host());
   for (const DeepScript& script : kScripts) {
     const int deepest = DeepestAccepted(script);
     EXPECT_GE(deepest, 50) << script.name << ": the limit is lower than any script a person writes";
@@ -98,17 +97,13 @@ TEST_F(DepthLimits, HoldOnAOneMegabyteStack) {
       const std::string source = script.make(depth);
       std::string outcome;
       OnSmallStack([&] {
-        try {
-          Program program = Parse(source);
-          Bind(program, registry);
-          std::ostringstream out;
-          Interpreter(host, registry, program, out).Run();
-          outcome = "ran";
-        } catch (const ScriptError& error) {
-          outcome = std::string("script error: ") + error.what();
-        } catch (const RunError& error) {
-          outcome = std::string("run error: ") + error.what();
+        const Compiled compiled = Compile(source, registry);
+        if (!compiled.ok()) {
+          outcome = std::string("script error: ") + compiled.error->what();
+          return;
         }
+        const RunOutcome ran = run.Run(compiled.program, registry);
+        outcome = ran.error ? std::string("run error: ") + ran.error->what() : ran.clean() ? "ran" : "failed";
       });
       EXPECT_FALSE(outcome.empty());
       EXPECT_EQ(outcome.find("run error"), std::string::npos) << outcome;

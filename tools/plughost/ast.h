@@ -49,95 +49,6 @@ const char* OpText(Op op);
 
 enum class ExprKind : uint8_t { Integer, Double, String, Boolean, Nil, Name, Member, Call, New, Unary, Binary };
 
-// Functions of the language itself. The string and array methods take
-// their receiver as the first argument.
-enum class Builtin : uint8_t {
-  None,
-  Print,
-  Str,
-  CStr,
-  Format,
-  Val,
-  CDbl,
-  Abs,
-  Sqrt,
-  Floor,
-  Ceiling,
-  Round,
-  Sin,
-  Cos,
-  Tan,
-  Atan,
-  Atan2,
-  Exp,
-  Log,
-  Pow,
-  Min,
-  Max,
-  // Strings, API 1: 1-based positions.
-  Len,
-  Left,
-  Right,
-  Mid,
-  InStr,
-  Uppercase,
-  Lowercase,
-  Titlecase,
-  Trim,
-  LTrim,
-  RTrim,
-  Replace,
-  ReplaceAll,
-  NthField,
-  CountFields,
-  LastField,
-  Chr,
-  ChrByte,
-  Asc,
-  StrComp,
-  // Strings, API 2: 0-based positions.
-  Middle,
-  IndexOf,
-  BeginsWith,
-  EndsWith,
-  Contains,
-  IsEmpty,
-  Compare,
-  ToInteger,
-  ToDouble,
-  ToString,  // Integer.ToString, Double.ToString, Boolean.ToString
-  // Arrays.
-  ArrayOf,
-  Join,
-  Split,
-  Ubound,
-  Add,
-  AddAt,
-  RemoveAt,
-  RemoveAll,
-  Count,
-  FirstIndex,
-  ArrayIndexOf,
-  Pop,
-  ResizeTo,
-  Sort,
-  SortWith,
-  Shuffle,
-  // Others.
-  DebugLog,
-  CType,
-  AssertAreEqual,
-  AssertAreNotEqual,
-  AssertIsTrue,
-  AssertIsFalse,
-  AssertIsNil,
-  AssertIsNotNil,
-  AssertAreSame,
-  AssertAreDifferent,
-  AssertFail,
-  AssertPass,
-};
-
 // What an expression turned out to mean.
 enum class Target : uint8_t {
   None,
@@ -155,7 +66,7 @@ enum class Target : uint8_t {
   BlockByte,             // receiver, args[0]
   ExceptionMessage,      // receiver
   ExceptionErrorNumber,  // receiver
-  Builtin,               // builtin
+  Builtin,               // builtin (receiver: a method form's)
   OperatorMethod,        // method called on receiver with `other` as its argument
   Primitive,             // a literal or an operator on scalar values
   ScriptCall,            // func: a Sub or Function of the script
@@ -268,7 +179,7 @@ struct Expr {
   bool parenthesised = false;  // a call written with ( )
   // Filled in by the binder (with the others below the type).
   Target target = Target::None;
-  Builtin builtin = Builtin::None;
+  uint8_t builtin = 0;         // Builtin: its row in the table of builtins.h
   bool viaConverter = false;  // a String made from an object through its Operator_Convert
   bool global = false;        // a variable of the script's top level
   bool aliased = false;       // a ByRef parameter: the slot holds the caller's variable

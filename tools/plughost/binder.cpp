@@ -3,161 +3,17 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "builtins.h"
+#include "operators.h"
 #include "text.h"
 
 namespace plughost {
 
 namespace {
 
-// Where a builtin is written: a function (Len(s)), a method of a String,
-// an array or a number (s.Length, a.Add(x), i.ToString), or a member of
-// System or Assert.
-enum class Form { Function, StringMethod, ArrayMethod, NumberMethod, System, Assert };
-
-// params: one letter per parameter, '?' after one makes it optional:
-// s String, i Integer, n number, b Boolean, a any value, o an object or Nil,
-// A an array, S an array of Strings, e an element of the receiving array.
-// result: s, i, d, b, v (nothing), e (an element), S (an array of Strings),
-// x (worked out by the binder).
-struct BuiltinName {
-  const char* name;
-  Builtin builtin;
-  Form form;
-  const char* params;
-  char result;
-};
-
-constexpr BuiltinName kBuiltins[] = {
-    {"Print", Builtin::Print, Form::Function, "", 'v'},
-    {"Str", Builtin::Str, Form::Function, "as?", 's'},
-    {"CStr", Builtin::CStr, Form::Function, "a", 's'},
-    {"Format", Builtin::Format, Form::Function, "ns", 's'},
-    {"Val", Builtin::Val, Form::Function, "s", 'd'},
-    {"CDbl", Builtin::CDbl, Form::Function, "s", 'd'},
-    {"Abs", Builtin::Abs, Form::Function, "n", 'd'},
-    {"Sqrt", Builtin::Sqrt, Form::Function, "n", 'd'},
-    {"Floor", Builtin::Floor, Form::Function, "n", 'd'},
-    {"Ceiling", Builtin::Ceiling, Form::Function, "n", 'd'},
-    {"Ceil", Builtin::Ceiling, Form::Function, "n", 'd'},
-    {"Round", Builtin::Round, Form::Function, "n", 'd'},
-    {"Sin", Builtin::Sin, Form::Function, "n", 'd'},
-    {"Cos", Builtin::Cos, Form::Function, "n", 'd'},
-    {"Tan", Builtin::Tan, Form::Function, "n", 'd'},
-    {"Atan", Builtin::Atan, Form::Function, "n", 'd'},
-    {"Atan2", Builtin::Atan2, Form::Function, "nn", 'd'},
-    {"Exp", Builtin::Exp, Form::Function, "n", 'd'},
-    {"Log", Builtin::Log, Form::Function, "n", 'd'},
-    {"Pow", Builtin::Pow, Form::Function, "nn", 'd'},
-    {"Min", Builtin::Min, Form::Function, "nn", 'x'},
-    {"Max", Builtin::Max, Form::Function, "nn", 'x'},
-    {"Len", Builtin::Len, Form::Function, "s", 'i'},
-    {"Left", Builtin::Left, Form::Function, "si", 's'},
-    {"Right", Builtin::Right, Form::Function, "si", 's'},
-    {"Mid", Builtin::Mid, Form::Function, "sii?", 's'},
-    {"InStr", Builtin::InStr, Form::Function, "ss", 'i'},
-    {"InStr", Builtin::InStr, Form::Function, "iss", 'i'},
-    {"Uppercase", Builtin::Uppercase, Form::Function, "s", 's'},
-    {"Lowercase", Builtin::Lowercase, Form::Function, "s", 's'},
-    {"Titlecase", Builtin::Titlecase, Form::Function, "s", 's'},
-    {"Trim", Builtin::Trim, Form::Function, "s", 's'},
-    {"LTrim", Builtin::LTrim, Form::Function, "s", 's'},
-    {"RTrim", Builtin::RTrim, Form::Function, "s", 's'},
-    {"Replace", Builtin::Replace, Form::Function, "sss", 's'},
-    {"ReplaceAll", Builtin::ReplaceAll, Form::Function, "sss", 's'},
-    {"NthField", Builtin::NthField, Form::Function, "ssi", 's'},
-    {"CountFields", Builtin::CountFields, Form::Function, "ss", 'i'},
-    {"Chr", Builtin::Chr, Form::Function, "i", 's'},
-    {"Asc", Builtin::Asc, Form::Function, "s", 'i'},
-    {"StrComp", Builtin::StrComp, Form::Function, "ssi", 'i'},
-    {"Join", Builtin::Join, Form::Function, "Ss?", 's'},
-    {"Split", Builtin::Split, Form::Function, "ss?", 'S'},
-    {"Ubound", Builtin::Ubound, Form::Function, "A", 'i'},
-    {"Array", Builtin::ArrayOf, Form::Function, "", 'x'},
-    {"CType", Builtin::CType, Form::Function, "", 'x'},
-
-    {"Length", Builtin::Len, Form::StringMethod, "s", 'i'},
-    {"Len", Builtin::Len, Form::StringMethod, "s", 'i'},
-    {"Left", Builtin::Left, Form::StringMethod, "si", 's'},
-    {"Right", Builtin::Right, Form::StringMethod, "si", 's'},
-    {"Middle", Builtin::Middle, Form::StringMethod, "sii?", 's'},
-    {"Mid", Builtin::Mid, Form::StringMethod, "sii?", 's'},
-    {"IndexOf", Builtin::IndexOf, Form::StringMethod, "ss", 'i'},
-    {"IndexOf", Builtin::IndexOf, Form::StringMethod, "sis", 'i'},
-    {"InStr", Builtin::InStr, Form::StringMethod, "ss", 'i'},
-    {"Uppercase", Builtin::Uppercase, Form::StringMethod, "s", 's'},
-    {"Lowercase", Builtin::Lowercase, Form::StringMethod, "s", 's'},
-    {"Titlecase", Builtin::Titlecase, Form::StringMethod, "s", 's'},
-    {"Trim", Builtin::Trim, Form::StringMethod, "s", 's'},
-    {"TrimLeft", Builtin::LTrim, Form::StringMethod, "s", 's'},
-    {"TrimRight", Builtin::RTrim, Form::StringMethod, "s", 's'},
-    {"LTrim", Builtin::LTrim, Form::StringMethod, "s", 's'},
-    {"RTrim", Builtin::RTrim, Form::StringMethod, "s", 's'},
-    {"Replace", Builtin::Replace, Form::StringMethod, "sss", 's'},
-    {"ReplaceAll", Builtin::ReplaceAll, Form::StringMethod, "sss", 's'},
-    {"NthField", Builtin::NthField, Form::StringMethod, "ssi", 's'},
-    {"CountFields", Builtin::CountFields, Form::StringMethod, "ss", 'i'},
-    {"LastField", Builtin::LastField, Form::StringMethod, "ss", 's'},
-    {"Asc", Builtin::Asc, Form::StringMethod, "s", 'i'},
-    {"BeginsWith", Builtin::BeginsWith, Form::StringMethod, "ss", 'b'},
-    {"EndsWith", Builtin::EndsWith, Form::StringMethod, "ss", 'b'},
-    {"Contains", Builtin::Contains, Form::StringMethod, "ss", 'b'},
-    {"IsEmpty", Builtin::IsEmpty, Form::StringMethod, "s", 'b'},
-    {"Compare", Builtin::Compare, Form::StringMethod, "ssi?", 'i'},
-    {"ToInteger", Builtin::ToInteger, Form::StringMethod, "s", 'i'},
-    {"ToInt64", Builtin::ToInteger, Form::StringMethod, "s", 'i'},
-    {"ToDouble", Builtin::ToDouble, Form::StringMethod, "s", 'd'},
-    {"Val", Builtin::Val, Form::StringMethod, "s", 'd'},
-    {"Split", Builtin::Split, Form::StringMethod, "ss?", 'S'},
-
-    {"Add", Builtin::Add, Form::ArrayMethod, "Ae", 'v'},
-    {"Append", Builtin::Add, Form::ArrayMethod, "Ae", 'v'},
-    {"AddRow", Builtin::Add, Form::ArrayMethod, "Ae", 'v'},
-    {"AddAt", Builtin::AddAt, Form::ArrayMethod, "Aie", 'v'},
-    {"Insert", Builtin::AddAt, Form::ArrayMethod, "Aie", 'v'},
-    {"AddRowAt", Builtin::AddAt, Form::ArrayMethod, "Aie", 'v'},
-    {"RemoveAt", Builtin::RemoveAt, Form::ArrayMethod, "Ai", 'v'},
-    {"Remove", Builtin::RemoveAt, Form::ArrayMethod, "Ai", 'v'},
-    {"RemoveRowAt", Builtin::RemoveAt, Form::ArrayMethod, "Ai", 'v'},
-    {"RemoveAll", Builtin::RemoveAll, Form::ArrayMethod, "A", 'v'},
-    {"RemoveAllRows", Builtin::RemoveAll, Form::ArrayMethod, "A", 'v'},
-    {"LastIndex", Builtin::Ubound, Form::ArrayMethod, "A", 'i'},
-    {"LastRowIndex", Builtin::Ubound, Form::ArrayMethod, "A", 'i'},
-    {"Ubound", Builtin::Ubound, Form::ArrayMethod, "A", 'i'},
-    {"Count", Builtin::Count, Form::ArrayMethod, "A", 'i'},
-    {"FirstIndex", Builtin::FirstIndex, Form::ArrayMethod, "A", 'i'},
-    {"IndexOf", Builtin::ArrayIndexOf, Form::ArrayMethod, "Aei?", 'i'},
-    {"Pop", Builtin::Pop, Form::ArrayMethod, "A", 'e'},
-    {"ResizeTo", Builtin::ResizeTo, Form::ArrayMethod, "Ai", 'v'},
-    {"Sort", Builtin::Sort, Form::ArrayMethod, "A", 'v'},
-    {"SortWith", Builtin::SortWith, Form::ArrayMethod, "AAA?A?A?", 'v'},
-    {"Shuffle", Builtin::Shuffle, Form::ArrayMethod, "A", 'v'},
-
-    {"ToString", Builtin::ToString, Form::NumberMethod, "a", 's'},
-
-    {"DebugLog", Builtin::DebugLog, Form::System, "s", 'v'},
-
-    {"AreEqual", Builtin::AssertAreEqual, Form::Assert, "aas?", 'v'},
-    {"AreNotEqual", Builtin::AssertAreNotEqual, Form::Assert, "aas?", 'v'},
-    {"IsTrue", Builtin::AssertIsTrue, Form::Assert, "bs?", 'v'},
-    {"IsFalse", Builtin::AssertIsFalse, Form::Assert, "bs?", 'v'},
-    {"IsNil", Builtin::AssertIsNil, Form::Assert, "os?", 'v'},
-    {"IsNotNil", Builtin::AssertIsNotNil, Form::Assert, "os?", 'v'},
-    {"AreSame", Builtin::AssertAreSame, Form::Assert, "oos?", 'v'},
-    {"AreDifferent", Builtin::AssertAreDifferent, Form::Assert, "oos?", 'v'},
-    {"Fail", Builtin::AssertFail, Form::Assert, "s?", 'v'},
-    {"Pass", Builtin::AssertPass, Form::Assert, "s?", 'v'},
-};
-
 constexpr const char* kScalarTypes[] = {"Integer", "Double", "Single", "Boolean", "String", "Ptr", "Object",
                                         "Int8",    "Int16",  "Int32",  "Int64",   "UInt8",  "UInt16", "UInt32",
                                         "UInt64",  "Byte",   "Short"};
-
-std::vector<const BuiltinName*> BuiltinsNamed(std::string_view name, Form form) {
-  std::vector<const BuiltinName*> found;
-  for (const BuiltinName& b : kBuiltins)
-    if (b.form == form && EqualsNoCase(b.name, name)) found.push_back(&b);
-  return found;
-}
 
 bool IsBuiltinFunction(std::string_view name) { return !BuiltinsNamed(name, Form::Function).empty(); }
 
@@ -175,45 +31,12 @@ size_t Total(const char* params) {
   return n;
 }
 
-const char* OperatorMethodName(Op op) {
-  switch (op) {
-    case Op::Add:
-      return "Operator_Add";
-    case Op::Subtract:
-      return "Operator_Subtract";
-    case Op::Multiply:
-      return "Operator_Multiply";
-    case Op::Divide:
-      return "Operator_Divide";
-    case Op::IntegerDivide:
-      return "Operator_IntegerDivide";
-    case Op::Modulo:
-      return "Operator_Modulo";
-    case Op::Power:
-      return "Operator_Power";
-    case Op::Equal:
-    case Op::NotEqual:
-    case Op::Less:
-    case Op::LessEqual:
-    case Op::Greater:
-    case Op::GreaterEqual:
-      return "Operator_Compare";
-    default:
-      return nullptr;
-  }
-}
-
 // Where an expression begins, for messages about the whole of it.
 Pos Start(const Expr& expr) {
   if ((expr.kind == ExprKind::Member || expr.kind == ExprKind::Call || expr.kind == ExprKind::Binary) &&
       expr.left)
     return Start(*expr.left);
   return expr.pos;
-}
-
-bool IsComparison(Op op) {
-  return op == Op::Equal || op == Op::NotEqual || op == Op::Less || op == Op::LessEqual ||
-         op == Op::Greater || op == Op::GreaterEqual;
 }
 
 std::string A(const Type& type) {
@@ -313,7 +136,7 @@ class Binder {
   std::vector<std::string> VisibleNames() const {
     std::vector<std::string> names;
     for (const auto& [key, stack] : names_) names.push_back(stack.back().name);
-    for (const BuiltinName& b : kBuiltins)
+    for (const BuiltinRow& b : Builtins())
       if (b.form == Form::Function) names.push_back(b.name);
     for (const auto& f : program_.functions) names.push_back(f->name);
     for (const std::string& n : registry_.globalNames()) names.push_back(n);
@@ -917,19 +740,24 @@ class Binder {
 
   // A builtin of the given form; self is the receiver of a method form.
   Type BindBuiltin(Expr& expr, Form form, const std::string& name, Expr* self) {
-    const std::vector<const BuiltinName*> overloads = BuiltinsNamed(name, form);
+    const std::vector<const BuiltinRow*> overloads = BuiltinsNamed(name, form);
     expr.target = Target::Builtin;
     expr.call().receiver = self;
     std::vector<ExprPtr> none;
     std::vector<ExprPtr>& args = expr.kind == ExprKind::Call || form != Form::Function ? expr.call().args : none;
-    const BuiltinName& first = *overloads.front();
-    if (first.builtin == Builtin::Print) {
-      expr.builtin = Builtin::Print;
-      for (ExprPtr& arg : args) BindValue(*arg);
-      return expr.type = Type::Of(TypeKind::Void);
+    const BuiltinRow& first = *overloads.front();
+    expr.builtin = BuiltinIndex(first);
+    switch (first.binding) {
+      case Binding::Values:
+        for (ExprPtr& arg : args) BindValue(*arg);
+        return expr.type = Type::Of(TypeKind::Void);
+      case Binding::ArrayOf:
+        return BindArrayOf(expr);
+      case Binding::CType:
+        return BindCType(expr);
+      case Binding::Params:
+        break;
     }
-    if (first.builtin == Builtin::ArrayOf) return BindArrayOf(expr);
-    if (first.builtin == Builtin::CType) return BindCType(expr);
     // The values in parameter order: the receiver, then the arguments.
     std::vector<const Type*> types;
     if (self) types.push_back(&self->type);
@@ -937,8 +765,8 @@ class Binder {
       BindValue(*arg);
       types.push_back(&arg->type);
     }
-    const BuiltinName* chosen = nullptr;
-    for (const BuiltinName* b : overloads)
+    const BuiltinRow* chosen = nullptr;
+    for (const BuiltinRow* b : overloads)
       if (types.size() >= Required(b->params) && types.size() <= Total(b->params) && Fits(*b, types, self)) {
         chosen = b;
         break;
@@ -948,7 +776,7 @@ class Binder {
       for (size_t i = self ? 1 : 0; i < types.size(); ++i) given += (given.size() > 1 ? ", " : "") + types[i]->name();
       Fail(expr.pos, std::string("no form of ") + first.name + " takes " + given + ")");
     }
-    expr.builtin = chosen->builtin;
+    expr.builtin = BuiltinIndex(*chosen);
     const Type element = self && self->type.is(TypeKind::Array) ? *self->type.element : Type();
     switch (chosen->result) {
       case 's':
@@ -973,7 +801,7 @@ class Binder {
     return expr.type = Type::Of(integers ? TypeKind::Integer : TypeKind::Double);
   }
 
-  bool Fits(const BuiltinName& b, const std::vector<const Type*>& types, const Expr* self) const {
+  bool Fits(const BuiltinRow& b, const std::vector<const Type*>& types, const Expr* self) const {
     size_t i = 0;
     for (const char* p = b.params; *p && i < types.size(); ++p) {
       if (*p == '?') continue;
@@ -1015,7 +843,6 @@ class Binder {
 
   // Array(1, 2, 3): the lowest type that holds every value.
   Type BindArrayOf(Expr& expr) {
-    expr.builtin = Builtin::ArrayOf;
     if (expr.call().args.empty()) Fail(expr.pos, "Array needs at least one value");
     Type element = BindValue(*expr.call().args.front());
     for (size_t i = 1; i < expr.call().args.size(); ++i) {
@@ -1035,12 +862,13 @@ class Binder {
 
   // CType(value, Type): a number converted to another number type.
   Type BindCType(Expr& expr) {
-    expr.builtin = Builtin::CType;
     if (expr.call().args.size() != 2 || expr.call().args[1]->kind != ExprKind::Name)
       Fail(expr.pos, "CType takes a value and a type");
     BindValue(*expr.call().args[0]);
-    // The type converted to is the expression's own.
+    // The type converted to is the expression's own; the value is left as
+    // the one argument.
     expr.type = BindType(expr.call().args[1]->text, expr.call().args[1]->pos);
+    expr.call().args.pop_back();
     const Type& from = expr.call().args[0]->type;
     if (expr.type.numeric() && from.numeric()) return expr.type;
     if (expr.type.object() && (from.object() || from.is(TypeKind::Nil))) {
@@ -1097,25 +925,15 @@ class Binder {
         const Form form = system ? Form::System : Form::Assert;
         if (BuiltinsNamed(name, form).empty()) {
           std::vector<std::string> names;
-          for (const BuiltinName& b : kBuiltins)
+          for (const BuiltinRow& b : Builtins())
             if (b.form == form) names.push_back(b.name);
           Fail(node.pos, recv.text + " has no member " + name + DidYouMean(name, names));
         }
         BindBuiltin(node, form, name, nullptr);
         return;
       }
-      if (EqualsNoCase(recv.text, "String") && EqualsNoCase(name, "FromArray")) {
-        // String.FromArray(items, separator) is Join under its newer name.
-        BindBuiltin(node, Form::Function, "Join", nullptr);
-        return;
-      }
-      if (EqualsNoCase(recv.text, "String") && EqualsNoCase(name, "ChrByte")) {
-        node.builtin = Builtin::ChrByte;
-        node.target = Target::Builtin;
-        BindArguments(node.call().args);
-        if (node.call().args.size() != 1 || !node.call().args.front()->type.is(TypeKind::Integer))
-          Fail(node.pos, "String.ChrByte takes an Integer");
-        node.type = Type::Of(TypeKind::String);
+      if (EqualsNoCase(recv.text, "String") && !BuiltinsNamed(name, Form::StringShared).empty()) {
+        BindBuiltin(node, Form::StringShared, name, nullptr);
         return;
       }
     }
@@ -1132,7 +950,7 @@ class Binder {
         return;
       }
       std::vector<std::string> names;
-      for (const BuiltinName& b : kBuiltins)
+      for (const BuiltinRow& b : Builtins())
         if (b.form == form) names.push_back(b.name);
       Fail(at, A(type) + " has no member " + name + DidYouMean(name, names));
     }
@@ -1262,11 +1080,12 @@ class Binder {
     }
     if (operand.object()) {
       if (const ClassInfo* cls = registry_.findClass(operand.cls)) {
-        const std::vector<const Method*> methods = registry_.methods(*cls, "Operator_Negate");
+        const char* name = OperatorOf(Op::Negate).method;
+        const std::vector<const Method*> methods = registry_.methods(*cls, name);
         if (!methods.empty()) {
           expr.target = Target::OperatorMethod;
           expr.call().receiver = expr.left.get();
-          Choose(expr, methods, {}, cls->name + ".Operator_Negate", expr.pos);
+          Choose(expr, methods, {}, cls->name + "." + name, expr.pos);
           return expr.type;
         }
       }
@@ -1277,7 +1096,7 @@ class Binder {
   // An operator method of the left operand, else the "Right" one of the
   // right operand, as Xojo looks for them.
   bool OperatorMethod(Expr& expr, const Type& left, const Type& right) {
-    const char* name = OperatorMethodName(expr.op);
+    const char* name = OperatorOf(expr.op).method;
     if (!name) return false;
     struct Side {
       const Type& self;
@@ -1289,7 +1108,7 @@ class Binder {
     const Side sides[] = {{left, expr.left.get(), right, expr.right.get(), name},
                           {right, expr.right.get(), left, expr.left.get(), std::string(name) + "Right"}};
     for (const Side& side : sides) {
-      if (!side.self.object() || (IsComparison(expr.op) && &side == &sides[1])) continue;
+      if (!side.self.object() || (OperatorOf(expr.op).comparison() && &side == &sides[1])) continue;
       const ClassInfo* cls = registry_.findClass(side.self.cls);
       if (!cls) continue;
       const std::vector<const Method*> methods = registry_.methods(*cls, side.method);
@@ -1304,7 +1123,7 @@ class Binder {
       expr.call().receiver = side.receiver;
       expr.call().other = side.operand;
       expr.type = expr.call().method->result;
-      if (IsComparison(expr.op)) {
+      if (OperatorOf(expr.op).comparison()) {
         if (!expr.type.is(TypeKind::Integer))
           Fail(expr.pos, cls->name + ".Operator_Compare does not give an Integer");
         expr.type = Type::Of(TypeKind::Boolean);
@@ -1344,7 +1163,7 @@ class Binder {
         break;
     }
     if ((left.object() || right.object()) && OperatorMethod(expr, left, right)) return expr.type;
-    if (IsComparison(expr.op)) {
+    if (OperatorOf(expr.op).comparison()) {
       const bool equality = expr.op == Op::Equal || expr.op == Op::NotEqual;
       const bool comparable = (left.numeric() && right.numeric()) ||
                               (left.is(TypeKind::String) && right.is(TypeKind::String)) ||

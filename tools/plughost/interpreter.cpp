@@ -6,12 +6,13 @@
 #include <exception>
 #include <iostream>
 #include <limits>
-#include <random>
 #if __has_include(<sys/resource.h>)
 #include <sys/resource.h>
 #endif
 
+#include "builtins.h"
 #include "crash_report.h"
+#include "operators.h"
 #include "text.h"
 
 namespace plughost {
@@ -102,28 +103,6 @@ auto Guarded(int line, F&& f) -> decltype(f()) {
 
 // Operators EvalNumber works out itself; the others go through Arithmetic.
 bool FastOp(Op op) { return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Divide; }
-
-bool IsComparison(Op op) {
-  return op == Op::Equal || op == Op::NotEqual || op == Op::Less || op == Op::LessEqual || op == Op::Greater ||
-         op == Op::GreaterEqual;
-}
-
-bool Compared(Op op, int order) {
-  switch (op) {
-    case Op::Equal:
-      return order == 0;
-    case Op::NotEqual:
-      return order != 0;
-    case Op::Less:
-      return order < 0;
-    case Op::LessEqual:
-      return order <= 0;
-    case Op::Greater:
-      return order > 0;
-    default:
-      return order >= 0;
-  }
-}
 
 }  // namespace
 
@@ -767,13 +746,13 @@ Value Interpreter::EvalBinary(const Expr& expr) {
     const REALobject object = ObjectOf(Borrow(*expr.left, holder));
     return object != nullptr && Guarded(line, [&] { return host_.isA(object, expr.text); });
   }
-  if (IsComparison(expr.op) && expr.left->type.numeric() && expr.right->type.numeric()) {
+  if (OperatorOf(expr.op).comparison() && expr.left->type.numeric() && expr.right->type.numeric()) {
     const Number l = EvalNumber(*expr.left);
     const Number r = EvalNumber(*expr.right);
-    if (l.integer && r.integer) return Compared(expr.op, l.i < r.i ? -1 : l.i > r.i ? 1 : 0);
+    if (l.integer && r.integer) return Holds(OperatorOf(expr.op), l.i < r.i ? -1 : l.i > r.i ? 1 : 0);
     const double a = l.real(), b = r.real();
     if (std::isnan(a) || std::isnan(b)) return expr.op == Op::NotEqual;
-    return Compared(expr.op, a < b ? -1 : a > b ? 1 : 0);
+    return Holds(OperatorOf(expr.op), a < b ? -1 : a > b ? 1 : 0);
   }
   Value left = Eval(*expr.left);
   if (const bool* b = std::get_if<bool>(&left)) {
@@ -834,7 +813,7 @@ bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
     order = address(left) == address(right) ? 0 : 1;
   }
   if (unordered) return op == Op::NotEqual;
-  return Compared(op, order);
+  return Holds(OperatorOf(op), order);
 }
 
 Value Interpreter::Arithmetic(const Expr& expr, const Value& left, const Value& right) {
@@ -944,388 +923,50 @@ Value Interpreter::CallScript(const Expr& expr) {
 // --- Builtins.
 
 Value Interpreter::EvalBuiltin(const Expr& expr) {
-  const int line = expr.pos.line;
-  if (expr.builtin == Builtin::Print) {
-    std::string text;
-    for (size_t i = 0; i < expr.call().args.size(); ++i) {
-      if (i) text += '\t';
-      text += Text(Eval(*expr.call().args[i]), line, true, &expr.call().args[i]->type);
-    }
-    if (beforePrint_) beforePrint_();
-    out_ << text << '\n';
-    return std::monostate{};
-  }
-  if (expr.builtin == Builtin::ArrayOf) {
-    auto array = std::make_shared<ArrayData>();
-    for (const ExprPtr& arg : expr.call().args) array->items.push_back(Convert(Eval(*arg), *expr.type.element, line));
-    return array;
-  }
-  if (expr.builtin == Builtin::CType) return Convert(Eval(*expr.call().args.front()), expr.type, line);
   std::vector<Value> args;
   args.reserve(expr.call().args.size() + 1);
   if (expr.call().receiver) args.push_back(Eval(*expr.call().receiver));
   for (const ExprPtr& arg : expr.call().args) args.push_back(Eval(*arg));
-  const auto number = [&](size_t i) { return AsNumber(args[i]); };
-  switch (expr.builtin) {
-    case Builtin::Str:
-    case Builtin::CStr: {
-      if (args.size() > 1) return FormatMask(AsNumber(args[0]), std::get<std::string>(args[1]));
-      const Type* type = expr.call().receiver ? &expr.call().receiver->type : &expr.call().args.front()->type;
-      return Text(args[0], line, false, type);
-    }
-    case Builtin::ToString: {
-      if (const double* d = std::get_if<double>(&args[0])) return FormatDouble(*d);
-      return Text(args[0], line, false, &expr.call().receiver->type);
-    }
-    case Builtin::Format:
-      return FormatMask(number(0), std::get<std::string>(args[1]));
-    case Builtin::Val:
-    case Builtin::CDbl:
-    case Builtin::ToDouble:
-      return ValOf(std::get<std::string>(args[0]));
-    case Builtin::ToInteger: {
-      const double v = ValOf(std::get<std::string>(args[0]));
-      return Convert(v, Type::Of(TypeKind::Integer), line);
-    }
-    case Builtin::Abs:
-      return std::fabs(number(0));
-    case Builtin::Sqrt:
-      return std::sqrt(number(0));
-    case Builtin::Floor:
-      return std::floor(number(0));
-    case Builtin::Ceiling:
-      return std::ceil(number(0));
-    case Builtin::Round:
-      return std::round(number(0));
-    case Builtin::Sin:
-      return std::sin(number(0));
-    case Builtin::Cos:
-      return std::cos(number(0));
-    case Builtin::Tan:
-      return std::tan(number(0));
-    case Builtin::Atan:
-      return std::atan(number(0));
-    case Builtin::Atan2:
-      return std::atan2(number(0), number(1));
-    case Builtin::Exp:
-      return std::exp(number(0));
-    case Builtin::Log:
-      return std::log(number(0));
-    case Builtin::Pow:
-      return std::pow(number(0), number(1));
-    case Builtin::Min:
-    case Builtin::Max: {
-      const bool less = Compare(Op::Less, args[0], args[1]);
-      const Value& pick = (expr.builtin == Builtin::Min) == less ? args[0] : args[1];
-      return Convert(pick, expr.type, line);
-    }
-    case Builtin::DebugLog: {
-      // To standard error, in order with the plug-in's own lines.
-      if (beforePrint_) beforePrint_();
-      std::cerr << std::get<std::string>(args[0]) << std::endl;
-      return std::monostate{};
-    }
-    case Builtin::ChrByte:
-      return std::string(1, static_cast<char>(std::get<int64_t>(args[0]) & 0xFF));
-    default:
-      break;
-  }
-  if (expr.builtin >= Builtin::AssertAreEqual) return EvalAssert(expr, args);
-  if (expr.builtin >= Builtin::ArrayOf && expr.builtin != Builtin::Join && expr.builtin != Builtin::Split)
-    return EvalArrayMethod(expr, args);
-  return EvalStringBuiltin(expr, args);
+  BuiltinCall call(*this, expr, args);
+  return BuiltinAt(expr.builtin).run(call);
 }
 
-Value Interpreter::EvalStringBuiltin(const Expr& expr, std::vector<Value>& args) {
-  const int line = expr.pos.line;
-  const auto text = [&](size_t i) -> std::string {
-    if (const std::string* s = std::get_if<std::string>(&args[i])) return *s;
-    return Text(args[i], line, false);
-  };
-  const auto integer = [&](size_t i) { return std::get<int64_t>(args[i]); };
-  const auto fields = [&](const std::string& s, const std::string& separator) {
-    std::vector<std::string> parts;
-    if (separator.empty()) {
-      parts.push_back(s);
-      return parts;
-    }
-    size_t from = 0;
-    for (;;) {
-      const size_t at = s.find(separator, from);
-      parts.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
-      if (at == std::string::npos) break;
-      from = at + separator.size();
-    }
-    return parts;
-  };
-  switch (expr.builtin) {
-    case Builtin::Len:
-      return static_cast<int64_t>(CharCount(text(0)));
-    case Builtin::Left:
-      return CharSlice(text(0), 0, std::max<int64_t>(0, integer(1)));
-    case Builtin::Right: {
-      const std::string s = text(0);
-      const int64_t n = static_cast<int64_t>(CharCount(s)), count = std::max<int64_t>(0, integer(1));
-      return CharSlice(s, std::max<int64_t>(0, n - count), -1);
-    }
-    case Builtin::Mid:  // 1-based
-      return CharSlice(text(0), std::max<int64_t>(0, integer(1) - 1), args.size() > 2 ? std::max<int64_t>(0, integer(2)) : -1);
-    case Builtin::Middle:  // 0-based
-      return CharSlice(text(0), integer(1), args.size() > 2 ? std::max<int64_t>(0, integer(2)) : -1);
-    case Builtin::InStr: {
-      // InStr([start,] text, find): 1-based, 0 when not found.
-      const bool start = args.size() == 3 && std::holds_alternative<int64_t>(args[0]);
-      const size_t t = start ? 1 : 0;
-      const std::string find = text(t + 1);
-      if (find.empty()) return int64_t{start ? std::max<int64_t>(1, integer(0)) : 1};
-      return FindNoCase(text(t), find, start ? integer(0) - 1 : 0) + 1;
-    }
-    case Builtin::IndexOf: {
-      // s.IndexOf([start,] find): 0-based, -1 when not found.
-      const bool start = args.size() == 3;
-      return FindNoCase(text(0), text(start ? 2 : 1), start ? integer(1) : 0);
-    }
-    case Builtin::Uppercase:
-      return Upper(text(0));
-    case Builtin::Lowercase:
-      return Lower(text(0));
-    case Builtin::Titlecase:
-      return TitleCase(text(0));
-    case Builtin::Trim:
-    case Builtin::LTrim:
-    case Builtin::RTrim: {
-      std::string s = text(0);
-      const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-      if (expr.builtin != Builtin::RTrim)
-        s.erase(s.begin(), std::find_if(s.begin(), s.end(), [&](char c) { return !blank(c); }));
-      if (expr.builtin != Builtin::LTrim)
-        while (!s.empty() && blank(s.back())) s.pop_back();
-      return s;
-    }
-    case Builtin::Replace:
-    case Builtin::ReplaceAll:
-      return ReplaceNoCase(text(0), text(1), text(2), expr.builtin == Builtin::ReplaceAll);
-    case Builtin::NthField: {
-      const std::vector<std::string> parts = fields(text(0), text(1));
-      const int64_t n = integer(2);
-      if (text(1).empty() || n < 1 || static_cast<size_t>(n) > parts.size()) return std::string();
-      return parts[static_cast<size_t>(n - 1)];
-    }
-    case Builtin::CountFields:
-      if (text(1).empty()) return int64_t{0};
-      return static_cast<int64_t>(fields(text(0), text(1)).size());
-    case Builtin::LastField:
-      return fields(text(0), text(1)).back();
-    case Builtin::Chr:
-      return EncodeUtf8(static_cast<uint32_t>(integer(0)));
-    case Builtin::Asc:
-      return static_cast<int64_t>(FirstCode(text(0)));
-    case Builtin::StrComp:
-    case Builtin::Compare: {
-      // StrComp mode 0 and Compare(.., 1) compare bytes; otherwise letter case is ignored.
-      const bool binary = expr.builtin == Builtin::StrComp ? integer(2) == 0 : args.size() > 2 && integer(2) == 1;
-      const std::string a = binary ? text(0) : Lower(text(0)), b = binary ? text(1) : Lower(text(1));
-      const int c = a.compare(b);
-      return int64_t{c < 0 ? -1 : c > 0 ? 1 : 0};
-    }
-    case Builtin::BeginsWith:
-      return Lower(text(0)).rfind(Lower(text(1)), 0) == 0;
-    case Builtin::EndsWith: {
-      const std::string s = Lower(text(0)), e = Lower(text(1));
-      return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
-    }
-    case Builtin::Contains:
-      return text(1).empty() || FindNoCase(text(0), text(1), 0) >= 0;
-    case Builtin::IsEmpty:
-      return text(0).empty();
-    case Builtin::Join: {
-      const ArrayRef& array = std::get<ArrayRef>(args[0]);
-      const std::string separator = args.size() > 1 ? text(1) : " ";
-      std::string out;
-      for (size_t i = 0; array && i < array->items.size(); ++i) {
-        if (i) out += separator;
-        out += std::get<std::string>(array->items[i]);
-      }
-      return out;
-    }
-    case Builtin::Split: {
-      const std::string separator = args.size() > 1 ? text(1) : " ";
-      auto array = std::make_shared<ArrayData>();
-      const std::string s = text(0);
-      if (separator.empty()) {
-        for (size_t i = 0, n = CharCount(s); i < n; ++i)
-          array->items.push_back(CharSlice(s, static_cast<int64_t>(i), 1));
-      } else if (!s.empty()) {
-        for (std::string& part : fields(s, separator)) array->items.push_back(std::move(part));
-      }
-      return array;
-    }
-    default:
-      break;
-  }
-  throw RunError(line, "unknown builtin");
+const Type& BuiltinCall::typeOf(size_t i) const {
+  if (const Expr* receiver = expr.call().receiver) return i == 0 ? receiver->type : expr.call().args[i - 1]->type;
+  return expr.call().args[i]->type;
 }
 
-Value Interpreter::EvalArrayMethod(const Expr& expr, std::vector<Value>& args) {
-  const int line = expr.pos.line;
-  const ArrayRef array = std::get<ArrayRef>(args[0]);
-  if (!array) RaiseNew("NilObjectException", "the array is Nil", line);
-  std::vector<Value>& items = array->items;
-  const Type& element = *(expr.call().receiver ? expr.call().receiver->type : expr.call().args.front()->type).element;
-  const auto index = [&](size_t i, size_t limit) {
-    const int64_t at = std::get<int64_t>(args[i]);
-    if (at < 0 || static_cast<uint64_t>(at) >= limit)
-      RaiseNew("OutOfBoundsException",
-               "index " + std::to_string(at) + " is outside the array's bounds 0 to " +
-                   std::to_string(static_cast<int64_t>(items.size()) - 1),
-               line);
-    return static_cast<size_t>(at);
-  };
-  switch (expr.builtin) {
-    case Builtin::Add:
-      items.push_back(Convert(std::move(args[1]), element, line));
-      return std::monostate{};
-    case Builtin::AddAt: {
-      const size_t at = index(1, items.size() + 1);
-      items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), Convert(std::move(args[2]), element, line));
-      return std::monostate{};
-    }
-    case Builtin::RemoveAt:
-      items.erase(items.begin() + static_cast<std::ptrdiff_t>(index(1, items.size())));
-      return std::monostate{};
-    case Builtin::RemoveAll:
-      items.clear();
-      return std::monostate{};
-    case Builtin::Ubound:
-      return static_cast<int64_t>(items.size()) - 1;
-    case Builtin::Count:
-      return static_cast<int64_t>(items.size());
-    case Builtin::FirstIndex:
-      return int64_t{0};
-    case Builtin::ArrayIndexOf: {
-      const Value wanted = Convert(std::move(args[1]), element, line);
-      int64_t start = args.size() > 2 ? std::get<int64_t>(args[2]) : 0;
-      for (size_t i = static_cast<size_t>(std::max<int64_t>(0, start)); i < items.size(); ++i)
-        if (Compare(Op::Equal, items[i], wanted)) return static_cast<int64_t>(i);
-      return int64_t{-1};
-    }
-    case Builtin::Pop: {
-      if (items.empty()) RaiseNew("OutOfBoundsException", "Pop on an empty array", line);
-      Value last = std::move(items.back());
-      items.pop_back();
-      return last;
-    }
-    case Builtin::ResizeTo: {
-      const int64_t bound = std::get<int64_t>(args[1]);
-      if (bound < -1) RaiseNew("OutOfBoundsException", "an array's upper bound cannot be " + std::to_string(bound), line);
-      items.resize(static_cast<size_t>(bound + 1), Default(element));
-      return std::monostate{};
-    }
-    case Builtin::Shuffle: {
-      static std::mt19937_64 random{std::random_device{}()};
-      std::shuffle(items.begin(), items.end(), random);
-      return std::monostate{};
-    }
-    case Builtin::SortWith: {
-      // Sorts the array and puts the others' elements in the same order.
-      if (!element.numeric() && !element.is(TypeKind::String))
-        throw RunError(line, "SortWith orders numbers and Strings; this array holds " + element.name());
-      std::vector<ArrayRef> others;
-      for (size_t i = 1; i < args.size(); ++i) {
-        others.push_back(std::get<ArrayRef>(args[i]));
-        if (!others.back()) RaiseNew("NilObjectException", "SortWith was given a Nil array", line);
-        if (others.back()->items.size() != items.size())
-          RaiseNew("OutOfBoundsException", "SortWith needs arrays of the same size", line);
-      }
-      std::vector<size_t> order(items.size());
-      for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-      std::stable_sort(order.begin(), order.end(),
-                       [&](size_t a, size_t b) { return Compare(Op::Less, items[a], items[b]); });
-      const auto reorder = [&](std::vector<Value>& v) {
-        std::vector<Value> sorted;
-        sorted.reserve(v.size());
-        for (size_t i : order) sorted.push_back(std::move(v[i]));
-        v = std::move(sorted);
-      };
-      for (const ArrayRef& other : others) reorder(other->items);
-      reorder(items);
-      return std::monostate{};
-    }
-    case Builtin::Sort:
-      if (!element.numeric() && !element.is(TypeKind::String))
-        throw RunError(line, "Sort orders numbers and Strings; this array holds " + element.name());
-      std::stable_sort(items.begin(), items.end(),
-                       [&](const Value& a, const Value& b) { return Compare(Op::Less, a, b); });
-      return std::monostate{};
-    default:
-      break;
-  }
-  throw RunError(line, "unknown array method");
+double BuiltinCall::number(size_t i) const { return AsNumber(args[i]); }
+
+const std::string& BuiltinCall::text(size_t i) {
+  if (!std::holds_alternative<std::string>(args[i])) args[i] = in_.Text(args[i], line(), false);
+  return std::get<std::string>(args[i]);
 }
 
-Value Interpreter::EvalAssert(const Expr& expr, std::vector<Value>& args) {
-  const int line = expr.pos.line;
-  const auto shown = [&](size_t i) {
-    const Value& v = args[i];
-    if (std::holds_alternative<std::string>(v)) return "\"" + std::get<std::string>(v) + "\"";
-    if (const double* d = std::get_if<double>(&v)) return FormatDouble(*d);
-    return Text(v, line, true, &expr.call().args[i]->type);
-  };
-  const auto same = [&] {
-    // Strings compare exactly here, letter case included.
-    if (std::holds_alternative<std::string>(args[0]) && std::holds_alternative<std::string>(args[1]))
-      return std::get<std::string>(args[0]) == std::get<std::string>(args[1]);
-    return Compare(Op::Equal, args[0], args[1]);
-  };
-  const auto identity = [&](const Value& v) -> const void* {
-    if (const ArrayRef* a = std::get_if<ArrayRef>(&v)) return a->get();
-    return ObjectOf(v);
-  };
-  std::string failure;
-  size_t messageAt = 1;
-  switch (expr.builtin) {
-    case Builtin::AssertAreEqual:
-      messageAt = 2;
-      if (!same()) failure = "AreEqual: expected " + shown(0) + ", actual " + shown(1);
-      break;
-    case Builtin::AssertAreNotEqual:
-      messageAt = 2;
-      if (same()) failure = "AreNotEqual: both are " + shown(1);
-      break;
-    case Builtin::AssertIsTrue:
-      if (!std::get<bool>(args[0])) failure = "IsTrue: expected True, actual False";
-      break;
-    case Builtin::AssertIsFalse:
-      if (std::get<bool>(args[0])) failure = "IsFalse: expected False, actual True";
-      break;
-    case Builtin::AssertIsNil:
-      if (identity(args[0])) failure = "IsNil: expected Nil, actual " + shown(0);
-      break;
-    case Builtin::AssertIsNotNil:
-      if (!identity(args[0])) failure = "IsNotNil: expected an object, actual Nil";
-      break;
-    case Builtin::AssertAreSame:
-      messageAt = 2;
-      if (identity(args[0]) != identity(args[1]))
-        failure = "AreSame: expected " + shown(0) + ", actual " + shown(1) + ", another object";
-      break;
-    case Builtin::AssertAreDifferent:
-      messageAt = 2;
-      if (identity(args[0]) == identity(args[1])) failure = "AreDifferent: both are the same object";
-      break;
-    case Builtin::AssertFail:
-      messageAt = 0;
-      failure = "Fail";
-      break;
-    default:
-      return std::monostate{};
-  }
-  if (!failure.empty()) {
-    if (args.size() > messageAt) failure += ": " + std::get<std::string>(args[messageAt]);
-    failures_.push_back(AssertFailure{line, failure});
-  }
-  return std::monostate{};
+Value BuiltinCall::Convert(Value value, const Type& to) { return in_.Convert(std::move(value), to, line()); }
+
+std::string BuiltinCall::Str(size_t i) { return in_.Text(args[i], line(), false, &typeOf(i)); }
+
+std::string BuiltinCall::Shown(const Value& value, const Type* type) { return in_.Text(value, line(), true, type); }
+
+bool BuiltinCall::Compare(Op op, const Value& left, const Value& right) { return in_.Compare(op, left, right); }
+
+Value BuiltinCall::Default(const Type& type) const { return in_.Default(type); }
+
+void BuiltinCall::Raise(const char* className, const std::string& message) { in_.RaiseNew(className, message, line()); }
+
+void BuiltinCall::Print(const std::string& text) {
+  if (in_.beforePrint_) in_.beforePrint_();
+  in_.out_ << text << '\n';
 }
+
+void BuiltinCall::Log(const std::string& text) {
+  if (in_.beforePrint_) in_.beforePrint_();
+  std::cerr << text << std::endl;
+}
+
+void BuiltinCall::AssertFailed(std::string message) { in_.failures_.push_back(AssertFailure{line(), std::move(message)}); }
+
 // --- Calls.
 
 std::vector<xhost::Value> Interpreter::HostArguments(const Method& method,
@@ -1397,23 +1038,8 @@ Value Interpreter::CallOperator(const Expr& expr) {
   if (expr.kind != ExprKind::Binary) return result;
   // Operator_Compare: negative, zero or positive.
   const int64_t* order = std::get_if<int64_t>(&result);
-  if (!order || !expr.type.is(TypeKind::Boolean)) return result;
-  switch (expr.op) {
-    case Op::Equal:
-      return *order == 0;
-    case Op::NotEqual:
-      return *order != 0;
-    case Op::Less:
-      return *order < 0;
-    case Op::LessEqual:
-      return *order <= 0;
-    case Op::Greater:
-      return *order > 0;
-    case Op::GreaterEqual:
-      return *order >= 0;
-    default:
-      return result;
-  }
+  if (!order || !expr.type.is(TypeKind::Boolean) || !OperatorOf(expr.op).comparison()) return result;
+  return Holds(OperatorOf(expr.op), *order);
 }
 
 Value Interpreter::Construct(const Expr& expr) {

@@ -49,6 +49,8 @@ struct AssertFailure {
   std::string message;
 };
 
+class BuiltinCall;
+
 class Interpreter {
  public:
   // beforePrint runs before each line the script prints (the tool uses it
@@ -75,6 +77,7 @@ class Interpreter {
   void clearFailures() { failures_.clear(); }
 
  private:
+  friend class BuiltinCall;
   struct Raised;
   class SlotsGuard;
   enum class Flow { Normal, Exit, Continue, Return };
@@ -99,9 +102,6 @@ class Interpreter {
   }
   Value CallScript(const Expr& expr);
   Value& Element(const Expr& expr, Value& holder);
-  Value EvalAssert(const Expr& expr, std::vector<Value>& args);
-  Value EvalArrayMethod(const Expr& expr, std::vector<Value>& args);
-  Value EvalStringBuiltin(const Expr& expr, std::vector<Value>& args);
 
   // A number without the variant around it, for the arithmetic that loops
   // spend their time in.

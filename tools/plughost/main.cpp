@@ -6,14 +6,12 @@
 #include <filesystem>
 #include <iostream>
 
-#include "binder.h"
 #include "crash_report.h"
 #include "describe.h"
 #include "diagnostics.h"
 #include "exit_codes.h"
-#include "interpreter.h"
 #include "options.h"
-#include "parser.h"
+#include "pipeline.h"
 #include "source_file.h"
 #include "system.h"
 #include "test_runner.h"
@@ -102,15 +100,6 @@ std::string DefaultPlugin(ErrorStream& err) {
   return std::string();
 }
 
-// Passes the plug-in's log lines on to the tool's standard error.
-void ForwardLog(xhost::Host& host, ErrorStream& err) {
-  std::cout.flush();
-  const std::vector<std::string> lines = host.logLines();
-  if (lines.empty()) return;
-  for (const std::string& line : lines) err.line(line);
-  host.clearLog();
-}
-
 int LedgerVerdict(const xhost::Host& host, ErrorStream& err) {
   const xhost::LedgerReport report = host.ledger();
   if (report.clean()) return kSuccess;
@@ -160,47 +149,33 @@ int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
   const auto report = [&](Pos pos, const std::string& message) {
     err.write(FormatDiagnostic(name, source, pos, message));
   };
-  Program program;
+  std::unique_ptr<HostRun> run;
   try {
-    program = Parse(source);
-  } catch (const ScriptError& error) {
-    report(error.pos, error.what());
-    return kCompileError;
+    run = std::make_unique<HostRun>(plugin, options.settings, std::cout, [&](const std::string& line) { err.line(line); });
+  } catch (const xhost::HostError& error) {
+    err.line(std::string("plughost: ") + error.what());
+    return kLoadFailed;
   }
-
-  std::unique_ptr<xhost::Host> host = Load(options, plugin, err);
-  if (!host) return kLoadFailed;
   int result = kSuccess;
   {
-    Registry registry(*host);
+    const Registry registry(run->host());
     for (const std::string& declaration : registry.malformed())
       err.line("plughost: a declaration that does not parse is left out: " + EscapeUnprintable(declaration));
-    bool bound = false;
-    try {
-      Bind(program, registry);
-      bound = true;
-      Interpreter interpreter(*host, registry, program, std::cout, [&] { ForwardLog(*host, err); });
-      interpreter.Run();
-      for (const AssertFailure& failure : interpreter.failures()) {
-        report(Pos{failure.line, 0}, failure.message);
-        result = kUncaught;
-      }
-    } catch (const ScriptError& error) {
-      ForwardLog(*host, err);
-      report(error.pos, error.what());
-      result = bound ? kUncaught : kCompileError;
-    } catch (const RunError& error) {
-      ForwardLog(*host, err);
-      report(Pos{error.line, 0}, error.what());
-      result = kUncaught;
-    } catch (const std::exception& error) {
-      ForwardLog(*host, err);
-      err.line(name + ": error: plughost failed: " + EscapeUnprintable(error.what()));
-      result = kUncaught;
+    const Compiled compiled = Compile(source, registry);
+    if (!compiled.ok()) {
+      run->ForwardLog();
+      report(compiled.error->pos, compiled.error->what());
+      result = kCompileError;
+    } else {
+      const RunOutcome outcome = run->Run(compiled.program, registry);
+      for (const AssertFailure& failure : outcome.failures) report(Pos{failure.line, 0}, failure.message);
+      if (outcome.error) report(Pos{outcome.error->line, 0}, outcome.error->what());
+      if (outcome.scriptError) report(outcome.scriptError->pos, outcome.scriptError->what());
+      if (!outcome.internal.empty()) err.line(name + ": error: plughost failed: " + EscapeUnprintable(outcome.internal));
+      if (!outcome.clean()) result = kUncaught;
     }
-    ForwardLog(*host, err);
   }
-  if (options.ledger && LedgerVerdict(*host, err) == kLedger) result = kLedger;
+  if (options.ledger && LedgerVerdict(run->host(), err) == kLedger) result = kLedger;
   return result;
 }
 

@@ -5,57 +5,12 @@
 #include <utility>
 
 #include "lexer.h"
+#include "operators.h"
 
 namespace plughost {
 
 constinit const CallParts kNoCallParts{};
 constinit const StmtParts kNoStmtParts{};
-
-const char* OpText(Op op) {
-  switch (op) {
-    case Op::Add:
-      return "+";
-    case Op::Subtract:
-      return "-";
-    case Op::Multiply:
-      return "*";
-    case Op::Divide:
-      return "/";
-    case Op::IntegerDivide:
-      return "\\";
-    case Op::Modulo:
-      return "Mod";
-    case Op::Power:
-      return "^";
-    case Op::Equal:
-      return "=";
-    case Op::NotEqual:
-      return "<>";
-    case Op::Less:
-      return "<";
-    case Op::LessEqual:
-      return "<=";
-    case Op::Greater:
-      return ">";
-    case Op::GreaterEqual:
-      return ">=";
-    case Op::Is:
-      return "Is";
-    case Op::IsA:
-      return "IsA";
-    case Op::And:
-      return "And";
-    case Op::Or:
-      return "Or";
-    case Op::Xor:
-      return "Xor";
-    case Op::Not:
-      return "Not";
-    case Op::Negate:
-      return "-";
-  }
-  return "?";
-}
 
 namespace {
 
@@ -623,10 +578,11 @@ class Parser {
     if (Accept(Keyword::Is)) {
       test.kind = CaseTest::Compare;
       // A comparison symbol; the keyword Is is none here.
-      if (Current().kind != TokenKind::Symbol || OperatorLevel(Current(), test.op) != kComparisonLevel)
-        Unexpected(Current(), "a comparison after Case Is");
+      const OperatorRow* comparison = Current().kind == TokenKind::Symbol ? BinaryOperator(Current()) : nullptr;
+      if (!comparison || comparison->level != Level::Comparison) Unexpected(Current(), "a comparison after Case Is");
+      test.op = comparison->op;
       Skip();
-      test.low = Operators(kAdditiveLevel);
+      test.low = Operators(Level::Additive);
       return test;
     }
     test.low = Expression();
@@ -696,7 +652,7 @@ class Parser {
 
   ExprPtr Expression() {
     Deeper deeper(*this, Current().pos);
-    return Operators(kOrLevel);
+    return Operators(Level::Or);
   }
 
   ExprPtr Binary(Op op, Pos pos, ExprPtr left, ExprPtr right) {
@@ -719,65 +675,15 @@ class Parser {
     return node;
   }
 
-  // The binary operators by how loosely they bind, each level grouping to
-  // the left; kNoOperator for a token that is none.
-  static constexpr int kNoOperator = 0, kOrLevel = 1, kAndLevel = 2, kComparisonLevel = 3, kAdditiveLevel = 4,
-                       kMultiplicativeLevel = 5;
-
-  static int OperatorLevel(const Token& token, Op& op) {
-    if (token.kind == TokenKind::Identifier) {
-      switch (token.keyword) {
-        case Keyword::Or:
-          return op = Op::Or, kOrLevel;
-        case Keyword::Xor:
-          return op = Op::Xor, kOrLevel;
-        case Keyword::And:
-          return op = Op::And, kAndLevel;
-        case Keyword::Is:
-          return op = Op::Is, kComparisonLevel;
-        case Keyword::Mod:
-          return op = Op::Modulo, kMultiplicativeLevel;
-        default:
-          return kNoOperator;
-      }
-    }
-    if (token.kind != TokenKind::Symbol) return kNoOperator;
-    const std::string& text = token.text;
-    const char second = text.size() > 1 ? text[1] : '\0';
-    switch (text[0]) {
-      case '=':
-        return op = Op::Equal, kComparisonLevel;
-      case '<':
-        op = second == '>' ? Op::NotEqual : second == '=' ? Op::LessEqual : Op::Less;
-        return kComparisonLevel;
-      case '>':
-        op = second == '=' ? Op::GreaterEqual : Op::Greater;
-        return kComparisonLevel;
-      case '+':
-        return op = Op::Add, kAdditiveLevel;
-      case '-':
-        return op = Op::Subtract, kAdditiveLevel;
-      case '*':
-        return op = Op::Multiply, kMultiplicativeLevel;
-      case '/':
-        return op = Op::Divide, kMultiplicativeLevel;
-      case '\\':
-        return op = Op::IntegerDivide, kMultiplicativeLevel;
-      default:
-        return kNoOperator;
-    }
-  }
-
   // The operands and binary operators from level on: one look at each
   // token after an operand, however many levels there are.
-  ExprPtr Operators(int level) {
+  ExprPtr Operators(Level level) {
     ExprPtr left = NotExpr();
     for (;;) {
-      Op op{};
-      const int found = OperatorLevel(Current(), op);
-      if (found == kNoOperator || found < level) return left;
+      const OperatorRow* found = BinaryOperator(Current());
+      if (!found || found->level < level) return left;
       const Pos pos = TakePos();
-      left = Binary(op, pos, std::move(left), Operators(found + 1));
+      left = Binary(found->op, pos, std::move(left), Operators(static_cast<Level>(static_cast<int>(found->level) + 1)));
     }
   }
 

@@ -217,6 +217,68 @@ Registry::Registry(const xhost::Host& host) {
   for (const REALmethodDefinition* method : host.globalMethods()) addMethods(globals_, method, 1, "global");
 }
 
+namespace {
+
+// Whether two tables hold the same registrations, in the same order, read
+// from what each keeps (the first table's records may be gone with its
+// load); with link set, the first takes the second's records.
+bool SameDeclaration(const xhost::Declaration& a, const xhost::Declaration& b) {
+  if (a.name != b.name || a.returnType != b.returnType || a.parameters.size() != b.parameters.size()) return false;
+  for (size_t i = 0; i < a.parameters.size(); ++i) {
+    const xhost::Parameter &p = a.parameters[i], &q = b.parameters[i];
+    if (p.name != q.name || p.type != q.type || p.byRef != q.byRef || p.defaultValue != q.defaultValue) return false;
+  }
+  return true;
+}
+
+bool Same(std::vector<Method>& mine, const std::vector<Method>& theirs, bool link) {
+  if (mine.size() != theirs.size()) return false;
+  for (size_t i = 0; i < mine.size(); ++i) {
+    if (!SameDeclaration(mine[i].decl, theirs[i].decl)) return false;
+    if (link) mine[i].record = theirs[i].record;
+  }
+  return true;
+}
+
+bool Same(std::vector<PropertyInfo>& mine, const std::vector<PropertyInfo>& theirs, bool link) {
+  if (mine.size() != theirs.size()) return false;
+  for (size_t i = 0; i < mine.size(); ++i) {
+    const PropertyInfo &a = mine[i], &b = theirs[i];
+    if (a.name != b.name || !a.type.same(b.type) || a.readable != b.readable || a.writable != b.writable ||
+        a.direct != b.direct || !SameDeclaration(a.setter, b.setter))
+      return false;
+    if (link) mine[i].record = theirs[i].record;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Registry::Link(const xhost::Host& host) {
+  const Registry fresh(host);
+  if (fresh.classes_.size() != classes_.size() || fresh.modules_.size() != modules_.size()) return false;
+  // Checked whole first, then linked: a load that differs changes nothing.
+  for (const bool link : {false, true}) {
+    for (size_t i = 0; i < classes_.size(); ++i) {
+      ClassInfo& cls = classes_[i];
+      const ClassInfo& other = fresh.classes_[i];
+      if (cls.name != other.name || cls.superName != other.superName || !Same(cls.methods, other.methods, link) ||
+          !Same(cls.sharedMethods, other.sharedMethods, link) || !Same(cls.properties, other.properties, link) ||
+          !Same(cls.sharedProperties, other.sharedProperties, link))
+        return false;
+    }
+    for (size_t i = 0; i < modules_.size(); ++i) {
+      ModuleInfo& module = modules_[i];
+      const ModuleInfo& other = fresh.modules_[i];
+      if (module.name != other.name || !Same(module.methods, other.methods, link) ||
+          !Same(module.properties, other.properties, link))
+        return false;
+    }
+    if (!Same(globals_, fresh.globals_, link)) return false;
+  }
+  return true;
+}
+
 void Registry::addMethods(std::vector<Method>& into, const REALmethodDefinition* table, uint64_t count,
                           const std::string& owner) {
   for (uint64_t i = 0; table && i < count; ++i) {

@@ -99,6 +99,11 @@ class Registry {
   // Declarations that did not parse; left out of every lookup.
   const std::vector<std::string>& malformed() const { return malformed_; }
 
+  // Points every method and property at its record in another load of the
+  // plug-in, so that a script compiled once runs against each fresh load.
+  // False, changing nothing, when that load registered something else.
+  bool Link(const xhost::Host& host);
+
  private:
   void addMethods(std::vector<Method>& into, const REALmethodDefinition* table, uint64_t count,
                   const std::string& owner);

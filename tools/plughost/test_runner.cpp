@@ -8,11 +8,9 @@
 #include <memory>
 #include <sstream>
 
-#include "binder.h"
 #include "diagnostics.h"
 #include "exit_codes.h"
-#include "interpreter.h"
-#include "parser.h"
+#include "pipeline.h"
 #include "source_file.h"
 #include "text.h"
 
@@ -123,81 +121,81 @@ void WriteJUnit(const std::string& path, const std::vector<Outcome>& outcomes, d
   xml << "</testsuites>\n";
 }
 
-// One test in its own host: the top level, Setup, the test, TearDown.
-Outcome RunOne(const TestOptions& options, const std::string& file, const std::string& source,
-               const std::string& test, bool& loadFailed, std::ostream& out,
+void LoadFailure(Outcome& outcome, const std::string& what) {
+  outcome.error = "the plug-in cannot be loaded: " + what;
+  outcome.errorType = "LoadError";
+}
+
+// One test against a load of its own (given, or made here): the top level,
+// Setup, the test, TearDown, then the reference ledger.
+Outcome RunOne(const TestOptions& options, const std::string& file, Compiled& compiled, Registry& registry,
+               std::unique_ptr<HostRun> run, const std::string& test, bool& loadFailed, std::ostream& out,
                const std::function<void(const std::string&)>& err) {
   Outcome outcome;
   outcome.file = file;
   outcome.name = test;
   const auto started = std::chrono::steady_clock::now();
-  std::unique_ptr<xhost::Host> host;
-  try {
-    host = std::make_unique<xhost::Host>(options.plugin, options.settings);
-  } catch (const xhost::HostError& error) {
-    err(std::string("plughost: ") + error.what());
-    loadFailed = true;
-    outcome.error = std::string("the plug-in cannot be loaded: ") + error.what();
-    outcome.errorType = "LoadError";
-    return outcome;
-  }
-  const auto forward = [&] {
-    out.flush();
-    for (const std::string& line : host->logLines()) err(line);
-    host->clearLog();
-  };
-  {
-    Registry registry(*host);
-    Program program = Parse(source);  // parsed once already: cannot fail here
+  if (!run) {
     try {
-      Bind(program, registry);
-      Interpreter interpreter(*host, registry, program, out, forward);
-      const auto step = [&](const std::string& name) {
-        try {
-          return interpreter.RunSub(name);
-        } catch (const RunError& error) {
-          if (outcome.error.empty()) {
-            outcome.error = file + ":" + std::to_string(error.line) + ": " + error.what();
-            const std::string what = error.what();
-            outcome.errorType = what.rfind("uncaught ", 0) == 0 ? what.substr(9, what.find(':') - 9) : "RunError";
-          }
-          return true;
-        }
-      };
-      bool ready = true;
-      try {
-        interpreter.RunTopLevel();
-      } catch (const RunError& error) {
-        outcome.error = file + ":" + std::to_string(error.line) + ": " + error.what();
-        outcome.errorType = "RunError";
-        ready = false;
-      }
-      if (ready) {
-        step("Setup");
-        if (outcome.error.empty()) step(test);
-        step("TearDown");
-      }
-      for (const AssertFailure& f : interpreter.failures())
-        outcome.failures.push_back(file + ":" + std::to_string(f.line) + ": " + f.message);
-      interpreter.Finish();
-    } catch (const ScriptError& error) {
-      outcome.error = file + ":" + std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " +
-                      error.what();
-      outcome.errorType = "CompileError";
-      outcome.errorPos = error.pos;
-      outcome.errorMessage = error.what();
-    } catch (const std::exception& error) {
-      outcome.error = file + ": plughost failed: " + error.what();
-      outcome.errorType = "InternalError";
+      run = std::make_unique<HostRun>(options.plugin, options.settings, out, err);
+    } catch (const xhost::HostError& error) {
+      err(std::string("plughost: ") + error.what());
+      loadFailed = true;
+      LoadFailure(outcome, error.what());
+      return outcome;
     }
-    forward();
+    if (!run->Link(registry)) {
+      loadFailed = true;
+      LoadFailure(outcome, "this load registered something else than the first");
+      return outcome;
+    }
   }
-  const xhost::LedgerReport report = host->ledger();
+  const auto fault = [&](const RunError& error, const std::string& type) {
+    outcome.error = file + ":" + std::to_string(error.line) + ": " + error.what();
+    outcome.errorType = type;
+  };
+  const RunOutcome ran = run->Run(compiled.program, registry, [&](Interpreter& interpreter) {
+    const auto step = [&](const std::string& name) {
+      try {
+        interpreter.RunSub(name);
+      } catch (const RunError& error) {
+        if (!outcome.error.empty()) return;
+        const std::string what = error.what();
+        fault(error, what.rfind("uncaught ", 0) == 0 ? what.substr(9, what.find(':') - 9) : "RunError");
+      }
+    };
+    try {
+      interpreter.RunTopLevel();
+    } catch (const RunError& error) {
+      fault(error, "RunError");
+      return;
+    }
+    step("Setup");
+    if (outcome.error.empty()) step(test);
+    step("TearDown");
+  });
+  for (const AssertFailure& f : ran.failures)
+    outcome.failures.push_back(file + ":" + std::to_string(f.line) + ": " + f.message);
+  if (ran.error && outcome.error.empty()) fault(*ran.error, "RunError");
+  if (ran.scriptError) {
+    const ScriptError& error = *ran.scriptError;
+    outcome.error = file + ":" + std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " +
+                    error.what();
+    outcome.errorType = "CompileError";
+    outcome.errorPos = error.pos;
+    outcome.errorMessage = error.what();
+  }
+  if (!ran.internal.empty()) {
+    outcome.error = file + ": plughost failed: " + ran.internal;
+    outcome.errorType = "InternalError";
+  }
+  const xhost::LedgerReport report = run->Ledger();
   if (!report.clean()) {
     std::istringstream lines(report.describe());
     for (std::string line; std::getline(lines, line);)
       if (!line.empty()) outcome.failures.push_back(file + ": reference ledger: " + line);
   }
+  run.reset();
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return outcome;
 }
@@ -256,25 +254,47 @@ int RunTests(const TestOptions& options, std::ostream& out, const std::function<
       missing = true;
       continue;
     }
-    Program program;
+    // The script is compiled once, against the first test's load; each
+    // later test links it to a fresh load of its own.
+    std::unique_ptr<HostRun> first;
     try {
-      program = Parse(source);
-    } catch (const ScriptError& error) {
-      err(Diagnostic(file, source, error.pos, error.what()));
+      first = std::make_unique<HostRun>(options.plugin, options.settings, out, err);
+    } catch (const xhost::HostError& error) {
+      err(std::string("plughost: ") + error.what());
+      loadFailed = true;
+      Outcome outcome;
+      outcome.file = file;
+      LoadFailure(outcome, error.what());
+      out << "FAIL " << file << ":\n  " << outcome.error << "\n";
+      outcomes.push_back(std::move(outcome));
+      break;
+    }
+    Registry registry(first->host());
+    Compiled compiled = Compile(source, registry);
+    if (!compiled.parsed) {
+      first->ForwardLog();
+      err(Diagnostic(file, source, compiled.error->pos, compiled.error->what()));
       compileError = true;
       continue;
     }
     std::vector<std::string> tests;
-    for (const auto& f : program.functions)
+    for (const auto& f : compiled.program.functions)
       if (!f->returns && f->params.empty() && IsTestName(f->name)) tests.push_back(f->name);
     if (tests.empty()) {
+      first->ForwardLog();
       out << "no tests in " << file << "\n";
       continue;
     }
+    if (!compiled.ok()) {
+      // Every test of the script would say the same: report it once.
+      first->ForwardLog();
+      err(Diagnostic(file, source, compiled.error->pos, compiled.error->what()));
+      compileError = true;
+      continue;
+    }
     for (const std::string& test : tests) {
-      Outcome outcome = RunOne(options, file, source, test, loadFailed, out, err);
+      Outcome outcome = RunOne(options, file, compiled, registry, std::move(first), test, loadFailed, out, err);
       if (outcome.errorType == "CompileError") {
-        // Every test of the script would say the same: report it once.
         err(Diagnostic(file, source, outcome.errorPos, outcome.errorMessage));
         compileError = true;
         break;

@@ -1,0 +1,78 @@
+/* stdio(3) on macOS. FILE stays opaque; the standard streams are the
+   variables __stdinp, __stdoutp and __stderrp. */
+#ifndef _STDIO_H_
+#define _STDIO_H_
+#include <_darwin_types.h>
+#include <stdarg.h>
+
+typedef __darwin_off_t fpos_t;
+typedef struct __sFILE FILE;
+
+#define BUFSIZ 1024
+#define EOF (-1)
+#define FOPEN_MAX 20
+#define FILENAME_MAX 1024
+#define L_tmpnam 1024
+#define TMP_MAX 308915776
+#define SEEK_SET 0
+#define SEEK_CUR 1
+#define SEEK_END 2
+#define _IOFBF 0
+#define _IOLBF 1
+#define _IONBF 2
+
+__DARWIN_BEGIN_DECLS
+extern FILE* __stdinp;
+extern FILE* __stdoutp;
+extern FILE* __stderrp;
+#define stdin __stdinp
+#define stdout __stdoutp
+#define stderr __stderrp
+
+void clearerr(FILE*);
+int fclose(FILE*);
+int feof(FILE*);
+int ferror(FILE*);
+int fflush(FILE*);
+int fgetc(FILE*);
+int fgetpos(FILE*, fpos_t*);
+char* fgets(char*, int, FILE*);
+FILE* fopen(const char*, const char*);
+int fprintf(FILE*, const char*, ...) __attribute__((__format__(__printf__, 2, 3)));
+int fputc(int, FILE*);
+int fputs(const char*, FILE*);
+size_t fread(void*, size_t, size_t, FILE*);
+FILE* freopen(const char*, const char*, FILE*);
+int fscanf(FILE*, const char*, ...);
+int fseek(FILE*, long, int);
+int fsetpos(FILE*, const fpos_t*);
+long ftell(FILE*);
+size_t fwrite(const void*, size_t, size_t, FILE*);
+int getc(FILE*);
+int getchar(void);
+void perror(const char*);
+int printf(const char*, ...) __attribute__((__format__(__printf__, 1, 2)));
+int putc(int, FILE*);
+int putchar(int);
+int puts(const char*);
+int remove(const char*);
+int rename(const char*, const char*);
+void rewind(FILE*);
+int scanf(const char*, ...);
+void setbuf(FILE*, char*);
+int setvbuf(FILE*, char*, int, size_t);
+int snprintf(char*, size_t, const char*, ...) __attribute__((__format__(__printf__, 3, 4)));
+int sprintf(char*, const char*, ...) __attribute__((__format__(__printf__, 2, 3)));
+int sscanf(const char*, const char*, ...);
+FILE* tmpfile(void);
+char* tmpnam(char*);
+int ungetc(int, FILE*);
+int vfprintf(FILE*, const char*, va_list) __attribute__((__format__(__printf__, 2, 0)));
+int vfscanf(FILE*, const char*, va_list);
+int vprintf(const char*, va_list) __attribute__((__format__(__printf__, 1, 0)));
+int vscanf(const char*, va_list);
+int vsnprintf(char*, size_t, const char*, va_list) __attribute__((__format__(__printf__, 3, 0)));
+int vsprintf(char*, const char*, va_list) __attribute__((__format__(__printf__, 2, 0)));
+int vsscanf(const char*, const char*, va_list);
+__DARWIN_END_DECLS
+#endif

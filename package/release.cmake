@@ -1,0 +1,103 @@
+# cmake [-DBUILDS="<build dir>;..."] [-DDIST=<folder>] -P package/release.cmake
+#
+# A release's files, from platform builds already made (by default this
+# checkout's build/default, build/linux-arm64 and build/windows-x64, the
+# builds CI makes), into DIST (default dist/ in the checkout), emptied first:
+#   Quarvelind-<version>.xojo_plugin       every build's library, the help page
+#                                          and the licence (merge_packages.cmake)
+#   plughost-<version>-<platform>.tar.gz   per build, a folder of plughost and the
+#   (.zip for Windows)                     plug-in it loads, stripped, with LICENSE,
+#                                          README.md and CHANGELOG.md
+#   SHA256SUMS                             every file above, as sha256sum -c reads it
+# <platform> is the build's Xojo platform folder in lower case, words joined
+# by "-" (linux-x86-64, linux-arm64, windows-x86-64). plughost is the build's
+# own, installed stripped (cmake --install --strip); the plug-in is the one
+# in that build's package, so the bundle and the package hold the same bytes.
+# The same builds give the same files.
+cmake_minimum_required(VERSION 3.25)
+
+include("${CMAKE_CURRENT_LIST_DIR}/platforms.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/archive.cmake")
+
+get_filename_component(checkout "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+if(NOT BUILDS)
+  set(BUILDS "${checkout}/build/default" "${checkout}/build/linux-arm64" "${checkout}/build/windows-x64")
+endif()
+if(NOT DIST)
+  set(DIST "${checkout}/dist")
+endif()
+get_filename_component(DIST "${DIST}" ABSOLUTE)
+file(READ "${checkout}/CMakeLists.txt" top_level)
+if(NOT top_level MATCHES "project\\(Quarvelind VERSION ([0-9.]+)")
+  message(FATAL_ERROR "No project version in the top-level CMakeLists.txt")
+endif()
+set(version "${CMAKE_MATCH_1}")
+
+set(work "${DIST}.work")
+file(REMOVE_RECURSE "${DIST}" "${work}")
+file(MAKE_DIRECTORY "${DIST}" "${work}")
+
+set(absolute_builds "")
+foreach(build IN LISTS BUILDS)
+  get_filename_component(build "${build}" ABSOLUTE)
+  list(APPEND absolute_builds "${build}")
+endforeach()
+set(package "Quarvelind-${version}.xojo_plugin")
+run("${CMAKE_COMMAND}" "-DBUILDS=${absolute_builds}" "-DOUTPUT=${DIST}/${package}"
+    -P "${CMAKE_CURRENT_LIST_DIR}/merge_packages.cmake")
+set(files "${package}")
+
+set(n 0)
+foreach(build IN LISTS absolute_builds)
+  math(EXPR n "${n} + 1")
+  include("${build}/package/platform.cmake")
+  quarvelind_platform_row(row "${PLATFORM_FOLDER}")
+  quarvelind_platform("${row}" p)
+  string(TOLOWER "${PLATFORM_FOLDER}" platform)
+  string(REPLACE " " "-" platform "${platform}")
+  set(bundle "plughost-${version}-${platform}")
+  if(p_LIBRARY MATCHES "\\.dll$")
+    set(archive "${bundle}.zip")
+  else()
+    set(archive "${bundle}.tar.gz")
+  endif()
+
+  # plughost as the install has it, stripped by the build's own strip.
+  set(prefix "${work}/${n}/prefix")
+  run("${CMAKE_COMMAND}" --install "${build}" --strip --prefix "${prefix}")
+  file(GLOB plughost "${prefix}/bin/plughost" "${prefix}/bin/plughost.exe")
+  if(NOT plughost)
+    message(FATAL_ERROR "${build} installs no plughost into bin/")
+  endif()
+  get_filename_component(plughost_name "${plughost}" NAME)
+  # The library from the build's own package, already stripped.
+  set(unpacked "${work}/${n}/package")
+  file(MAKE_DIRECTORY "${unpacked}")
+  run("${CMAKE_COMMAND}" -E tar xf "${build}/package/${PACKAGE_FILE}" WORKING_DIRECTORY "${unpacked}")
+  set(library "${unpacked}/Quarvelind/Build Resources/${PLATFORM_FOLDER}/${p_LIBRARY}")
+  if(NOT EXISTS "${library}")
+    message(FATAL_ERROR "${build}/package/${PACKAGE_FILE} holds no ${PLATFORM_FOLDER} library")
+  endif()
+
+  set(stage "${work}/${n}/stage")
+  file(MAKE_DIRECTORY "${stage}/${bundle}")
+  file(COPY_FILE "${plughost}" "${stage}/${bundle}/${plughost_name}")
+  file(COPY_FILE "${library}" "${stage}/${bundle}/${p_LIBRARY}")
+  foreach(document LICENSE README.md CHANGELOG.md)
+    file(COPY_FILE "${checkout}/${document}" "${stage}/${bundle}/${document}")
+  endforeach()
+  quarvelind_archive_entries(entries "${stage}")
+  quarvelind_write_archive("${DIST}/${archive}" "${stage}" ${entries} EXECUTABLES "${bundle}/${plughost_name}")
+  list(APPEND files "${archive}")
+  message(STATUS "${archive}: ${PLATFORM_FOLDER}")
+endforeach()
+
+set(sums "")
+foreach(name IN LISTS files)
+  file(SHA256 "${DIST}/${name}" sum)
+  string(APPEND sums "${sum}  ${name}\n")
+endforeach()
+file(WRITE "${DIST}/SHA256SUMS" "${sums}")
+file(REMOVE_RECURSE "${work}")
+message(STATUS "${DIST}: ${package}, ${n} plughost bundles, SHA256SUMS")

@@ -1,0 +1,494 @@
+#include "builtins.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+#include "text.h"
+
+namespace plughost {
+
+namespace {
+
+using Call = BuiltinCall;
+
+Value Nothing() { return std::monostate{}; }
+
+// --- Numbers.
+
+template <double (*F)(double)>
+Value Math(Call& c) {
+  return F(c.number(0));
+}
+
+Value MinOrMax(Call& c, bool min) {
+  const bool less = c.Compare(Op::Less, c.args[0], c.args[1]);
+  return c.Convert(min == less ? c.args[0] : c.args[1], c.expr.type);
+}
+
+Value Str(Call& c) {
+  if (c.size() > 1) return FormatMask(c.number(0), c.text(1));
+  return c.Str(0);
+}
+
+Value ToString(Call& c) {
+  if (const double* d = std::get_if<double>(&c.args[0])) return FormatDouble(*d);
+  return c.Str(0);
+}
+
+Value Val(Call& c) { return ValOf(c.text(0)); }
+
+Value ToInteger(Call& c) { return c.Convert(ValOf(c.text(0)), Type::Of(TypeKind::Integer)); }
+
+// --- Strings.
+
+std::vector<std::string> Fields(const std::string& s, const std::string& separator) {
+  std::vector<std::string> parts;
+  if (separator.empty()) {
+    parts.push_back(s);
+    return parts;
+  }
+  size_t from = 0;
+  for (;;) {
+    const size_t at = s.find(separator, from);
+    parts.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
+    if (at == std::string::npos) break;
+    from = at + separator.size();
+  }
+  return parts;
+}
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+Value Trimmed(Call& c, bool left, bool right) {
+  std::string s = c.text(0);
+  if (left) s.erase(s.begin(), std::find_if(s.begin(), s.end(), [](char ch) { return !Blank(ch); }));
+  if (right)
+    while (!s.empty() && Blank(s.back())) s.pop_back();
+  return s;
+}
+
+Value Len(Call& c) { return static_cast<int64_t>(CharCount(c.text(0))); }
+
+Value Left(Call& c) { return CharSlice(c.text(0), 0, std::max<int64_t>(0, c.integer(1))); }
+
+Value Right(Call& c) {
+  const std::string& s = c.text(0);
+  const int64_t n = static_cast<int64_t>(CharCount(s)), count = std::max<int64_t>(0, c.integer(1));
+  return CharSlice(s, std::max<int64_t>(0, n - count), -1);
+}
+
+// Mid is 1-based, Middle 0-based.
+Value Mid(Call& c) {
+  return CharSlice(c.text(0), std::max<int64_t>(0, c.integer(1) - 1), c.size() > 2 ? std::max<int64_t>(0, c.integer(2)) : -1);
+}
+
+Value Middle(Call& c) {
+  return CharSlice(c.text(0), c.integer(1), c.size() > 2 ? std::max<int64_t>(0, c.integer(2)) : -1);
+}
+
+// InStr([start,] text, find): 1-based, 0 when not found.
+Value InStr(Call& c) {
+  const bool start = c.size() == 3 && std::holds_alternative<int64_t>(c.args[0]);
+  const size_t t = start ? 1 : 0;
+  const std::string& find = c.text(t + 1);
+  if (find.empty()) return int64_t{start ? std::max<int64_t>(1, c.integer(0)) : 1};
+  return FindNoCase(c.text(t), find, start ? c.integer(0) - 1 : 0) + 1;
+}
+
+// s.IndexOf([start,] find): 0-based, -1 when not found.
+Value IndexOf(Call& c) {
+  const bool start = c.size() == 3;
+  return FindNoCase(c.text(0), c.text(start ? 2 : 1), start ? c.integer(1) : 0);
+}
+
+Value Replace(Call& c, bool all) { return ReplaceNoCase(c.text(0), c.text(1), c.text(2), all); }
+
+Value NthField(Call& c) {
+  const std::string& separator = c.text(1);
+  const std::vector<std::string> parts = Fields(c.text(0), separator);
+  const int64_t n = c.integer(2);
+  if (separator.empty() || n < 1 || static_cast<size_t>(n) > parts.size()) return std::string();
+  return parts[static_cast<size_t>(n - 1)];
+}
+
+Value CountFields(Call& c) {
+  if (c.text(1).empty()) return int64_t{0};
+  return static_cast<int64_t>(Fields(c.text(0), c.text(1)).size());
+}
+
+Value LastField(Call& c) { return Fields(c.text(0), c.text(1)).back(); }
+
+// StrComp mode 0 and Compare(.., 1) compare bytes; otherwise letter case is ignored.
+Value Ordered(Call& c, bool binary) {
+  const int order = binary ? c.text(0).compare(c.text(1)) : Lower(c.text(0)).compare(Lower(c.text(1)));
+  return int64_t{order < 0 ? -1 : order > 0 ? 1 : 0};
+}
+
+Value BeginsWith(Call& c) { return Lower(c.text(0)).rfind(Lower(c.text(1)), 0) == 0; }
+
+Value EndsWith(Call& c) {
+  const std::string s = Lower(c.text(0)), e = Lower(c.text(1));
+  return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+}
+
+Value Join(Call& c) {
+  const ArrayRef& array = std::get<ArrayRef>(c.args[0]);
+  const std::string separator = c.size() > 1 ? c.text(1) : " ";
+  std::string out;
+  for (size_t i = 0; array && i < array->items.size(); ++i) {
+    if (i) out += separator;
+    out += std::get<std::string>(array->items[i]);
+  }
+  return out;
+}
+
+Value Split(Call& c) {
+  const std::string separator = c.size() > 1 ? c.text(1) : " ";
+  auto array = std::make_shared<ArrayData>();
+  const std::string& s = c.text(0);
+  if (separator.empty()) {
+    for (size_t i = 0, n = CharCount(s); i < n; ++i) array->items.push_back(CharSlice(s, static_cast<int64_t>(i), 1));
+  } else if (!s.empty()) {
+    for (std::string& part : Fields(s, separator)) array->items.push_back(std::move(part));
+  }
+  return array;
+}
+
+// --- Arrays: the receiver is the first value.
+
+std::vector<Value>& Items(Call& c) {
+  const ArrayRef& array = std::get<ArrayRef>(c.args[0]);
+  if (!array) c.Raise("NilObjectException", "the array is Nil");
+  return array->items;
+}
+
+const Type& Element(Call& c) { return *c.typeOf(0).element; }
+
+size_t Index(Call& c, size_t i, size_t limit) {
+  const int64_t at = c.integer(i);
+  if (at < 0 || static_cast<uint64_t>(at) >= limit)
+    c.Raise("OutOfBoundsException", "index " + std::to_string(at) + " is outside the array's bounds 0 to " +
+                                        std::to_string(static_cast<int64_t>(Items(c).size()) - 1));
+  return static_cast<size_t>(at);
+}
+
+Value Add(Call& c) {
+  std::vector<Value>& items = Items(c);
+  items.push_back(c.Convert(std::move(c.args[1]), Element(c)));
+  return Nothing();
+}
+
+Value AddAt(Call& c) {
+  std::vector<Value>& items = Items(c);
+  const size_t at = Index(c, 1, items.size() + 1);
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), c.Convert(std::move(c.args[2]), Element(c)));
+  return Nothing();
+}
+
+Value RemoveAt(Call& c) {
+  std::vector<Value>& items = Items(c);
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(Index(c, 1, items.size())));
+  return Nothing();
+}
+
+Value RemoveAll(Call& c) {
+  Items(c).clear();
+  return Nothing();
+}
+
+Value Ubound(Call& c) { return static_cast<int64_t>(Items(c).size()) - 1; }
+Value Count(Call& c) { return static_cast<int64_t>(Items(c).size()); }
+Value FirstIndex(Call& c) {
+  Items(c);
+  return int64_t{0};
+}
+
+Value ArrayIndexOf(Call& c) {
+  const std::vector<Value>& items = Items(c);
+  const Value wanted = c.Convert(std::move(c.args[1]), Element(c));
+  const int64_t start = c.size() > 2 ? c.integer(2) : 0;
+  for (size_t i = static_cast<size_t>(std::max<int64_t>(0, start)); i < items.size(); ++i)
+    if (c.Compare(Op::Equal, items[i], wanted)) return static_cast<int64_t>(i);
+  return int64_t{-1};
+}
+
+Value Pop(Call& c) {
+  std::vector<Value>& items = Items(c);
+  if (items.empty()) c.Raise("OutOfBoundsException", "Pop on an empty array");
+  Value last = std::move(items.back());
+  items.pop_back();
+  return last;
+}
+
+Value ResizeTo(Call& c) {
+  std::vector<Value>& items = Items(c);
+  const int64_t bound = c.integer(1);
+  if (bound < -1) c.Raise("OutOfBoundsException", "an array's upper bound cannot be " + std::to_string(bound));
+  items.resize(static_cast<size_t>(bound + 1), c.Default(Element(c)));
+  return Nothing();
+}
+
+Value Shuffle(Call& c) {
+  static std::mt19937_64 random{std::random_device{}()};
+  std::vector<Value>& items = Items(c);
+  std::shuffle(items.begin(), items.end(), random);
+  return Nothing();
+}
+
+void Sortable(Call& c, const char* what) {
+  const Type& element = Element(c);
+  if (!element.numeric() && !element.is(TypeKind::String))
+    throw RunError(c.line(), std::string(what) + " orders numbers and Strings; this array holds " + element.name());
+}
+
+Value Sort(Call& c) {
+  std::vector<Value>& items = Items(c);
+  Sortable(c, "Sort");
+  std::stable_sort(items.begin(), items.end(), [&](const Value& a, const Value& b) { return c.Compare(Op::Less, a, b); });
+  return Nothing();
+}
+
+// Sorts the array and puts the others' elements in the same order.
+Value SortWith(Call& c) {
+  std::vector<Value>& items = Items(c);
+  Sortable(c, "SortWith");
+  std::vector<ArrayRef> others;
+  for (size_t i = 1; i < c.size(); ++i) {
+    others.push_back(std::get<ArrayRef>(c.args[i]));
+    if (!others.back()) c.Raise("NilObjectException", "SortWith was given a Nil array");
+    if (others.back()->items.size() != items.size()) c.Raise("OutOfBoundsException", "SortWith needs arrays of the same size");
+  }
+  std::vector<size_t> order(items.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return c.Compare(Op::Less, items[a], items[b]); });
+  const auto reorder = [&](std::vector<Value>& v) {
+    std::vector<Value> sorted;
+    sorted.reserve(v.size());
+    for (size_t i : order) sorted.push_back(std::move(v[i]));
+    v = std::move(sorted);
+  };
+  for (const ArrayRef& other : others) reorder(other->items);
+  reorder(items);
+  return Nothing();
+}
+
+// --- Output, conversions and Assert.
+
+Value Print(Call& c) {
+  std::string text;
+  for (size_t i = 0; i < c.size(); ++i) {
+    if (i) text += '\t';
+    text += c.Shown(c.args[i], &c.typeOf(i));
+  }
+  c.Print(text);
+  return Nothing();
+}
+
+Value ArrayOf(Call& c) {
+  auto array = std::make_shared<ArrayData>();
+  array->items.reserve(c.size());
+  for (Value& value : c.args) array->items.push_back(c.Convert(std::move(value), *c.expr.type.element));
+  return array;
+}
+
+Value CType(Call& c) { return c.Convert(std::move(c.args[0]), c.expr.type); }
+
+Value DebugLog(Call& c) {
+  c.Log(c.text(0));
+  return Nothing();
+}
+
+std::string Shown(Call& c, size_t i) {
+  const Value& v = c.args[i];
+  if (const std::string* s = std::get_if<std::string>(&v)) return "\"" + *s + "\"";
+  if (const double* d = std::get_if<double>(&v)) return FormatDouble(*d);
+  return c.Shown(v, &c.typeOf(i));
+}
+
+// Strings compare exactly here, letter case included.
+bool Same(Call& c) {
+  const std::string* a = std::get_if<std::string>(&c.args[0]);
+  const std::string* b = std::get_if<std::string>(&c.args[1]);
+  if (a && b) return *a == *b;
+  return c.Compare(Op::Equal, c.args[0], c.args[1]);
+}
+
+const void* Identity(const Value& v) {
+  if (const ArrayRef* a = std::get_if<ArrayRef>(&v)) return a->get();
+  if (const xhost::ObjectRef* o = std::get_if<xhost::ObjectRef>(&v)) return o->get();
+  return nullptr;
+}
+
+// A failed Assert with the optional message that follows its values.
+Value Failed(Call& c, std::string failure, size_t messageAt) {
+  if (c.size() > messageAt) failure += ": " + c.text(messageAt);
+  c.AssertFailed(std::move(failure));
+  return Nothing();
+}
+
+Value AreEqual(Call& c) {
+  return Same(c) ? Nothing() : Failed(c, "AreEqual: expected " + Shown(c, 0) + ", actual " + Shown(c, 1), 2);
+}
+Value AreNotEqual(Call& c) { return Same(c) ? Failed(c, "AreNotEqual: both are " + Shown(c, 1), 2) : Nothing(); }
+Value IsTrue(Call& c) { return c.boolean(0) ? Nothing() : Failed(c, "IsTrue: expected True, actual False", 1); }
+Value IsFalse(Call& c) { return c.boolean(0) ? Failed(c, "IsFalse: expected False, actual True", 1) : Nothing(); }
+Value IsNil(Call& c) {
+  return Identity(c.args[0]) ? Failed(c, "IsNil: expected Nil, actual " + Shown(c, 0), 1) : Nothing();
+}
+Value IsNotNil(Call& c) {
+  return Identity(c.args[0]) ? Nothing() : Failed(c, "IsNotNil: expected an object, actual Nil", 1);
+}
+Value AreSame(Call& c) {
+  if (Identity(c.args[0]) == Identity(c.args[1])) return Nothing();
+  return Failed(c, "AreSame: expected " + Shown(c, 0) + ", actual " + Shown(c, 1) + ", another object", 2);
+}
+Value AreDifferent(Call& c) {
+  return Identity(c.args[0]) == Identity(c.args[1]) ? Failed(c, "AreDifferent: both are the same object", 2) : Nothing();
+}
+Value Fail(Call& c) { return Failed(c, "Fail", 0); }
+Value Pass(Call&) { return Nothing(); }
+
+// Every name of the language's own functions and methods. Where a name has
+// several rows, the first whose parameters fit is chosen.
+constexpr BuiltinRow kBuiltins[] = {
+    {"Print", Form::Function, "", 'v', Print, Binding::Values},
+    {"Str", Form::Function, "as?", 's', Str},
+    {"CStr", Form::Function, "a", 's', Str},
+    {"Format", Form::Function, "ns", 's', [](Call& c) -> Value { return FormatMask(c.number(0), c.text(1)); }},
+    {"Val", Form::Function, "s", 'd', Val},
+    {"CDbl", Form::Function, "s", 'd', Val},
+    {"Abs", Form::Function, "n", 'd', Math<std::fabs>},
+    {"Sqrt", Form::Function, "n", 'd', Math<std::sqrt>},
+    {"Floor", Form::Function, "n", 'd', Math<std::floor>},
+    {"Ceiling", Form::Function, "n", 'd', Math<std::ceil>},
+    {"Ceil", Form::Function, "n", 'd', Math<std::ceil>},
+    {"Round", Form::Function, "n", 'd', Math<std::round>},
+    {"Sin", Form::Function, "n", 'd', Math<std::sin>},
+    {"Cos", Form::Function, "n", 'd', Math<std::cos>},
+    {"Tan", Form::Function, "n", 'd', Math<std::tan>},
+    {"Atan", Form::Function, "n", 'd', Math<std::atan>},
+    {"Atan2", Form::Function, "nn", 'd', [](Call& c) -> Value { return std::atan2(c.number(0), c.number(1)); }},
+    {"Exp", Form::Function, "n", 'd', Math<std::exp>},
+    {"Log", Form::Function, "n", 'd', Math<std::log>},
+    {"Pow", Form::Function, "nn", 'd', [](Call& c) -> Value { return std::pow(c.number(0), c.number(1)); }},
+    {"Min", Form::Function, "nn", 'x', [](Call& c) { return MinOrMax(c, true); }},
+    {"Max", Form::Function, "nn", 'x', [](Call& c) { return MinOrMax(c, false); }},
+    // Strings, API 1: 1-based positions.
+    {"Len", Form::Function, "s", 'i', Len},
+    {"Left", Form::Function, "si", 's', Left},
+    {"Right", Form::Function, "si", 's', Right},
+    {"Mid", Form::Function, "sii?", 's', Mid},
+    {"InStr", Form::Function, "ss", 'i', InStr},
+    {"InStr", Form::Function, "iss", 'i', InStr},
+    {"Uppercase", Form::Function, "s", 's', [](Call& c) -> Value { return Upper(c.text(0)); }},
+    {"Lowercase", Form::Function, "s", 's', [](Call& c) -> Value { return Lower(c.text(0)); }},
+    {"Titlecase", Form::Function, "s", 's', [](Call& c) -> Value { return TitleCase(c.text(0)); }},
+    {"Trim", Form::Function, "s", 's', [](Call& c) { return Trimmed(c, true, true); }},
+    {"LTrim", Form::Function, "s", 's', [](Call& c) { return Trimmed(c, true, false); }},
+    {"RTrim", Form::Function, "s", 's', [](Call& c) { return Trimmed(c, false, true); }},
+    {"Replace", Form::Function, "sss", 's', [](Call& c) { return Replace(c, false); }},
+    {"ReplaceAll", Form::Function, "sss", 's', [](Call& c) { return Replace(c, true); }},
+    {"NthField", Form::Function, "ssi", 's', NthField},
+    {"CountFields", Form::Function, "ss", 'i', CountFields},
+    {"Chr", Form::Function, "i", 's', [](Call& c) -> Value { return EncodeUtf8(static_cast<uint32_t>(c.integer(0))); }},
+    {"Asc", Form::Function, "s", 'i', [](Call& c) -> Value { return static_cast<int64_t>(FirstCode(c.text(0))); }},
+    {"StrComp", Form::Function, "ssi", 'i', [](Call& c) { return Ordered(c, c.integer(2) == 0); }},
+    {"Join", Form::Function, "Ss?", 's', Join},
+    {"Split", Form::Function, "ss?", 'S', Split},
+    {"Ubound", Form::Function, "A", 'i', Ubound},
+    {"Array", Form::Function, "", 'x', ArrayOf, Binding::ArrayOf},
+    {"CType", Form::Function, "", 'x', CType, Binding::CType},
+    // Strings, API 2: 0-based positions.
+    {"Length", Form::StringMethod, "s", 'i', Len},
+    {"Len", Form::StringMethod, "s", 'i', Len},
+    {"Left", Form::StringMethod, "si", 's', Left},
+    {"Right", Form::StringMethod, "si", 's', Right},
+    {"Middle", Form::StringMethod, "sii?", 's', Middle},
+    {"Mid", Form::StringMethod, "sii?", 's', Mid},
+    {"IndexOf", Form::StringMethod, "ss", 'i', IndexOf},
+    {"IndexOf", Form::StringMethod, "sis", 'i', IndexOf},
+    {"InStr", Form::StringMethod, "ss", 'i', InStr},
+    {"Uppercase", Form::StringMethod, "s", 's', [](Call& c) -> Value { return Upper(c.text(0)); }},
+    {"Lowercase", Form::StringMethod, "s", 's', [](Call& c) -> Value { return Lower(c.text(0)); }},
+    {"Titlecase", Form::StringMethod, "s", 's', [](Call& c) -> Value { return TitleCase(c.text(0)); }},
+    {"Trim", Form::StringMethod, "s", 's', [](Call& c) { return Trimmed(c, true, true); }},
+    {"TrimLeft", Form::StringMethod, "s", 's', [](Call& c) { return Trimmed(c, true, false); }},
+    {"TrimRight", Form::StringMethod, "s", 's', [](Call& c) { return Trimmed(c, false, true); }},
+    {"LTrim", Form::StringMethod, "s", 's', [](Call& c) { return Trimmed(c, true, false); }},
+    {"RTrim", Form::StringMethod, "s", 's', [](Call& c) { return Trimmed(c, false, true); }},
+    {"Replace", Form::StringMethod, "sss", 's', [](Call& c) { return Replace(c, false); }},
+    {"ReplaceAll", Form::StringMethod, "sss", 's', [](Call& c) { return Replace(c, true); }},
+    {"NthField", Form::StringMethod, "ssi", 's', NthField},
+    {"CountFields", Form::StringMethod, "ss", 'i', CountFields},
+    {"LastField", Form::StringMethod, "ss", 's', LastField},
+    {"Asc", Form::StringMethod, "s", 'i', [](Call& c) -> Value { return static_cast<int64_t>(FirstCode(c.text(0))); }},
+    {"BeginsWith", Form::StringMethod, "ss", 'b', BeginsWith},
+    {"EndsWith", Form::StringMethod, "ss", 'b', EndsWith},
+    {"Contains", Form::StringMethod, "ss", 'b',
+     [](Call& c) -> Value { return c.text(1).empty() || FindNoCase(c.text(0), c.text(1), 0) >= 0; }},
+    {"IsEmpty", Form::StringMethod, "s", 'b', [](Call& c) -> Value { return c.text(0).empty(); }},
+    {"Compare", Form::StringMethod, "ssi?", 'i', [](Call& c) { return Ordered(c, c.size() > 2 && c.integer(2) == 1); }},
+    {"ToInteger", Form::StringMethod, "s", 'i', ToInteger},
+    {"ToInt64", Form::StringMethod, "s", 'i', ToInteger},
+    {"ToDouble", Form::StringMethod, "s", 'd', Val},
+    {"Val", Form::StringMethod, "s", 'd', Val},
+    {"Split", Form::StringMethod, "ss?", 'S', Split},
+    // String.FromArray is Join under its newer name.
+    {"ChrByte", Form::StringShared, "i", 's',
+     [](Call& c) -> Value { return std::string(1, static_cast<char>(c.integer(0) & 0xFF)); }},
+    {"FromArray", Form::StringShared, "Ss?", 's', Join},
+    // Arrays.
+    {"Add", Form::ArrayMethod, "Ae", 'v', Add},
+    {"Append", Form::ArrayMethod, "Ae", 'v', Add},
+    {"AddRow", Form::ArrayMethod, "Ae", 'v', Add},
+    {"AddAt", Form::ArrayMethod, "Aie", 'v', AddAt},
+    {"Insert", Form::ArrayMethod, "Aie", 'v', AddAt},
+    {"AddRowAt", Form::ArrayMethod, "Aie", 'v', AddAt},
+    {"RemoveAt", Form::ArrayMethod, "Ai", 'v', RemoveAt},
+    {"Remove", Form::ArrayMethod, "Ai", 'v', RemoveAt},
+    {"RemoveRowAt", Form::ArrayMethod, "Ai", 'v', RemoveAt},
+    {"RemoveAll", Form::ArrayMethod, "A", 'v', RemoveAll},
+    {"RemoveAllRows", Form::ArrayMethod, "A", 'v', RemoveAll},
+    {"LastIndex", Form::ArrayMethod, "A", 'i', Ubound},
+    {"LastRowIndex", Form::ArrayMethod, "A", 'i', Ubound},
+    {"Ubound", Form::ArrayMethod, "A", 'i', Ubound},
+    {"Count", Form::ArrayMethod, "A", 'i', Count},
+    {"FirstIndex", Form::ArrayMethod, "A", 'i', FirstIndex},
+    {"IndexOf", Form::ArrayMethod, "Aei?", 'i', ArrayIndexOf},
+    {"Pop", Form::ArrayMethod, "A", 'e', Pop},
+    {"ResizeTo", Form::ArrayMethod, "Ai", 'v', ResizeTo},
+    {"Sort", Form::ArrayMethod, "A", 'v', Sort},
+    {"SortWith", Form::ArrayMethod, "AAA?A?A?", 'v', SortWith},
+    {"Shuffle", Form::ArrayMethod, "A", 'v', Shuffle},
+    // Integer.ToString, Double.ToString, Boolean.ToString.
+    {"ToString", Form::NumberMethod, "a", 's', ToString},
+    {"DebugLog", Form::System, "s", 'v', DebugLog},
+    {"AreEqual", Form::Assert, "aas?", 'v', AreEqual},
+    {"AreNotEqual", Form::Assert, "aas?", 'v', AreNotEqual},
+    {"IsTrue", Form::Assert, "bs?", 'v', IsTrue},
+    {"IsFalse", Form::Assert, "bs?", 'v', IsFalse},
+    {"IsNil", Form::Assert, "os?", 'v', IsNil},
+    {"IsNotNil", Form::Assert, "os?", 'v', IsNotNil},
+    {"AreSame", Form::Assert, "oos?", 'v', AreSame},
+    {"AreDifferent", Form::Assert, "oos?", 'v', AreDifferent},
+    {"Fail", Form::Assert, "s?", 'v', Fail},
+    {"Pass", Form::Assert, "s?", 'v', Pass},
+};
+static_assert(std::size(kBuiltins) < 256, "an expression keeps its builtin's row in a byte");
+
+}  // namespace
+
+std::span<const BuiltinRow> Builtins() { return kBuiltins; }
+
+std::vector<const BuiltinRow*> BuiltinsNamed(std::string_view name, Form form) {
+  std::vector<const BuiltinRow*> found;
+  for (const BuiltinRow& row : kBuiltins)
+    if (row.form == form && EqualsNoCase(row.name, name)) found.push_back(&row);
+  return found;
+}
+
+uint8_t BuiltinIndex(const BuiltinRow& row) { return static_cast<uint8_t>(&row - kBuiltins); }
+
+}  // namespace plughost

@@ -1,0 +1,84 @@
+// The functions and methods of the language itself, one row each in one
+// table: the name as scripts write it, where it is written, its signature
+// and its implementation. The binder chooses a row by name and argument
+// types; the interpreter works out the arguments and runs the row.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interpreter.h"
+
+namespace plughost {
+
+// Where a builtin is written: a function (Len(s)), a method of a String,
+// an array or a number (s.Length, a.Add(x), i.ToString), a shared method of
+// String (String.ChrByte), or a member of System or Assert.
+enum class Form : uint8_t { Function, StringMethod, StringShared, ArrayMethod, NumberMethod, System, Assert };
+
+// How the binder reads a call: by the row's parameters, or in a way of its
+// own (Print takes any values; Array finds the type of all its values;
+// CType converts to a type it names).
+enum class Binding : uint8_t { Params, Values, ArrayOf, CType };
+
+// What an implementation is given: the values of the receiver and the
+// arguments, in that order, with their static types, and what the
+// interpreter does for it.
+class BuiltinCall {
+ public:
+  BuiltinCall(Interpreter& in, const Expr& expr, std::vector<Value>& args) : expr(expr), args(args), in_(in) {}
+
+  const Expr& expr;
+  std::vector<Value>& args;
+
+  int line() const { return expr.pos.line; }
+  size_t size() const { return args.size(); }
+  const Type& typeOf(size_t i) const;
+  int64_t integer(size_t i) const { return std::get<int64_t>(args[i]); }
+  double number(size_t i) const;
+  bool boolean(size_t i) const { return std::get<bool>(args[i]); }
+  // A String argument, borrowed; an object's is the text its
+  // Operator_Convert gives, kept in its place.
+  const std::string& text(size_t i);
+
+  Value Convert(Value value, const Type& to);
+  std::string Str(size_t i);                  // as Str makes it
+  std::string Shown(const Value& value, const Type* type);  // as Print shows it
+  bool Compare(Op op, const Value& left, const Value& right);
+  Value Default(const Type& type) const;
+  [[noreturn]] void Raise(const char* className, const std::string& message);
+  void Print(const std::string& line);  // to the script's output, after the plug-in's log
+  void Log(const std::string& line);    // to standard error, in order with the plug-in's log
+  void AssertFailed(std::string message);
+
+ private:
+  Interpreter& in_;
+};
+
+using BuiltinRun = Value (*)(BuiltinCall&);
+
+// params: one letter per parameter, '?' after one makes it optional:
+// s String, i Integer, n number, b Boolean, a any value, o an object or Nil,
+// A an array, S an array of Strings, e an element of the receiving array.
+// result: s, i, d, b, v (nothing), e (an element), S (an array of Strings),
+// x (worked out by the binder).
+struct BuiltinRow {
+  const char* name;
+  Form form;
+  const char* params;
+  char result;
+  BuiltinRun run;
+  Binding binding = Binding::Params;
+};
+
+std::span<const BuiltinRow> Builtins();
+// The rows of a name in a form, in table order (the first that fits wins).
+std::vector<const BuiltinRow*> BuiltinsNamed(std::string_view name, Form form);
+// A row by its place in the table, as an expression keeps it.
+inline const BuiltinRow& BuiltinAt(uint8_t index) { return Builtins()[index]; }
+uint8_t BuiltinIndex(const BuiltinRow& row);
+
+}  // namespace plughost
