@@ -46,7 +46,9 @@ function(quarvelind_write_package output stage describe version)
   if(NOT folders)
     message(FATAL_ERROR "${stage} holds no library in a platform folder")
   endif()
-  list(APPEND entries "${ide_resources}/" "${help}/" "${help}/index.html")
+  list(APPEND entries "${ide_resources}/" "${help}/" "${help}/index.html" "${top}/LICENSE.txt")
+  # The licence goes with every copy of the library, as it asks.
+  file(COPY_FILE "${_quarvelind_package_scripts}/../LICENSE" "${stage}/${top}/LICENSE.txt")
 
   # The build's Python 3 (PYTHON), else the one on the PATH.
   if(PYTHON)
