@@ -9,11 +9,14 @@
 #   (.zip for Windows)                     plug-in it loads, stripped, with LICENSE,
 #                                          README.md and CHANGELOG.md
 #   SHA256SUMS                             every file above, as sha256sum -c reads it
+# Each bundle is unpacked again and its plughost runs the tour (natively, or
+# through its build's emulator), which must print the same everywhere.
 # <platform> is the build's Xojo platform folder in lower case, words joined
 # by "-" (linux-x86-64, linux-arm64, windows-x86-64). plughost is the build's
 # own, installed stripped (cmake --install --strip); the plug-in is the one
 # in that build's package, so the bundle and the package hold the same bytes.
-# The same builds give the same files.
+# It stops unless CHANGELOG.md has a section for the version. The same
+# builds give the same files.
 cmake_minimum_required(VERSION 3.25)
 
 include("${CMAKE_CURRENT_LIST_DIR}/platforms.cmake")
@@ -33,6 +36,14 @@ if(NOT top_level MATCHES "project\\(Quarvelind VERSION ([0-9.]+)")
   message(FATAL_ERROR "No project version in the top-level CMakeLists.txt")
 endif()
 set(version "${CMAKE_MATCH_1}")
+# A release carries the changelog's section of its version.
+file(STRINGS "${checkout}/CHANGELOG.md" headings REGEX "^## ")
+if(NOT "## ${version}" IN_LIST headings)
+  message(FATAL_ERROR "CHANGELOG.md has no section \"## ${version}\" for the version the release carries")
+endif()
+
+cmake_host_system_information(RESULT machine QUERY OS_PLATFORM)
+set(here "${CMAKE_HOST_SYSTEM_NAME} ${machine}")
 
 set(work "${DIST}.work")
 file(REMOVE_RECURSE "${DIST}" "${work}")
@@ -44,8 +55,12 @@ foreach(build IN LISTS BUILDS)
   list(APPEND absolute_builds "${build}")
 endforeach()
 set(package "Quarvelind-${version}.xojo_plugin")
-run("${CMAKE_COMMAND}" "-DBUILDS=${absolute_builds}" "-DOUTPUT=${DIST}/${package}"
-    -P "${CMAKE_CURRENT_LIST_DIR}/merge_packages.cmake")
+# Not through run(), whose arguments would split the list of builds.
+execute_process(COMMAND "${CMAKE_COMMAND}" "-DBUILDS=${absolute_builds}" "-DOUTPUT=${DIST}/${package}"
+                        -P "${CMAKE_CURRENT_LIST_DIR}/merge_packages.cmake" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "The merge of the builds' packages failed (${rc})")
+endif()
 set(files "${package}")
 
 set(n 0)
@@ -63,7 +78,10 @@ foreach(build IN LISTS absolute_builds)
     set(archive "${bundle}.tar.gz")
   endif()
 
-  # plughost as the install has it, stripped by the build's own strip.
+  # plughost as the install has it, stripped by the build's own strip, which
+  # writes the time into a PE file's header unless SOURCE_DATE_EPOCH says
+  # otherwise; 0 is what the linker leaves there (--no-insert-timestamp).
+  set(ENV{SOURCE_DATE_EPOCH} 0)
   set(prefix "${work}/${n}/prefix")
   run("${CMAKE_COMMAND}" --install "${build}" --strip --prefix "${prefix}")
   file(GLOB plughost "${prefix}/bin/plughost" "${prefix}/bin/plughost.exe")
@@ -90,7 +108,26 @@ foreach(build IN LISTS absolute_builds)
   quarvelind_archive_entries(entries "${stage}")
   quarvelind_write_archive("${DIST}/${archive}" "${stage}" ${entries} EXECUTABLES "${bundle}/${plughost_name}")
   list(APPEND files "${archive}")
-  message(STATUS "${archive}: ${PLATFORM_FOLDER}")
+
+  # The bundle as a user unpacks it runs the tour on the plug-in beside its
+  # plughost (through the build's emulator in a cross build), and prints what
+  # the first bundle printed. A build made on another kind of machine cannot
+  # run here.
+  set(unpacked "${work}/${n}/unpacked")
+  file(MAKE_DIRECTORY "${unpacked}")
+  run("${CMAKE_COMMAND}" -E tar xf "${DIST}/${archive}" WORKING_DIRECTORY "${unpacked}")
+  if(BUILD_HOST STREQUAL here)
+    run(${TARGET_RUNNER} "${unpacked}/${bundle}/${plughost_name}" run "${checkout}/examples/tour.xs")
+    if(NOT DEFINED first_tour)
+      set(first_tour "${run_output}")
+      set(first_archive "${archive}")
+    elseif(NOT run_output STREQUAL first_tour)
+      message(FATAL_ERROR "The tour through ${archive} prints\n${run_output}\nthrough ${first_archive}\n${first_tour}")
+    endif()
+    message(STATUS "${archive}: ${PLATFORM_FOLDER}; the tour runs from it")
+  else()
+    message(STATUS "${archive}: ${PLATFORM_FOLDER}; built on ${BUILD_HOST}, so not run on this ${here}")
+  endif()
 endforeach()
 
 set(sums "")
