@@ -3,6 +3,8 @@
 // the same host calls to make and release the result, and the same
 // CoreGraphics arithmetic inline. The difference is what the plug-in itself
 // costs per call.
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -267,7 +269,10 @@ void ValueConstructor(const char* cls, const char* declaration, D... doubles) {
           auto args = std::make_tuple(doubles...);
           benchmark::DoNotOptimize(args);
           REALobject r = HostCalls().newInstance(cls);
-          Write(r, std::apply([](auto... d) { return Self{d...}; }, args));
+          // The value's doubles in field order (a rectangle's are in two
+          // nested records, so no one brace list suits every class).
+          auto fields = [](auto... d) { return std::bit_cast<Self>(std::array<double, sizeof...(d)>{d...}); };
+          Write(r, std::apply(fields, args));
           Release(r);
         }
       });

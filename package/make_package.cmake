@@ -27,8 +27,7 @@ else()
 endif()
 
 # The listing comes from what the staged library registers when loaded.
-run(${TARGET_RUNNER} "${PLUGHOST}" describe --json "${stage}/${platform}/${library_name}")
-set(describe "${run_output}")
+quarvelind_describe(describe "${PLUGHOST}" "${stage}/${platform}/${library_name}" ${TARGET_RUNNER})
 string(REGEX REPLACE "\\.xojo_plugin$" "" base "${OUTPUT}")
 file(WRITE "${base}.describe.json" "${describe}")
 

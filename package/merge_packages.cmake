@@ -89,8 +89,7 @@ foreach(build IN LISTS BUILDS)
   set(library "${work}/${n}/${member}")
 
   if(BUILD_HOST STREQUAL here)
-    run(${TARGET_RUNNER} "${package_dir}/${PLUGHOST_FILE}" describe --json "${library}")
-    set(describe "${run_output}")
+    quarvelind_describe(describe "${package_dir}/${PLUGHOST_FILE}" "${library}" ${TARGET_RUNNER})
   else()
     message(STATUS "${PLATFORM_FOLDER}: built on ${BUILD_HOST}, so its plughost cannot run on this ${here}; "
                    "using the description recorded by its build")

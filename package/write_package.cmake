@@ -3,30 +3,26 @@
 # Zips a staged package: <stage>/Quarvelind/Build Resources/<folder>/<library>
 # for each platform folder present (in the order of QUARVELIND_PLATFORMS),
 # and the help page, written by help_page.py from the description and naming
-# those platforms. The same stage gives the same bytes: fixed entry order, times and
-# modes, no owner or extended-time fields, UTC for zip's DOS times. Both the
-# package of one build (make_package.cmake) and the merge of several builds
-# (merge_packages.cmake) end here.
+# those platforms. The same stage gives the same bytes, in entries of a fixed
+# order (archive.cmake). Both the package of one build (make_package.cmake)
+# and the merge of several builds (merge_packages.cmake) end here.
 include("${CMAKE_CURRENT_LIST_DIR}/platforms.cmake")
-include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
-
-# Every entry carries this time (touch -t form, UTC) and fixed permissions.
-set(QUARVELIND_ENTRY_TIME 202401010000.00)
+include("${CMAKE_CURRENT_LIST_DIR}/archive.cmake")
 set(_quarvelind_package_scripts "${CMAKE_CURRENT_LIST_DIR}")
 
-function(quarvelind_write_package output stage describe version)
-  set(ENV{TZ} UTC)
-  # zip takes options from these too.
-  unset(ENV{ZIPOPT})
-  unset(ENV{ZIP})
-  # Info-ZIP's zip: the build's (ZIP), else the one on the PATH.
-  if(ZIP)
-    set(zip "${ZIP}")
-  else()
-    find_program(QUARVELIND_ZIP_FOUND zip REQUIRED)
-    set(zip "${QUARVELIND_ZIP_FOUND}")
-  endif()
+# quarvelind_describe(<var> <plughost> <library> [<runner>...])
+#
+# What <library> registers, from plughost's describe --json, run through the
+# build's emulator if any. plughost runs in the library's folder and is given
+# the bare file name, so the description names no folder of this machine.
+function(quarvelind_describe out plughost library)
+  get_filename_component(folder "${library}" DIRECTORY)
+  get_filename_component(name "${library}" NAME)
+  run("${CMAKE_COMMAND}" -E chdir "${folder}" ${ARGN} "${plughost}" describe --json "${name}")
+  set(${out} "${run_output}" PARENT_SCOPE)
+endfunction()
 
+function(quarvelind_write_package output stage describe version)
   set(top "Quarvelind")
   set(build_resources "${top}/Build Resources")
   set(ide_resources "${top}/IDE Resources")
@@ -67,22 +63,5 @@ function(quarvelind_write_package output stage describe version)
       --version "${version}" ${platform_options} --output "${stage}/${help}/index.html")
   file(REMOVE "${stage}.describe.json")
 
-  foreach(entry IN LISTS entries)
-    if(entry MATCHES "/$" OR entry IN_LIST libraries)
-      file(CHMOD "${stage}/${entry}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-           GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-    else()
-      file(CHMOD "${stage}/${entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-    endif()
-    run(touch -t "${QUARVELIND_ENTRY_TIME}" "${stage}/${entry}")
-  endforeach()
-
-  # zip adds to an archive that exists, so it writes a fresh one and moves it.
-  file(REMOVE "${output}.new")
-  execute_process(COMMAND "${zip}" -X -q -9 "${output}.new" ${entries}
-                  WORKING_DIRECTORY "${stage}" RESULT_VARIABLE rc ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "zip failed (${rc}): ${err}")
-  endif()
-  file(RENAME "${output}.new" "${output}")
+  quarvelind_write_archive("${output}" "${stage}" ${entries} EXECUTABLES ${libraries})
 endfunction()

@@ -39,7 +39,7 @@ std::string Reference(double value) {
   char text[kFixedMaxChars + 1];
   const int length = std::snprintf(text, sizeof text, "%f", value);
   std::string result(text, static_cast<size_t>(length));
-  if (std::isnan(value) && std::signbit(value) && result[0] != '-') result.insert(0, "-");
+  if (std::isnan(value) && std::signbit(value) && result[0] != '-') result.insert(result.begin(), '-');
   return result;
 }
 
@@ -56,9 +56,11 @@ std::string ReferenceList(const std::array<double, 6>& v, size_t size) {
     whole.back() = ']';
     return whole.substr(0, size > 0 ? size - 1 : 0);
   }
-  std::vector<char> text(size + 1, '\x7f');
+  // A string, not a vector of size + 1: GCC at -O2 took that for a size
+  // that may wrap to an empty vector's null buffer.
+  std::string text(size, '\x7f');
   std::snprintf(text.data(), size, "[%f %f %f %f %f %f]", v[0], v[1], v[2], v[3], v[4], v[5]);
-  return text.data();
+  return text.c_str();
 }
 
 std::string WrittenList(const std::array<double, 6>& v, size_t size) {

@@ -1,5 +1,6 @@
 # Shared by the package checks: the build's package inputs, running tools,
-# unpacking the package, HTML escapes and JSON arrays.
+# unpacking the package, HTML escapes, cutting delimited blocks out of a
+# text, and JSON arrays.
 cmake_minimum_required(VERSION 3.25)
 include("${INPUTS}")
 set(ENV{TZ} UTC)
@@ -28,6 +29,30 @@ function(html_escape out text)
   string(REPLACE ">" "&gt;" text "${text}")
   string(REPLACE "\"" "&quot;" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# take_between(<found> <block> <text-var> <open> <close>): cuts the first
+# block between <open> and the next <close> out of the text in <text-var>,
+# leaving the rest after it there; <found> is FALSE when no block opens.
+function(take_between found block text_var open close)
+  set(text "${${text_var}}")
+  string(FIND "${text}" "${open}" start)
+  if(start EQUAL -1)
+    set(${found} FALSE PARENT_SCOPE)
+    return()
+  endif()
+  string(LENGTH "${open}" skip)
+  math(EXPR start "${start} + ${skip}")
+  string(SUBSTRING "${text}" ${start} -1 text)
+  string(FIND "${text}" "${close}" end)
+  if(end EQUAL -1)
+    message(FATAL_ERROR "A block opened by ${open} is not closed")
+  endif()
+  string(SUBSTRING "${text}" 0 ${end} taken)
+  string(SUBSTRING "${text}" ${end} -1 text)
+  set(${found} TRUE PARENT_SCOPE)
+  set(${block} "${taken}" PARENT_SCOPE)
+  set(${text_var} "${text}" PARENT_SCOPE)
 endfunction()
 
 # json_last(<out> <array>): the last index of a JSON array, -1 when empty.
