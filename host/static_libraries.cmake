@@ -7,11 +7,20 @@
 set(icu_data_items cnvalias.icu macos-0_2-10.2.cnv ibm-5348_P100-1997.cnv)
 
 find_package(Threads REQUIRED)
-find_library(QUARVELIND_FFI_STATIC NAMES libffi_pic.a libffi.a HINTS ${FFI_LIBRARY_DIRS} REQUIRED)
-find_library(QUARVELIND_ICUUC_STATIC NAMES libicuuc.a REQUIRED)
-find_library(QUARVELIND_ICUDATA_STATIC NAMES libicudata.a REQUIRED)
-find_program(QUARVELIND_ICUPKG icupkg PATHS /usr/sbin REQUIRED)
-find_program(QUARVELIND_GENCCODE genccode PATHS /usr/sbin REQUIRED)
+find_library(QUARVELIND_FFI_STATIC NAMES libffi_pic.a libffi.a HINTS ${FFI_LIBRARY_DIRS})
+find_library(QUARVELIND_ICUUC_STATIC NAMES libicuuc.a)
+find_library(QUARVELIND_ICUDATA_STATIC NAMES libicudata.a)
+find_program(QUARVELIND_ICUPKG icupkg PATHS /usr/sbin)
+find_program(QUARVELIND_GENCCODE genccode PATHS /usr/sbin)
+foreach(found QUARVELIND_FFI_STATIC QUARVELIND_ICUUC_STATIC QUARVELIND_ICUDATA_STATIC QUARVELIND_ICUPKG
+              QUARVELIND_GENCCODE)
+  if(NOT ${found})
+    message(FATAL_ERROR "QUARVELIND_PORTABLE_PLUGHOST needs libffi.a, libicuuc.a and libicudata.a (Debian's "
+                        "libffi-dev and libicu-dev) and ICU's icupkg and genccode (icu-devtools); ${found} is "
+                        "not found. Install them, or configure with -DQUARVELIND_PORTABLE_PLUGHOST=OFF for a "
+                        "plughost on the system's shared libraries.")
+  endif()
+endforeach()
 if(NOT ICU_VERSION MATCHES "^([0-9]+)")
   message(FATAL_ERROR "No ICU version found (ICU_VERSION is '${ICU_VERSION}')")
 endif()
