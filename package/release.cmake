@@ -19,9 +19,7 @@
 # builds give the same files.
 cmake_minimum_required(VERSION 3.25)
 
-include("${CMAKE_CURRENT_LIST_DIR}/platforms.cmake")
-include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
-include("${CMAKE_CURRENT_LIST_DIR}/archive.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/write_package.cmake")
 
 get_filename_component(checkout "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 if(NOT BUILDS)
@@ -31,11 +29,7 @@ if(NOT DIST)
   set(DIST "${checkout}/dist")
 endif()
 get_filename_component(DIST "${DIST}" ABSOLUTE)
-file(READ "${checkout}/CMakeLists.txt" top_level)
-if(NOT top_level MATCHES "project\\(Quarvelind VERSION ([0-9.]+)")
-  message(FATAL_ERROR "No project version in the top-level CMakeLists.txt")
-endif()
-set(version "${CMAKE_MATCH_1}")
+quarvelind_project_version(version)
 # A release carries the changelog's section of its version.
 file(STRINGS "${checkout}/CHANGELOG.md" headings REGEX "^## ")
 if(NOT "## ${version}" IN_LIST headings)

@@ -10,6 +10,17 @@ include("${CMAKE_CURRENT_LIST_DIR}/platforms.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/archive.cmake")
 set(_quarvelind_package_scripts "${CMAKE_CURRENT_LIST_DIR}")
 
+# quarvelind_project_version(<var>): the version of project(Quarvelind
+# VERSION ...) in the checkout's top-level CMakeLists.txt, for the scripts
+# run with cmake -P.
+function(quarvelind_project_version out)
+  file(READ "${_quarvelind_package_scripts}/../CMakeLists.txt" top_level)
+  if(NOT top_level MATCHES "project\\(Quarvelind VERSION ([0-9.]+)")
+    message(FATAL_ERROR "No project version in the top-level CMakeLists.txt")
+  endif()
+  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
 # quarvelind_describe(<var> <plughost> <library> [<runner>...])
 #
 # What <library> registers, from plughost's describe --json, run through the
