@@ -2,6 +2,8 @@
 // handler after the plug-in may have broken the heap.
 #include "crash_report.h"
 
+#include <cstdio>
+
 #include "platform.h"
 
 namespace xhost::crash {
@@ -12,6 +14,9 @@ Context context;
 const char* programName = "host";
 int crashCode = 1;
 int timeoutCode = 1;
+int exitCode = 1;
+bool exitStatusKnown = false;
+int exitStatus = 0;
 FunctionNamer namer = nullptr;
 volatile int reporting = 0;
 
@@ -102,12 +107,16 @@ unsigned long FormatReport(char* buffer, unsigned long size, const char* event) 
   return line.finish();
 }
 
-void Enable(const char* program, int crashExit, int timeoutExit) {
+void Enable(const char* program, int crashExit, int timeoutExit, int exitExit) {
   programName = program;
   crashCode = crashExit;
   timeoutCode = timeoutExit;
+  exitCode = exitExit;
   platform::InstallCrashHandlers();
+  platform::InstallExitHandlers();
 }
+
+void EnableOnThisThread() { platform::PrepareThreadForCrashReports(); }
 
 void Watch(unsigned seconds) { platform::StartWatchdog(seconds); }
 
@@ -120,6 +129,22 @@ void ReportFatal(const char* what, bool withStack) {
   char event[96];
   (Line(event, sizeof event) << "crashed: " << what).finish();
   Report(event, crashCode);
+}
+
+void ReportExit(const char* how) {
+  if (context.step == Step::Idle) return;  // the tool's own end
+  std::fflush(nullptr);                     // what the script printed before stays printed
+  char event[64];
+  Line line(event, sizeof event);
+  line << "the plug-in called " << how;
+  if (exitStatusKnown) line << "(" << static_cast<long>(exitStatus) << ")";
+  line.finish();
+  Report(event, exitCode);
+}
+
+void NoteExitStatus(int status) {
+  exitStatus = status;
+  exitStatusKnown = true;
 }
 
 void ReportTimeout(unsigned seconds) {

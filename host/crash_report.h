@@ -51,8 +51,14 @@ using FunctionNamer = bool (*)(const void* function, FunctionName& name);
 void SetFunctionNamer(FunctionNamer namer);
 
 // Turns fatal signals into a report line starting with "program: " and an
-// exit with crashExit; a time-out (see Watch) exits with timeoutExit.
-void Enable(const char* program, int crashExit, int timeoutExit);
+// exit with crashExit; a time-out (see Watch) exits with timeoutExit. A
+// plug-in that ends the process itself (exit or quick_exit) while the host
+// is in its code (a load, a call) gets a report and exitExit, so that its
+// end is never taken for the tool's success.
+void Enable(const char* program, int crashExit, int timeoutExit, int exitExit);
+// A thread started after Enable gets what a report of a fault on it needs
+// (room for it after a stack overflow).
+void EnableOnThisThread();
 // Stops the process after seconds of wall-clock time with a time-out report.
 void Watch(unsigned seconds);
 
@@ -61,6 +67,12 @@ void Watch(unsigned seconds);
 // (not after an abort, which follows a report of its own).
 [[noreturn]] void ReportFatal(const char* what, bool withStack);
 [[noreturn]] void ReportTimeout(unsigned seconds);
+// Called by the system seam while the process ends by exit or quick_exit
+// (named by how); reports and exits only when the host is in plug-in code.
+void ReportExit(const char* how);
+// The status given to exit or quick_exit, where the tool can see it (it
+// stands in for the C library's own on ELF systems): the report names it.
+void NoteExitStatus(int status);
 
 // The report line for the current context (without the newline); exposed for tests.
 // Writes at most size - 1 characters and a terminating zero, returns the length.

@@ -29,6 +29,22 @@ struct FailAt {
   bool persistent = false;
 };
 
+// What a host entry throws in place of answering, as a host's own C++ code
+// can (its allocator failing, a check of its own): the exception unwinds from
+// the host's frames into the plug-in's. The entry does nothing of its work.
+enum class Thrown {
+  BadAlloc,      // std::bad_alloc
+  RuntimeError,  // std::runtime_error with the message below
+  NotStandard,   // an int: no std::exception at all
+};
+struct ThrowFrom {
+  std::string entry{};  // the entry's resolver name; empty: none throws
+  Thrown thrown = Thrown::RuntimeError;
+  FailAt at{1};  // counts the plug-in's calls of that entry since the load
+};
+inline constexpr const char kThrownMessage[] = "thrown by the host";
+inline constexpr int kThrownNumber = 20;
+
 struct Settings {
   // Answered by "REALGetRBVersion"; nullopt: that entry is absent.
   std::optional<double> version = 2024.0;
@@ -48,6 +64,7 @@ struct Settings {
   bool memoryBlockNoPointer = false;                 // "memoryBlockGetPtr" answers nil
   bool memoryBlockNoConstructor = false;             // "REALLoadObjectMethod" finds no constructor
   bool memoryBlockConstructorRaises = false;         // the constructor raises an OutOfMemoryException
+  ThrowFrom throwFrom{};
 };
 
 // Raised by the host's own API on misuse (unknown class, no such method,

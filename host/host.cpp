@@ -114,11 +114,6 @@ bool NameFunction(const void* function, crash::FunctionName& name) {
 
 Host::Impl* CurrentImpl() { return liveImpl; }
 
-void KeepForever(const void* record) {
-  static auto* kept = new std::vector<const void*>;
-  kept->push_back(record);
-}
-
 }  // namespace detail
 
 Host::Impl::~Impl() {
@@ -128,6 +123,11 @@ Host::Impl::~Impl() {
     dropHeldObject(exception);
   }
   library.unload();
+  // The records went with the library (the module record included, which the
+  // plug-in frees as it is unloaded).
+  classes.clear();
+  modules.clear();
+  globalMethods.clear();
   releaseEverything();
   log.stop();
   crash::Current().library = nullptr;

@@ -117,9 +117,6 @@ void* Resolve(const char* name);
 // What "REALLoadObjectMethod" answers for a MemoryBlock's constructor.
 void MemoryBlockConstructor(REALmemoryBlock block, RBInteger bytes);
 
-// Keeps a record for the life of the process: the plug-in never frees it.
-void KeepForever(const void* record);
-
 Host::Impl* CurrentImpl();
 
 }  // namespace xhost::detail
@@ -151,6 +148,7 @@ struct xhost::Host::Impl {
   size_t freedSinceCheck = 0;            // the newest entries of the quarantine that no report has checked
   uint64_t serial = 0;
   long newInstanceRequests = 0;
+  long throwingEntryCalls = 0;  // calls of settings.throwFrom.entry
   REALobject pending = nullptr;
 
   // Declarations parsed once: each registered method table by its address,
@@ -183,6 +181,7 @@ struct xhost::Host::Impl {
   const Declaration& parsedCall(std::string_view declOrName);  // throws HostError when malformed
 
   // Faults.
+  void throwIfAsked(const char* entry);  // settings.throwFrom, at the entry's start
   std::vector<std::string> doubleReleases;
   std::vector<std::string> unknownReleases;
   std::vector<std::string> corruptions;

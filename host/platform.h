@@ -82,6 +82,10 @@ void SetEnvironment(const char* name, const std::optional<std::string>& value);
 // structured exception) calls crash::ReportFatal on a stack of its own, so
 // that a stack overflow is reported too.
 void InstallCrashHandlers();
+// The same room for a report on a thread started after InstallCrashHandlers.
+void PrepareThreadForCrashReports();
+// exit and quick_exit call crash::ReportExit before anything else runs.
+void InstallExitHandlers();
 // After seconds of wall-clock time, crash::ReportTimeout runs; 0 disarms.
 void StartWatchdog(unsigned seconds);
 // Writes to the original standard error, even while it is captured; safe in a

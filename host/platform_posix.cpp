@@ -17,6 +17,7 @@
 
 #include "crash_report.h"
 #include "emulated_host.h"
+#include "library_file.h"
 #include "platform.h"
 
 extern "C" void __sanitizer_set_report_fd(void*) __attribute__((weak));
@@ -58,7 +59,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }
 
 // The file at path, opened for reading if it is a regular file of a size the
-// loader takes. O_NONBLOCK: opening a FIFO must not wait for a writer.
+// loader takes, holding a library this host loads, whole. O_NONBLOCK: opening a FIFO must not wait for a writer.
 int OpenLibraryFile(const std::string& path) {
   int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (in < 0) throw HostError(ErrnoText("cannot load " + path));
@@ -73,6 +74,13 @@ int OpenLibraryFile(const std::string& path) {
   else if (info.st_size > kLargestLibrary)
     problem = "cannot load " + path + ": " + std::to_string(info.st_size) +
               " bytes, larger than any plug-in (" + std::to_string(kLargestLibrary) + " at most)";
+  if (problem.empty()) {
+    const ReadAt read = [in](uint64_t offset, void* out, size_t size) {
+      return ::pread(in, out, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+    };
+    if (const std::string why = LibraryFileProblem(read, static_cast<uint64_t>(info.st_size)); !why.empty())
+      problem = "cannot load " + path + ": " + why;
+  }
   if (!problem.empty()) {
     ::close(in);
     throw HostError(problem);
@@ -307,23 +315,28 @@ unsigned watchdogSeconds = 0;
 
 void OnAlarm(int) { crash::ReportTimeout(watchdogSeconds); }
 
+// A signal stack of the calling thread's own (each thread has one), so that
+// a stack overflow can still be reported. Kept for the process's life.
+bool UseAlternateStack() {
+  static constexpr size_t kStackSize = 1 << 16;
+  static thread_local void* stack = nullptr;
+  if (stack) return true;
+  void* memory = ::mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return false;
+  stack = memory;
+  stack_t alternate{};
+  alternate.ss_sp = stack;
+  alternate.ss_size = kStackSize;
+  ::sigaltstack(&alternate, nullptr);
+  return true;
+}
+
 }  // namespace
 
+void PrepareThreadForCrashReports() { UseAlternateStack(); }
+
 void InstallCrashHandlers() {
-  // A stack of its own, so that a stack overflow can still be reported.
-  static constexpr size_t kStackSize = 1 << 16;
-  static void* stack = nullptr;
-  if (!stack) {
-    stack = ::mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (stack == MAP_FAILED) {
-      stack = nullptr;
-      return;
-    }
-    stack_t alternate{};
-    alternate.ss_sp = stack;
-    alternate.ss_size = kStackSize;
-    ::sigaltstack(&alternate, nullptr);
-  }
+  if (!UseAlternateStack()) return;
   struct sigaction action {};
   action.sa_handler = OnFatalSignal;
   // SA_NODEFER: a fault inside the report runs the handler again, which then
@@ -331,6 +344,17 @@ void InstallCrashHandlers() {
   action.sa_flags = SA_ONSTACK | SA_NODEFER;
   sigemptyset(&action.sa_mask);
   for (const SignalName& entry : kFatalSignals) ::sigaction(entry.number, &action, nullptr);
+}
+
+void InstallExitHandlers() {
+  // Handlers run last-registered first: registered once, as early as the
+  // tool can, they run after the plug-in's own, which are the plug-in's
+  // business, and before the C runtime tears down.
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit([] { crash::ReportExit("exit"); });
+  std::at_quick_exit([] { crash::ReportExit("quick_exit"); });
 }
 
 void StartWatchdog(unsigned seconds) {

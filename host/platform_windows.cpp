@@ -16,6 +16,7 @@
 
 #include "crash_report.h"
 #include "emulated_host.h"
+#include "library_file.h"
 #include "platform.h"
 
 namespace xhost::platform {
@@ -103,6 +104,14 @@ void CheckLibraryFile(const std::string& path) {
   if (size > kLargestLibrary)
     throw HostError("cannot load " + path + ": " + std::to_string(size) +
                     " bytes, larger than any plug-in (" + std::to_string(kLargestLibrary) + " at most)");
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) throw HostError("cannot load " + path + ": " + std::strerror(errno));
+  const ReadAt read = [file](uint64_t offset, void* out, size_t count) {
+    return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0 && std::fread(out, 1, count, file) == count;
+  };
+  const std::string why = LibraryFileProblem(read, static_cast<uint64_t>(size));
+  std::fclose(file);
+  if (!why.empty()) throw HostError("cannot load " + path + ": " + why);
 }
 
 // The copy gets a name of its own, so the loader sees a library it has not
@@ -309,6 +318,22 @@ void InstallCrashHandlers() {
   AddVectoredExceptionHandler(1, OnException);
   // abort() raises SIGABRT before anything else it does.
   std::signal(SIGABRT, OnAbort);
+}
+
+void PrepareThreadForCrashReports() {
+  ULONG reserve = 64 * 1024;
+  SetThreadStackGuarantee(&reserve);
+}
+
+void InstallExitHandlers() {
+  // As on POSIX; msvcrt has no quick_exit, the universal runtime has.
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit([] { crash::ReportExit("exit"); });
+#if defined(_UCRT)
+  std::at_quick_exit([] { crash::ReportExit("quick_exit"); });
+#endif
 }
 
 void StartWatchdog(unsigned seconds) {

@@ -330,9 +330,10 @@ def render(describe, version, platforms):
     parts.append('<section id="compatibility">\n<h2>Compatibility</h2>\n'
                  "<p>Every class and function is console-safe unless its own Compatibility block says "
                  "otherwise, so it can be used in Desktop, Console and Web projects.</p>\n"
-                 '<h3>Platforms in this package</h3>\n%s\n<h3 id="host-versions">Host versions</h3>\n'
+                 '<h3>Platforms in this package</h3>\n%s\n<p>%s</p>\n<h3 id="host-versions">Host versions</h3>\n'
                  '<p class="supported">%s</p>\n<p>%s</p>\n</section>'
-                 % (table(["Platform"], platform_rows), esc(help_text.SUPPORTED_HOSTS), help_text.HOST_VERSIONS))
+                 % (table(["Platform"], platform_rows), help_text.PLATFORM_NEEDS, esc(help_text.SUPPORTED_HOSTS),
+                    help_text.HOST_VERSIONS))
     with open(LICENSE_FILE, encoding="utf-8") as f:
         license_text = f.read().strip()
     parts.append('<section id="license">\n<h2>Licence</h2>\n<p>%s</p>\n<pre class="license">%s</pre>\n</section>'

@@ -27,6 +27,11 @@ one. The definition records carry version 13 from host 2013.04 on, 12 from 2013.
 10 from 2012.0, and 9 below 2012.0 or when the host reports no version. The console-safety flags
 are adapted for hosts below 2020.02, and again below 2010.029."""
 
+PLATFORM_NEEDS = """On Linux the library needs glibc 2.14 (x86-64) or 2.17 (arm64) and the
+system's <code>libgcc_s.so.1</code> (symbol versions up to GCC_4.2.0), which every Linux that runs C++
+programs has; it carries its own C++ standard library. On Windows it needs only
+<code>KERNEL32.dll</code> and <code>msvcrt.dll</code>."""
+
 # Conventions that hold for every class; the help page test looks for the
 # points it names.
 CONVENTIONS = [

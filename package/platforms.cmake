@@ -1,18 +1,21 @@
 # The platforms a package can hold, one row each:
-#   Xojo's folder name | the build it comes from | the library's binary kind | file name | newest glibc
+#   Xojo's folder name | the build it comes from | the library's binary kind | file name
+#   | newest glibc | newest libgcc_s
 # "the build" is what quarvelind_build_key() says of a build: system and
 # processor, or for a Mac the architectures of the fat library. The binary
 # kind is what quarvelind_binary_kind() reads from the file's header. The
-# newest glibc symbol version is checked for Linux libraries. Folders are
-# written into a package in this order.
+# newest glibc symbol version (GLIBC_) and the newest libgcc_s one (GCC_)
+# are checked for Linux libraries: GCC_4.2.0 is _Unwind_GetIPInfo, which
+# libstdc++'s personality routine calls, and libgcc_s has had it since 2007.
+# Folders are written into a package in this order.
 set(QUARVELIND_PLATFORMS
-  "Linux x86-64|Linux x86_64|ELF x86-64|Quarvelind.so|2.14"
-  "Linux arm64|Linux aarch64|ELF AArch64|Quarvelind.so|2.17"
+  "Linux x86-64|Linux x86_64|ELF x86-64|Quarvelind.so|2.14|4.2.0"
+  "Linux arm64|Linux aarch64|ELF AArch64|Quarvelind.so|2.17|4.2.0"
   "Mac Universal|Darwin arm64+x86_64|Mach-O universal arm64 x86_64|Quarvelind.dylib|"
   "Windows x86-64|Windows x86_64|PE32+ x86-64|Quarvelind.dll|")
 
 # quarvelind_platform(<row> <prefix>): sets <prefix>_FOLDER, _BUILD, _KIND,
-# _LIBRARY and _GLIBC from a row.
+# _LIBRARY, _GLIBC and _GCC from a row.
 macro(quarvelind_platform row prefix)
   string(REPLACE "|" ";" _quarvelind_fields "${row}")
   list(GET _quarvelind_fields 0 ${prefix}_FOLDER)
@@ -20,10 +23,13 @@ macro(quarvelind_platform row prefix)
   list(GET _quarvelind_fields 2 ${prefix}_KIND)
   list(GET _quarvelind_fields 3 ${prefix}_LIBRARY)
   list(LENGTH _quarvelind_fields _quarvelind_count)
+  set(${prefix}_GLIBC "")
+  set(${prefix}_GCC "")
   if(_quarvelind_count GREATER 4)
     list(GET _quarvelind_fields 4 ${prefix}_GLIBC)
-  else()
-    set(${prefix}_GLIBC "")
+  endif()
+  if(_quarvelind_count GREATER 5)
+    list(GET _quarvelind_fields 5 ${prefix}_GCC)
   endif()
 endmacro()
 
@@ -278,25 +284,30 @@ function(quarvelind_elf_needs prefix file)
 endfunction()
 
 # quarvelind_check_linux_needs(<file> <row>): stops if the Linux library needs
-# the system's C++ runtime (a GLIBCXX_, CXXABI_ or GCC_ version, libstdc++ or
-# libgcc_s) or a glibc symbol version newer than the row's.
+# the system's C++ standard library (a GLIBCXX_ or CXXABI_ version, or
+# libstdc++ itself), a libgcc_s version (GCC_) newer than the row's, or a
+# glibc symbol version newer than the row's.
 function(quarvelind_check_linux_needs file row)
   quarvelind_platform("${row}" p)
   quarvelind_elf_needs(needs "${file}")
   foreach(need IN LISTS needs_VERSIONS)
-    if(need MATCHES "^(GLIBCXX|CXXABI|GCC)_")
-      message(FATAL_ERROR "${file} needs ${need}: the C++ runtime must be linked in")
+    if(need MATCHES "^(GLIBCXX|CXXABI)_")
+      message(FATAL_ERROR "${file} needs ${need}: the C++ standard library must be linked in")
+    elseif(need MATCHES "^GCC_([0-9.]+)$")
+      if(NOT p_GCC OR CMAKE_MATCH_1 VERSION_GREATER p_GCC)
+        message(FATAL_ERROR "${file} needs ${need}; it must load with the libgcc_s of GCC ${p_GCC}")
+      endif()
     elseif(need MATCHES "^GLIBC_([0-9.]+)$")
       if(CMAKE_MATCH_1 VERSION_GREATER p_GLIBC)
         message(FATAL_ERROR "${file} needs ${need}; it must load on glibc ${p_GLIBC}")
       endif()
     else()
-      message(FATAL_ERROR "${file} needs ${need}, not a public glibc version")
+      message(FATAL_ERROR "${file} needs ${need}, not a public glibc or libgcc_s version")
     endif()
   endforeach()
   foreach(needed IN LISTS needs_LIBRARIES)
-    if(needed MATCHES "libstdc\\+\\+|libgcc_s")
-      message(FATAL_ERROR "${file} links the shared C++ runtime: ${needed}")
+    if(needed MATCHES "libstdc\\+\\+")
+      message(FATAL_ERROR "${file} links the shared C++ standard library: ${needed}")
     endif()
   endforeach()
 endfunction()

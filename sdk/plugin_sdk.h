@@ -212,40 +212,44 @@ inline constexpr uint32_t kREALTextEncodingUTF8 = 0x08000100;
 inline constexpr uint32_t kREALTextEncodingUTF32 = 0x0C000100;
 
 // ---------------------------------------------------------------------------
-// Shapes of the host entries, by resolver name.
-using REALGetRBVersionProc = double (*)();                                  // "REALGetRBVersion"
-using RegisterPluginVersionProc = void (*)(uint32_t);                       // "RegisterPluginVersion"
-using REALinRuntimeProc = RBBoolean (*)();                                  // "REALinRuntime"
-using PluginRegisterClassProc = void (*)(REALclassDefinition*);             // "PluginRegisterClass"
-using PluginRegisterModuleProc = void (*)(REALmoduleDefinition*);           // "PluginRegisterModule"
-using PluginRegisterMethodProc = void (*)(REALmethodDefinition*);           // "PluginRegisterMethod"
-using PluginNewInstanceProc = REALobject (*)(const char* className);       // "PluginNewInstance"
-using REALUnlockObjectProc = void (*)(REALobject);                          // "REALUnlockObject"
-using REALUnlockStringProc = void (*)(REALstring);                          // "REALUnlockString"
-using RuntimeRaiseExceptionProc = void (*)(REALobject);                     // "RuntimeRaiseException"
-using REALSetPropValueStringProc = RBBoolean (*)(REALobject, const char*, REALstring);   // "REALSetPropValueString"
-using REALSetPropValueIntegerProc = RBBoolean (*)(REALobject, const char*, RBInteger);   // "REALSetPropValueInteger"
+// The host entries, each once: its resolver name, its result and its
+// parameters. `REAL_HOST_ENTRIES(X)` calls X(name, result, parameters) for
+// each, in the order a host's table lists them; the shapes below, the
+// plug-in's slots and the emulated host's table are all made from it, so a
+// name misspelt on either side does not compile.
 using REALGuardedProc = void (*)(void* data);
-using PluginCallFunctionWithExceptionHandlerProc = REALobject (*)(REALGuardedProc, void* data);
-using REALLoadObjectMethodProc = REALproc (*)(REALobject, const char* declaration);  // "REALLoadObjectMethod"
-using memoryBlockGetSizeProc = int64_t (*)(REALmemoryBlock);                // "memoryBlockGetSize"
-using memoryBlockGetPtrProc = void* (*)(REALmemoryBlock);                   // "memoryBlockGetPtr"
-using REALBuildStringProc = REALstring (*)(const void* bytes, int32_t length);           // "REALBuildString"
-using REALBuildStringWithEncodingProc = REALstring (*)(const void* bytes, int32_t length, uint32_t encoding);
-using REALSetStringEncodingProc = void (*)(REALstring, uint32_t encoding);  // "REALSetStringEncoding"
-using REALConvertStringProc = REALstring (*)(REALstring, uint32_t encoding);  // "REALConvertString"
 
-// Every entry name above, in the order of the table: what a host answers.
-inline constexpr const char* kHostEntryNames[] = {
-    "REALGetRBVersion",       "RegisterPluginVersion",  "REALinRuntime",
-    "PluginRegisterClass",    "PluginRegisterModule",   "PluginRegisterMethod",
-    "PluginNewInstance",      "REALUnlockObject",       "REALUnlockString",
-    "RuntimeRaiseException",  "REALSetPropValueString", "REALSetPropValueInteger",
-    "PluginCallFunctionWithExceptionHandler",           "REALLoadObjectMethod",
-    "memoryBlockGetSize",     "memoryBlockGetPtr",      "REALBuildString",
-    "REALBuildStringWithEncoding",                      "REALSetStringEncoding",
-    "REALConvertString",
-};
+#define REAL_HOST_ENTRIES(X)                                                                 \
+  X(REALGetRBVersion, double, ())                                                            \
+  X(RegisterPluginVersion, void, (uint32_t version))                                         \
+  X(REALinRuntime, RBBoolean, ())                                                            \
+  X(PluginRegisterClass, void, (REALclassDefinition * record))                              \
+  X(PluginRegisterModule, void, (REALmoduleDefinition * record))                            \
+  X(PluginRegisterMethod, void, (REALmethodDefinition * record))                            \
+  X(PluginNewInstance, REALobject, (const char* className))                                 \
+  X(REALUnlockObject, void, (REALobject object))                                             \
+  X(REALUnlockString, void, (REALstring string))                                             \
+  X(RuntimeRaiseException, void, (REALobject exception))                                     \
+  X(REALSetPropValueString, RBBoolean, (REALobject object, const char* property, REALstring value)) \
+  X(REALSetPropValueInteger, RBBoolean, (REALobject object, const char* property, RBInteger value)) \
+  X(PluginCallFunctionWithExceptionHandler, REALobject, (REALGuardedProc function, void* data)) \
+  X(REALLoadObjectMethod, REALproc, (REALobject object, const char* declaration))            \
+  X(memoryBlockGetSize, int64_t, (REALmemoryBlock block))                                    \
+  X(memoryBlockGetPtr, void*, (REALmemoryBlock block))                                       \
+  X(REALBuildString, REALstring, (const void* bytes, int32_t length))                        \
+  X(REALBuildStringWithEncoding, REALstring, (const void* bytes, int32_t length, uint32_t encoding)) \
+  X(REALSetStringEncoding, void, (REALstring string, uint32_t encoding))                     \
+  X(REALConvertString, REALstring, (REALstring string, uint32_t encoding))
+
+// The shape of each entry, as <name>Proc: REALGetRBVersionProc and so on.
+#define REAL_HOST_ENTRY_SHAPE(name, result, parameters) using name##Proc = result(*) parameters;
+REAL_HOST_ENTRIES(REAL_HOST_ENTRY_SHAPE)
+#undef REAL_HOST_ENTRY_SHAPE
+
+// Every entry name, in the order of the list: what a host answers.
+#define REAL_HOST_ENTRY_NAME(name, result, parameters) #name,
+inline constexpr const char* kHostEntryNames[] = {REAL_HOST_ENTRIES(REAL_HOST_ENTRY_NAME)};
+#undef REAL_HOST_ENTRY_NAME
 
 // "Constructor(bytes as Integer)" of a "MemoryBlock", as REALLoadObjectMethod answers it.
 using MemoryBlockConstructorProc = void (*)(REALmemoryBlock, RBInteger bytes);
@@ -254,6 +258,25 @@ using MemoryBlockConstructorProc = void (*)(REALmemoryBlock, RBInteger bytes);
 using REALPluginMainProc = void (*)(REALResolver);
 
 }  // extern "C"
+
+// Each host entry by name, as a type: REALHostEntry::PluginNewInstance. Its
+// resolver name and shape are Shape<entry>::name and ::Proc.
+#define REAL_HOST_ENTRY_ENUMERATOR(name, result, parameters) name,
+enum class REALHostEntry : size_t { REAL_HOST_ENTRIES(REAL_HOST_ENTRY_ENUMERATOR) };
+#undef REAL_HOST_ENTRY_ENUMERATOR
+
+constexpr const char* REALHostEntryName(REALHostEntry entry) { return kHostEntryNames[size_t(entry)]; }
+
+template <REALHostEntry Entry>
+struct REALHostEntryShape;
+#define REAL_HOST_ENTRY_TRAITS(entry, result, parameters)                  \
+  template <>                                                              \
+  struct REALHostEntryShape<REALHostEntry::entry> {                        \
+    using Proc = entry##Proc;                                              \
+    static constexpr const char* name = REALHostEntryName(REALHostEntry::entry); \
+  };
+REAL_HOST_ENTRIES(REAL_HOST_ENTRY_TRAITS)
+#undef REAL_HOST_ENTRY_TRAITS
 
 // A registered function as a record's function slot holds it; its declaration
 // tells the host the real shape.

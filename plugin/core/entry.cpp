@@ -1,6 +1,7 @@
 // The plug-in's one export: binds to the host, learns its version and
 // registers the geometry classes and the global functions.
 #include <cstdlib>
+#include <initializer_list>
 
 #include "geometry/classes.h"
 #include "core/host_entries.h"
@@ -39,19 +40,12 @@ extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALResolv
   if (bound) return;
 
   gResolver = resolver;
-  if (gResolver) {
-    if (auto getVersion = reinterpret_cast<REALGetRBVersionProc>(gResolver("REALGetRBVersion"))) {
-      rbversion = getVersion();
-    }
-  }
+  if (auto getVersion = REALGetRBVersionEntry::LookUp()) rbversion = getVersion();
   CurrentREALControlVersion = DefinitionVersionFor(rbversion);
   if (!gResolver) return;
   bound = true;
 
-  if (auto registerVersion =
-          reinterpret_cast<RegisterPluginVersionProc>(gResolver("RegisterPluginVersion"))) {
-    registerVersion(CurrentREALControlVersion);
-  }
+  if (auto registerVersion = RegisterPluginVersionEntry::LookUp()) registerVersion(CurrentREALControlVersion);
   gpartname = kPartName;
 
   if (EnvironmentAsksForDiagnostics()) DebuggingEnabled = 1;

@@ -35,16 +35,40 @@ constexpr double kFirstModuleHost = 2013.0;
 constexpr double kFirstHostWithoutModules = 3000.0;
 
 // The module record, allocated at start-up and handed to the host, which
-// keeps it, its name and its method array for the life of the process.
+// keeps it, its name and its method array while the library is loaded. Each
+// record is allocated with a link to the one made before it (only a test
+// registers twice in one load), so that all of them can be freed at unload.
+struct OwnedModule {
+  REALmoduleDefinition record;  // first: NewModule is its address
+  OwnedModule* older;
+};
+OwnedModule* handedOver = nullptr;  // the newest record the host holds
 REALmoduleDefinition* NewModule = nullptr;
+
+void FreeModule(OwnedModule* owned) {
+  std::free(const_cast<char*>(owned->record.name));
+  std::free(owned->record.methods);
+  std::free(owned);
+}
 
 // A module that stops before the host sees it is nobody's to keep.
 void DiscardModule() {
-  std::free(const_cast<char*>(NewModule->name));
-  std::free(NewModule->methods);
-  std::free(NewModule);
+  if (!NewModule) return;
+  FreeModule(reinterpret_cast<OwnedModule*>(NewModule));
   NewModule = nullptr;
 }
+
+// Nor is any once the library is unloaded: their functions went with the
+// library, so the host can no longer use them, and a host that loads the
+// library again gets the records of the new load.
+struct ModulesAtUnload {
+  ~ModulesAtUnload() {
+    while (OwnedModule* owned = handedOver) {
+      handedOver = owned->older;
+      FreeModule(owned);
+    }
+  }
+} modulesAtUnload;
 
 char* HeapCopy(const char* text) {
   const size_t length = std::strlen(text);
@@ -71,7 +95,8 @@ void RegisterModule() {
   char name[100] = {};
   std::snprintf(name, sizeof name, "%s%s", gpartname, kModuleSuffix);
 
-  NewModule = static_cast<REALmoduleDefinition*>(std::calloc(1, sizeof(REALmoduleDefinition)));
+  auto* owned = static_cast<OwnedModule*>(std::calloc(1, sizeof(OwnedModule)));
+  NewModule = owned ? &owned->record : nullptr;
   if (!NewModule) {
     LogMessageX("%s%s", kLogPrefix, "Warning: Failed to allocate memory for module definition.");
     return;
@@ -125,6 +150,8 @@ void RegisterModule() {
     DiscardModule();
     return;
   }
+  owned->older = handedOver;
+  handedOver = owned;
   REALRegisterModule(&module);
 }
 

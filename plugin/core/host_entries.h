@@ -3,7 +3,6 @@
 // the host as if it were linked against it.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <type_traits>
 
@@ -13,25 +12,24 @@
 // nil resolver. It lives until the library is unloaded.
 extern REALResolver gResolver;
 
-template <size_t N>
-struct EntryName {
-  char text[N];
-  constexpr EntryName(const char (&name)[N]) { std::copy_n(name, N, text); }
-};
-
 // One slot per entry, filled on the first non-nil answer of the resolver. A
 // nil answer is not kept, so the host is asked again next time. The host calls
 // the plug-in from one thread, so the slots need no synchronisation.
-template <EntryName Name, class Proc>
+template <REALHostEntry Entry, class Proc = typename REALHostEntryShape<Entry>::Proc>
 struct HostEntry;
 
-template <EntryName Name, class R, class... A>
-struct HostEntry<Name, R (*)(A...)> {
+template <REALHostEntry Entry, class R, class... A>
+struct HostEntry<Entry, R (*)(A...)> {
   using Proc = R (*)(A...);
+
+  // Asked at each call and not kept, for the entries used once.
+  static Proc LookUp() {
+    return gResolver ? reinterpret_cast<Proc>(gResolver(REALHostEntryShape<Entry>::name)) : nullptr;
+  }
 
   static Proc Resolve() {
     static Proc slot = nullptr;
-    if (!slot && gResolver) slot = reinterpret_cast<Proc>(gResolver(Name.text));
+    if (!slot) slot = LookUp();
     return slot;
   }
 
@@ -46,26 +44,10 @@ struct HostEntry<Name, R (*)(A...)> {
   }
 };
 
-
-using REALinRuntimeEntry = HostEntry<"REALinRuntime", REALinRuntimeProc>;
-using PluginRegisterClassEntry = HostEntry<"PluginRegisterClass", PluginRegisterClassProc>;
-using PluginRegisterModuleEntry = HostEntry<"PluginRegisterModule", PluginRegisterModuleProc>;
-using PluginRegisterMethodEntry = HostEntry<"PluginRegisterMethod", PluginRegisterMethodProc>;
-using PluginNewInstanceEntry = HostEntry<"PluginNewInstance", PluginNewInstanceProc>;
-using REALUnlockObjectEntry = HostEntry<"REALUnlockObject", REALUnlockObjectProc>;
-using REALUnlockStringEntry = HostEntry<"REALUnlockString", REALUnlockStringProc>;
-using RuntimeRaiseExceptionEntry = HostEntry<"RuntimeRaiseException", RuntimeRaiseExceptionProc>;
-using REALSetPropValueStringEntry = HostEntry<"REALSetPropValueString", REALSetPropValueStringProc>;
-using REALSetPropValueIntegerEntry = HostEntry<"REALSetPropValueInteger", REALSetPropValueIntegerProc>;
-using PluginCallFunctionWithExceptionHandlerEntry =
-    HostEntry<"PluginCallFunctionWithExceptionHandler", PluginCallFunctionWithExceptionHandlerProc>;
-using REALLoadObjectMethodEntry = HostEntry<"REALLoadObjectMethod", REALLoadObjectMethodProc>;
-using memoryBlockGetSizeEntry = HostEntry<"memoryBlockGetSize", memoryBlockGetSizeProc>;
-using memoryBlockGetPtrEntry = HostEntry<"memoryBlockGetPtr", memoryBlockGetPtrProc>;
-using REALBuildStringEntry = HostEntry<"REALBuildString", REALBuildStringProc>;
-using REALBuildStringWithEncodingEntry = HostEntry<"REALBuildStringWithEncoding", REALBuildStringWithEncodingProc>;
-using REALSetStringEncodingEntry = HostEntry<"REALSetStringEncoding", REALSetStringEncodingProc>;
-using REALConvertStringEntry = HostEntry<"REALConvertString", REALConvertStringProc>;
+// PluginNewInstanceEntry and so on, one for each entry of the list.
+#define QUARVELIND_HOST_ENTRY_SLOT(name, result, parameters) using name##Entry = HostEntry<REALHostEntry::name>;
+REAL_HOST_ENTRIES(QUARVELIND_HOST_ENTRY_SLOT)
+#undef QUARVELIND_HOST_ENTRY_SLOT
 
 inline RBBoolean REALinRuntime() { return REALinRuntimeEntry::Call(); }
 inline void REALRegisterClass(REALclassDefinition* c) { PluginRegisterClassEntry::Call(c); }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -125,6 +127,74 @@ TEST_F(LoadingTest, OnlyRegularFilesOfAPlausibleSizeAreLoaded) {
   }
 }
 
+// The library's own headers are read before the system's loader sees the
+// file: a truncated file would be mapped past its end (SIGBUS), a foreign one
+// reported as missing. Each is refused with what it is.
+TEST_F(LoadingTest, TruncatedAndForeignLibrariesAreRefusedByWhatTheyAre) {
+  PrivateTempDir tmp;
+  std::ifstream in(HOST_SAMPLE_PLUGIN_PATH, std::ios::binary);
+  const std::string library((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(library.size(), 8192u);
+  const auto file = [&](const std::string& name, const std::string& bytes) {
+    const std::string path = tmp.path() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  };
+  const auto patched = [&](size_t at, std::initializer_list<unsigned char> bytes) {
+    std::string copy = library;
+    for (unsigned char b : bytes) copy[at++] = static_cast<char>(b);
+    return copy;
+  };
+  // The library made for another machine: its machine number patched.
+#if defined(__aarch64__)
+  const unsigned char other[2] = {0x3E, 0x00};
+  const char* otherName = "built for x86-64";
+  const std::string nativeMachine = "AArch64";
+#elif defined(_WIN32)
+  const unsigned char other[2] = {0x64, 0xAA};
+  const char* otherName = "built for AArch64";
+  const std::string nativeMachine = "x86-64";
+#else
+  const unsigned char other[2] = {0xB7, 0x00};
+  const char* otherName = "built for AArch64";
+  const std::string nativeMachine = "x86-64";
+#endif
+#if defined(_WIN32)
+  const size_t machineAt = static_cast<unsigned char>(library[0x3C]) + 4;
+  const std::string native = nativeMachine + " PE";
+#else
+  const size_t machineAt = 18;
+  const std::string native = nativeMachine + " ELF";
+#endif
+  const std::string otherMachine = patched(machineAt, {other[0], other[1]});
+  const std::string machO = std::string("\xCF\xFA\xED\xFE\x0C\x00\x00\x01", 8) + std::string(24, '\0');
+  const std::string universal = std::string("\xCA\xFE\xBA\xBE\0\0\0\x02\x01\0\0\x07", 12) + std::string(16, '\0') +
+                                std::string("\x01\0\0\x0C", 4) + std::string(16, '\0');
+  const LoadFailure cases[] = {
+      {"empty", file("empty.so", ""), "too short for any library header"},
+      {"the first 4 KB", file("head4k.so", library.substr(0, 4096)), "truncated: 4096 bytes, but its"},
+      {"all but the last byte", file("short.so", library.substr(0, library.size() - 1)), "truncated: "},
+      {"another machine", file("other.so", otherMachine), otherName},
+      {"a thin Mach-O", file("thin.dylib", machO), "built for AArch64 (Mach-O)"},
+      {"a universal Mach-O", file("fat.dylib", universal), "universal: x86-64, AArch64"},
+      {"a shell script", file("script.so", "#!/bin/sh\necho hello\n"), "a script"},
+  };
+  for (const LoadFailure& failure : cases) {
+    SCOPED_TRACE(failure.name);
+    try {
+      Host host(failure.path);
+      ADD_FAILURE() << "loaded";
+    } catch (const HostError& error) {
+      EXPECT_THAT(error.what(), HasSubstr("cannot load " + failure.path + ": "));
+      EXPECT_THAT(error.what(), HasSubstr(failure.reason));
+      if (std::string(failure.reason).rfind("built for", 0) == 0) {
+        EXPECT_THAT(error.what(), HasSubstr("this host loads " + native + " libraries"));
+      }
+    }
+    EXPECT_EQ(Host::current(), nullptr);
+  }
+}
+
 TEST_F(LoadingTest, OnlyOneHostLivesAtATime) {
   EXPECT_EQ(Host::current(), nullptr);
   Host& first = Load();
@@ -143,7 +213,7 @@ TEST_F(LoadingTest, LoaderFailuresGiveTheLoadersReason) {
   }
   const LoadFailure cases[] = {
       {"no such file", "/nonexistent/plugin.so", "No such file"},
-      {"not a library", notElf, host_system::kNotALibraryReason},  // the loader's reason, in the user's terms
+      {"not a library", notElf, "not a library: no ELF, PE or Mach-O header"},
       {"no entry", HOST_NO_ENTRY_PLUGIN_PATH, "has no REALPluginMain"},
   };
   for (const LoadFailure& failure : cases) {

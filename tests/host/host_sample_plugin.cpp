@@ -88,20 +88,20 @@ REALclassDefinition sampleClass = {
 
 REALmethodDefinition halfMethod = {.function = Fn(Half), .declaration = "SampleHalf(v as double) as double"};
 
+REALmethodDefinition moduleMethods[] = {
+    {.function = Fn(Twice), .declaration = "SampleTwice(v as double) as double"},
+};
+
+// The host keeps the record while the library is loaded.
+REALmoduleDefinition module = {
+    .version = kCurrentREALControlVersion,
+    .name = "SampleGlobals",
+    .methods = moduleMethods,
+    .methodCount = std::size(moduleMethods),
+};
+
 void RegisterModule() {
-  auto registerModule = Entry<PluginRegisterModuleProc>("PluginRegisterModule");
-  if (!registerModule) return;
-  // Allocated once and never freed: the host keeps it for the life of the process.
-  static REALmoduleDefinition* module = [] {
-    auto* record = new REALmoduleDefinition{};
-    record->version = kCurrentREALControlVersion;
-    record->name = "SampleGlobals";
-    record->methods = new REALmethodDefinition[1]{
-        {.function = Fn(Twice), .declaration = "SampleTwice(v as double) as double"}};
-    record->methodCount = 1;
-    return record;
-  }();
-  registerModule(module);
+  if (auto registerModule = Entry<PluginRegisterModuleProc>("PluginRegisterModule")) registerModule(&module);
 }
 
 }  // namespace

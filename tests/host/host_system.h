@@ -1,6 +1,6 @@
 // What the loading tests look at in the operating system: which file a loaded
 // function came from, where standard error points, a raw write to it, and
-// the system's own words for a file that is not a library.
+// whether a file system has FIFOs and devices.
 #pragma once
 
 #include <cstddef>
@@ -68,7 +68,6 @@ inline bool WriteRaw(const char* text, size_t size) {
 inline bool MakeFifo(const std::string&) { return false; }
 inline constexpr bool kHasFifosAndDevices = false;
 inline constexpr bool kCopyOnDiskWhileLoaded = true;    // a DLL is mapped from a file
-inline constexpr const char kNotALibraryReason[] = "";  // Wine and Windows word it differently
 inline constexpr const char kPrivateName[] = "xhost-plugin-";
 #else
 inline std::string LibraryFileOf(void* symbol) {
@@ -96,7 +95,6 @@ inline constexpr bool kEmptyVariables = true;
 inline bool MakeFifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
 inline constexpr bool kHasFifosAndDevices = true;
 inline constexpr bool kCopyOnDiskWhileLoaded = false;  // a memory file
-inline constexpr const char kNotALibraryReason[] = "invalid ELF header";
 inline constexpr const char kPrivateName[] = "/proc/";
 #endif
 

@@ -4,8 +4,9 @@
 # format, made here with whichever cross tools are installed (MinGW-w64 for
 # PE, clang with ld64.lld and llvm-lipo for Mach-O): each passes as its own
 # platform, and fails with another export, a missing architecture or the
-# wrong folder; and the Linux needs check, which fails on the shared C++
-# runtime and on a glibc symbol newer than the row allows. Exits 77 (skipped)
+# wrong folder; and the Linux needs check, which takes libgcc_s's unwinder
+# and fails on the shared C++ standard library and on a libgcc_s or glibc
+# symbol newer than the row allows. Exits 77 (skipped)
 # when nothing could be made.
 cmake_minimum_required(VERSION 3.25)
 include("${SOURCE}/package/platforms.cmake")
@@ -26,6 +27,8 @@ file(WRITE "${WORK}/entry_dll.c" "__declspec(dllexport) int REALPluginMain(void)
 file(WRITE "${WORK}/extra_dll.c" "__declspec(dllexport) int REALPluginMain(void) { return 0; }\n__declspec(dllexport) int Extra(void) { return 1; }\n")
 file(WRITE "${WORK}/runtime.cpp" "#include <string>\nextern \"C\" int REALPluginMain(const char* text) { return int(std::string(text).size()); }\n")
 file(WRITE "${WORK}/older.c" "#include <stdio.h>\nint REALPluginMain(void) { return puts(\"entry\"); }\n")
+file(WRITE "${WORK}/unwinder.c" "#include <unwind.h>\nint REALPluginMain(void) { return (int)_Unwind_GetIPInfo(0, 0); }\n")
+file(WRITE "${WORK}/quad.c" "__float128 REALPluginMain(__float128 a, __float128 b) { return a / b; }\n")
 file(WRITE "${WORK}/newer.c" "#include <stdlib.h>\nint REALPluginMain(void) { return (int)arc4random(); }\n")
 file(WRITE "${WORK}/extra.c" "int REALPluginMain(void) { return 0; }\nint Extra(void) { return 1; }\n")
 
@@ -130,11 +133,20 @@ if(ok AND extra)
     if(ok)
       expect(older.so "${native}" PASS NEEDS)
     endif()
-    # The shared C++ runtime, and a function of glibc 2.36.
+    # The unwinder of libgcc_s (GCC_4.2.0), the quad-precision division of
+    # GCC 4.3's, the shared C++ standard library, and a function of glibc 2.36.
+    build(ok "${cc}" -shared -fPIC -shared-libgcc -o unwinder.so unwinder.c)
+    if(ok)
+      expect(unwinder.so "${native}" PASS NEEDS)
+    endif()
+    build(ok "${cc}" -shared -fPIC -shared-libgcc -o quad.so quad.c)
+    if(ok)
+      expect(quad.so "${native}" "needs GCC_4.3.0; it must load with the libgcc_s of GCC 4.2.0" NEEDS)
+    endif()
     find_program(cxx NAMES c++ g++ clang++)
     build(ok "${cxx}" -shared -fPIC -o runtime.so runtime.cpp)
     if(ok)
-      expect(runtime.so "${native}" "the C++ runtime must be linked in" NEEDS)
+      expect(runtime.so "${native}" "the C++ standard library must be linked in" NEEDS)
     endif()
     build(ok "${cc}" -shared -fPIC -o newer.so newer.c)
     if(ok)

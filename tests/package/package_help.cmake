@@ -185,8 +185,8 @@ while(TRUE)
     break()
   endif()
   math(EXPR n "${n} + 1")
-  file(WRITE "${WORK}/example-${n}.xojo_code" "${code}\n")
-  execute_process(COMMAND ${TARGET_RUNNER} "${PLUGHOST}" run "${library}" "${WORK}/example-${n}.xojo_code"
+  file(WRITE "${WORK}/example-${n}.xs" "${code}\n")
+  execute_process(COMMAND ${TARGET_RUNNER} "${PLUGHOST}" run "${library}" "${WORK}/example-${n}.xs"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "Example ${n} of the help page fails (${rc}):\n${code}\n${out}${err}")

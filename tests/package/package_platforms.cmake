@@ -4,7 +4,7 @@
 # Every platform folder of a package against the table of platforms: a known
 # folder holding just its library, of its kind (format and architecture),
 # exporting only REALPluginMain; with CHECK_NEEDS, each Linux library needs
-# nothing from libstdc++ or libgcc_s and no glibc symbol version newer than
+# nothing from libstdc++ and no libgcc_s or glibc symbol version newer than
 # its row allows, and each Windows DLL imports only KERNEL32 and msvcrt. FOLDERS, when given, are the folders the package must hold.
 # The help page names the platforms held.
 cmake_minimum_required(VERSION 3.25)

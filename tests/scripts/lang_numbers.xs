@@ -12,6 +12,9 @@ Print((0.1 + 0.2).ToString, third.ToString, (1e20).ToString, (42).ToString, True
 
 // Mod and \ make Integers of Double operands first
 Print(9.3 Mod 2.75, 5 Mod 1.99999, 4.5 Mod 1, -10 Mod 3, -10 Mod -3, 50.56 \ 30.34, 7.9 \ 2)
+// By -1: the smallest Integer \ -1 wraps to itself, where the CPU would trap
+Var smallest As Integer = -9223372036854775807 - 1
+Print(smallest \ -1, smallest Mod -1, 7 \ -1, 7 Mod -1, -7 \ -1, -7 Mod -1, smallest \ 1, smallest Mod 1)
 
 // Precedence and grouping: ^ groups to the right, unary - binds looser than ^,
 // Not binds tighter than the comparisons and the arithmetic
@@ -45,11 +48,22 @@ Print(i8, u8, b, i16, u32, i32, u64)
 Var s As Single = 0.1
 Var d As Double = s
 Print(s = 0.1, d.ToString, CType(3.99, Integer), CType(300, UInt8), CType(1, Double) / 4)
+// A Single rounds to the nearest float: 2^24 + 1 is 2^24, past the float range is INF
+Var odd As Single = 16777217
+Var wide As Single = 1e39
+Var tenth As Single = 0.1
+Print(CType(odd, Double).ToString, wide, CType(tenth, Double).ToString, CType(3.4028235e38, Single))
+// A Double becomes an Integer within -2^63 (kept) and 2^63 (refused: cases/convert_two_to_63)
+Var below As Integer = 9223372036854774784.0
+Var bottom As Integer = -9223372036854775808.0
+Print(below, bottom, CType(-0.9, Integer), CType(9223372036854774784.0, Int64))
 
 // Conversions where numbers are stored, and Val
 Var truncated As Integer = 5.1 * 100
 Var negative As Integer = -3.99
 Print(truncated, negative, Val("10,000.95"), Val("1AA2"), Val("3,14"), Val("&hFF"), Val("  -1.5e2x"), Val("abc"))
+// Val skips leading blanks, tabs among them, but not a line end
+Print(Val(Chr(9) + "12"), Val(" " + Chr(9) + "-3.5"), Val(Chr(10) + "7"), Val("+4"))
 Print("42".ToInteger, "2.5".ToDouble, "12abc".Val)
 
 // Format's common masks

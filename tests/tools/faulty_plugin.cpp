@@ -2,8 +2,13 @@
 // a write through a bad pointer, an entry that is data rather than code, a
 // runaway recursion, an endless loop, a heap overrun (seen under
 // AddressSanitizer), and, with FAULTY_CRASH_AT_LOAD set, a crash inside
-// REALPluginMain (FAULTY_CRASH_AT_DLOPEN: in an initialiser, while loading).
+// REALPluginMain (FAULTY_CRASH_AT_DLOPEN: in an initialiser, while loading);
+// and the ways a plug-in ends the process or writes where it should not:
+// exit and quick_exit in a call, exit in REALPluginMain (FAULTY_EXIT_AT_LOAD
+// holds the status), text on standard output while loading
+// (FAULTY_PRINT_AT_LOAD); names that are not UTF-8 (FAULTY_LATIN1_NAMES).
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 
@@ -47,6 +52,18 @@ __attribute__((noinline)) RBInteger ReadPastTheEnd(RBInteger size) {
   return value;
 }
 
+// Ends the process from inside a call, as a plug-in may by mistake.
+void Exit(RBInteger status) { std::exit(static_cast<int>(status)); }
+// (msvcrt, which MinGW's programs use, has no quick_exit.)
+#if !defined(_WIN32) || defined(_UCRT)
+#define FAULTY_QUICK_EXIT 1
+#else
+#define FAULTY_QUICK_EXIT 0
+#endif
+#if FAULTY_QUICK_EXIT
+void QuickExit(RBInteger status) { std::quick_exit(static_cast<int>(status)); }
+#endif
+
 // Bytes in a writable data section (never executable, also where read-only
 // data shares the code segment, as on arm64), registered as if they were a
 // function.
@@ -63,6 +80,10 @@ REALmethodDefinition sharedMethods[] = {
     Row(Spin, "Spin"),
     Row(Recurse, "Recurse(depth as integer) as integer"),
     Row(ReadPastTheEnd, "ReadPastTheEnd(size as integer) as integer"),
+    Row(Exit, "Exit(status as integer)"),
+#if FAULTY_QUICK_EXIT
+    Row(QuickExit, "QuickExit(status as integer)"),
+#endif
     {.function = reinterpret_cast<REALproc>(notCode),
      .declaration = "NotCode",
      .mFlags = 4},
@@ -76,6 +97,17 @@ REALclassDefinition faultyClass = {
     .sharedMethodCount = std::size(sharedMethods),
 };
 
+// With FAULTY_LATIN1_NAMES set, a class whose name and method are Latin-1,
+// not UTF-8, as an old plug-in may have them.
+REALmethodDefinition latin1Methods[] = {Row(Spin, "Na\xefve(x as integer)")};
+REALclassDefinition latin1Class = {
+    .version = kCurrentREALControlVersion,
+    .name = "Caf\xe9",
+    .mFlags = 4,
+    .sharedMethods = latin1Methods,
+    .sharedMethodCount = std::size(latin1Methods),
+};
+
 // With FAULTY_CRASH_AT_DLOPEN set, the library crashes while the system's
 // loader runs its initialisers, before the host sees REALPluginMain.
 __attribute__((constructor)) void CrashWhileLoaded() {
@@ -86,8 +118,16 @@ __attribute__((constructor)) void CrashWhileLoaded() {
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALResolver resolve) {
   if (std::getenv("FAULTY_CRASH_AT_LOAD")) WriteThroughBadPointer();
+  if (const char* status = std::getenv("FAULTY_EXIT_AT_LOAD")) std::exit(std::atoi(status));
+  // Output on standard output, through the C library's buffer and around it.
+  if (std::getenv("FAULTY_PRINT_AT_LOAD")) {
+    std::printf("printed by the plug-in\n");
+    std::fputs("{\"not\": \"the description\"}\n", stdout);
+  }
   if (auto version = reinterpret_cast<RegisterPluginVersionProc>(resolve("RegisterPluginVersion")))
     version(kCurrentREALControlVersion);
-  if (auto registerClass = reinterpret_cast<PluginRegisterClassProc>(resolve("PluginRegisterClass")))
+  if (auto registerClass = reinterpret_cast<PluginRegisterClassProc>(resolve("PluginRegisterClass"))) {
     registerClass(&faultyClass);
+    if (std::getenv("FAULTY_LATIN1_NAMES")) registerClass(&latin1Class);
+  }
 }

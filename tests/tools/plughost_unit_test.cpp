@@ -206,6 +206,31 @@ TEST(PlughostJson, QuotesWhatJsonCannotHoldRaw) {
   EXPECT_EQ(JsonQuote("caf\xc3\xa9"), "\"caf\xc3\xa9\"");
 }
 
+// Whatever bytes a plug-in registers, the document reads back under a strict
+// parser: each byte that is not UTF-8 is U+FFFD, and the bytes stay beside.
+TEST(PlughostJson, TextThatIsNotUtf8IsReplacedAndKeptInHex) {
+  const struct {
+    const char* label;
+    std::string_view text;
+    const char* quoted;
+  } cases[] = {
+      {"a stray byte", "a\xff", "\"a\xef\xbf\xbd\""},
+      {"a sequence cut short", "\xc3", "\"\xef\xbf\xbd\""},
+      {"an overlong slash", "\xc0\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
+      {"a surrogate", "\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+      {"the largest code point kept", "\xf4\x8f\xbf\xbf", "\"\xf4\x8f\xbf\xbf\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(JsonQuote(c.text), c.quoted);
+  }
+  JsonWriter json;
+  json.beginObject().key("name").value("ok\xff").key("log").beginArray().value("\xfe").endArray().endObject();
+  EXPECT_EQ(json.text(),
+            "{\n  \"name\": \"ok\xef\xbf\xbd\",\n  \"nameHex\": \"6f6bff\",\n  \"log\": [\n    \"\xef\xbf\xbd\"\n  ]\n}\n");
+}
+
 TEST(PlughostJson, NestsAndSeparates) {
   JsonWriter json;
   json.beginObject().key("a").value(int64_t{1}).key("b").beginArray().endArray();
@@ -354,8 +379,6 @@ TEST(PlughostParser, PointsAtTheOffendingToken) {
       {"stray character", "Var x As Integer = 1 ? 2\n", 1, 22, "unexpected character '?'"},
       {"Next of another variable", "For i As Integer = 1 To 2\nNext j\n", 2, 6,
        "Next j does not match For i"},
-      {"two variables given one value", "Var a, b As Integer = 1\n", 1, 21,
-       "only a single variable can be given a value where it is declared"},
       {"number too large", "Print(9223372036854775808)\n", 1, 7,
        "the number 9223372036854775808 is too large for an Integer"},
       {"Double literal beyond the range", "Print(1.5 + 2e308)\n", 1, 13, "the number 2e308 is too large for a Double"},

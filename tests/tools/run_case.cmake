@@ -59,9 +59,13 @@ endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=VOKDEBUG ${env} ${TARGET_RUNNER} ${PLUGHOST} ${args} WORKING_DIRECTORY ${dir} ${input}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 
-# The expected files name libraries as on Linux; a library of another system
-# is named by its own suffix (.dll, .dylib) in what the tool prints.
+# The expected files name libraries as on Linux and without the build's
+# folder (plughost names a plug-in by the path it was given); a library of
+# another system is named by its own suffix (.dll, .dylib) in what the tool prints.
 foreach(library ${PLUGIN} ${SAMPLE})
+  get_filename_component(folder ${library} DIRECTORY)
+  string(REPLACE "${folder}/" "" out "${out}")
+  string(REPLACE "${folder}/" "" err "${err}")
   get_filename_component(built ${library} NAME)
   get_filename_component(stem ${library} NAME_WE)
   if(NOT built STREQUAL "${stem}.so")

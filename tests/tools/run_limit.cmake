@@ -1,9 +1,12 @@
 cmake_minimum_required(VERSION 3.25)
-# One nesting or recursion limit of plughost, on a 1 MB stack (the smallest
-# it runs on: a Windows main thread): cmake -DPLUGHOST=... -DCASE=NAME
-# -DWORK=DIR -P run_limit.cmake. A generated script nests one construct
-# 20,000 deep and must give "nested too deeply", not a crash; a runaway
-# recursion must end in a StackOverflowException that the script catches.
+# One nesting or recursion limit of plughost, under a stack limit the shell
+# sets (ulimit -s, 1024 KB unless -DSTACK=KB or unlimited): cmake
+# -DPLUGHOST=... -DCASE=NAME -DWORK=DIR [-DSTACK=KB] -P run_limit.cmake. A
+# generated script nests one construct 20,000 deep and must give "nested too
+# deeply", not a crash; a runaway recursion must end in a
+# StackOverflowException that the script catches; "depth" makes 10,000 calls
+# and then runs away, and must print both. The limits are plughost's own, so
+# every stack limit gives the same.
 set(n 20000)
 macro(chain out piece)
   string(REPEAT "${piece}" ${n} ${out})
@@ -77,6 +80,12 @@ elseif(CASE STREQUAL "recursion" OR CASE STREQUAL "recursion_in_blocks" OR CASE 
   set(script "Function F(n As Integer) As Integer\n${body}End Function\nTry\n  Print(F(0))\nCatch e As StackOverflowException\n  Print(\"caught\", e.Message)\nEnd Try\n")
   set(want "caught\tcalls nest too deeply")
   set(exit 0)
+elseif(CASE STREQUAL "depth")
+  string(CONCAT script "Function Down(n As Integer) As Integer\n  If n = 0 Then Return 0\n  Return Down(n - 1) + 1\nEnd Function\n"
+             "Function Away(n As Integer) As Integer\n  Return Away(n + 1) + 1\nEnd Function\n"
+             "Print(Down(9999))\nTry\n  Var x As Integer = Away(0)\nCatch e As StackOverflowException\n  Print(\"caught\", e.Message)\nEnd Try\n")
+  set(want "9999\ncaught\tcalls nest too deeply (10000 deep on entering Away)")
+  set(exit 0)
 else()
   message(FATAL_ERROR "no limit case ${CASE}")
 endif()
@@ -85,13 +94,23 @@ set(TARGET_RUNNER "")
 if(TARGET_RUNNER_FILE)
   include(${TARGET_RUNNER_FILE})
 endif()
-file(WRITE ${WORK}/limit_${CASE}.xs "${script}")
+if(NOT DEFINED STACK)
+  set(STACK 1024)
+endif()
+file(WRITE ${WORK}/limit_${CASE}_${STACK}.xs "${script}")
+set(script_file ${WORK}/limit_${CASE}_${STACK}.xs)
 if(TARGET_RUNNER MATCHES "wine")
   # A Windows plughost has its 1 MB main-thread stack from the linker.
-  execute_process(COMMAND ${TARGET_RUNNER} ${PLUGHOST} run ${WORK}/limit_${CASE}.xs
+  execute_process(COMMAND ${TARGET_RUNNER} ${PLUGHOST} run ${script_file}
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 else()
-  execute_process(COMMAND sh -c "ulimit -s 1024 && exec \"$@\"" sh ${TARGET_RUNNER} ${PLUGHOST} run ${WORK}/limit_${CASE}.xs
+  # A soft limit may not be raised above the hard one.
+  execute_process(COMMAND sh -c "ulimit -H -s" OUTPUT_VARIABLE hard OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT hard STREQUAL "unlimited" AND (STACK STREQUAL "unlimited" OR STACK GREATER hard))
+    message("skipped: a stack limit of ${STACK} KB is above this shell's hard limit, ${hard} KB")
+    return()
+  endif()
+  execute_process(COMMAND sh -c "ulimit -s ${STACK} && exec \"$@\"" sh ${TARGET_RUNNER} ${PLUGHOST} run ${script_file}
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 endif()
 if(NOT rc STREQUAL exit)

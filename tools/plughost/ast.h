@@ -47,7 +47,27 @@ enum class Op : uint8_t {
 };
 const char* OpText(Op op);
 
-enum class ExprKind : uint8_t { Integer, Double, String, Boolean, Nil, Name, Member, Call, New, Unary, Binary };
+// Color: integer holds AA RR GG BB (lexer.h). Conditional: If(c, a, b),
+// its three operands the arguments. AddressOf: of the method left names;
+// boolean for WeakAddressOf. RaiseEvent: left names the event, a Call for
+// one with arguments.
+enum class ExprKind : uint8_t {
+  Integer,
+  Double,
+  String,
+  Boolean,
+  Nil,
+  Color,
+  Name,
+  Member,
+  Call,
+  New,
+  Unary,
+  Binary,
+  Conditional,
+  AddressOf,
+  RaiseEvent,
+};
 
 // What an expression turned out to mean.
 enum class Target : uint8_t {
@@ -246,6 +266,8 @@ enum class StmtKind : uint8_t {
   Return,
   Raise,
   ReDim,
+  AddHandler,     // target: the event (a member); value: the AddressOf
+  RemoveHandler,  // the same
 };
 
 // Which loop Exit and Continue mean; Method for Exit Sub and Exit Function.
@@ -263,6 +285,7 @@ struct VarItem {
   ExprPtr bound;         // the upper bound of "a(n) As T"
   bool constant = false;
   bool global = false;
+  bool isStatic = false;  // Static: keeps its value from one call of the method to the next
 };
 
 // One test of a Case line: a value, a range, "Is op value" or "IsA Class".
@@ -328,10 +351,13 @@ struct Stmt {
   StmtKind kind;
   LoopKind loop = LoopKind::Any;  // Exit, Continue
   bool topUntil = true, bottomUntil = true;
+  bool discardsResult = false;  // Call f(x): a Function called for what it does
   Pos pos;
 
-  std::vector<VarItem> vars;       // Var
-  ExprPtr target, value;           // Assign; Call uses value; Return, Raise, Select
+  std::vector<VarItem> vars;  // Var, Static, Const
+  // Assign; Call uses value; Return, Raise, Select; Exit For x and
+  // Continue For x name their loop's variable in target.
+  ExprPtr target, value;
   std::unique_ptr<LoopHead> head;  // For, For Each
   std::unique_ptr<StmtParts> parts;
 
@@ -355,15 +381,32 @@ struct Parameter {
   bool byRef = false;
   bool optional = false;
   bool paramArray = false;  // the last parameter: the remaining arguments as an array
+  bool assigns = false;     // the last parameter: the value of "Method(args) = value"
   ExprPtr defaultValue;
   Type type;
   int slot = -1;
 };
 
-// A Sub or Function the script declares.
+enum class Scope : uint8_t { Public, Protected, Private };
+
+// What a class's method is beside a plain Sub or Function. Constructors,
+// destructors and Operator_ methods are plain ones known by their names.
+enum class MethodRole : uint8_t {
+  Plain,
+  Handler,     // handles an event of a superclass (#tag Event, or "Event Sub" in a script)
+  Event,       // defines an event the class raises: a signature, no body
+  Signature,   // a method of an interface: no body
+  Getter,      // of a computed property, which it is named after
+  Setter,      // the same; its one parameter is "value"
+};
+
+// A Sub or Function the script declares, or a method of a class.
 struct Function {
   std::string name;
   Pos pos;
+  Scope scope = Scope::Public;
+  bool shared = false;
+  MethodRole role = MethodRole::Plain;
   bool returns = false;  // a Function
   std::vector<Parameter> params;
   std::string resultName;
@@ -373,6 +416,57 @@ struct Function {
   Block body;
   int frameSize = 0;
   std::vector<Type> slotTypes;
+};
+
+// A stored or computed property of a class.
+struct PropertyDecl {
+  Text name;
+  Pos pos;
+  Scope scope = Scope::Public;
+  bool shared = false;
+  Text typeName;
+  Pos typePos;
+  bool isArray = false;
+  ExprPtr bound;  // the upper bound of "p(n) As T"
+  ExprPtr init;   // "= value": the value each new object (or the class, if shared) starts with
+  std::unique_ptr<Function> getter, setter;  // either set: computed
+  bool computed() const { return getter || setter; }
+};
+
+struct ConstantDecl {
+  Scope scope = Scope::Public;
+  VarItem item;  // constant, with its value in init
+};
+
+// An Enum of a class: names in order, each with its value (nullptr: one
+// more than the one before, from 0).
+struct EnumDecl {
+  Text name;
+  Pos pos;
+  Scope scope = Scope::Public;
+  Text typeName;  // empty: Integer
+  std::vector<std::pair<VarItem, Pos>> values;
+};
+
+struct InterfaceName {
+  Text name;
+  Pos pos;
+};
+
+// A class or an interface, from a script's Class ... End Class or from a
+// text project file; members in source order within each kind.
+struct ClassDecl {
+  Text name;
+  Pos pos;
+  Scope scope = Scope::Public;  // Protected Class: the files Xojo writes
+  bool isInterface = false;
+  Text superName;  // Inherits; empty for a class of its own
+  Pos superPos;
+  std::vector<InterfaceName> interfaces;  // Implements; for an interface, the interfaces it extends
+  std::vector<std::unique_ptr<Function>> methods;  // also handlers, event definitions and signatures
+  std::vector<PropertyDecl> properties;
+  std::vector<ConstantDecl> constants;
+  std::vector<EnumDecl> enums;
 };
 
 struct Program {
@@ -392,6 +486,7 @@ struct Program {
   int slotCount = 0;
   std::vector<Type> slotTypes;
   std::vector<std::unique_ptr<Function>> functions;  // in source order
+  std::vector<std::unique_ptr<ClassDecl>> classes;   // in source order, then file by file
 };
 
 }  // namespace plughost

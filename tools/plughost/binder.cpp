@@ -50,6 +50,8 @@ class Binder {
   Binder(Program& program, const Registry& registry) : program_(program), registry_(registry) {}
 
   void Run() {
+    if (!program_.classes.empty())
+      Fail(program_.classes.front()->pos, "plughost does not run classes yet (" + program_.classes.front()->name + ")");
     for (auto& function : program_.functions) Signature(*function);
     slotTypes_ = &program_.slotTypes;
     inMain_ = true;
@@ -257,8 +259,11 @@ class Binder {
         return;
       }
       case StmtKind::Call:
-        BindCallStatement(*statement.value);
+        BindCallStatement(*statement.value, statement.discardsResult);
         return;
+      case StmtKind::AddHandler:
+      case StmtKind::RemoveHandler:
+        Fail(statement.pos, "plughost does not run AddHandler and RemoveHandler yet");
       case StmtKind::If:
         for (Branch& branch : statement.blocks().branches) {
           BindCondition(*branch.condition);
@@ -307,6 +312,7 @@ class Binder {
   }
 
   void BindVar(VarItem& item) {
+    if (item.isStatic) Fail(item.pos, "plughost does not run Static variables yet");
     if (item.typeName.empty()) {
       BindValue(*item.init);
       item.type = item.init->type;
@@ -343,6 +349,8 @@ class Binder {
 
   void BindJump(Stmt& statement) {
     const char* what = statement.kind == StmtKind::Exit ? "Exit" : "Continue";
+    if (statement.target)
+      Fail(statement.target->pos, std::string("plughost does not run ") + what + " For with a loop variable yet");
     if (statement.loop == LoopKind::Method) {
       if (!current_) Fail(statement.pos, "Exit Sub and Exit Function belong inside a method");
       return;
@@ -484,7 +492,7 @@ class Binder {
     if (statement.blocks().otherwise) BindBlock(*statement.blocks().otherwise);
   }
 
-  void BindCallStatement(Expr& expr) {
+  void BindCallStatement(Expr& expr, bool discardsResult) {
     BindExpr(expr);
     switch (expr.target) {
       case Target::Method:
@@ -497,8 +505,8 @@ class Binder {
       default:
         Fail(expr.pos, "expected a call or an assignment, found a value");
     }
-    // Xojo does not let a function's result go unused.
-    if (!expr.type.is(TypeKind::Void))
+    // Xojo does not let a function's result go unused, unless Call says so.
+    if (!discardsResult && !expr.type.is(TypeKind::Void))
       Fail(Start(expr), "the result of " + Spelling(expr) + " is not used: assign it or pass it on");
   }
 
@@ -617,6 +625,14 @@ class Binder {
         return BindUnary(expr);
       case ExprKind::Binary:
         return BindBinary(expr);
+      case ExprKind::Color:
+        Fail(expr.pos, "plughost does not run Color values yet");
+      case ExprKind::Conditional:
+        Fail(expr.pos, "plughost does not run If( ) expressions yet");
+      case ExprKind::AddressOf:
+        Fail(expr.pos, "plughost does not run AddressOf yet");
+      case ExprKind::RaiseEvent:
+        Fail(expr.pos, "plughost does not run RaiseEvent yet");
     }
     return expr.type;
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "utf8.h"
+
 namespace plughost {
 
 namespace {
@@ -15,17 +17,6 @@ constexpr size_t kLiteralShown = 32;
 constexpr size_t kShownWidth = 96;
 constexpr size_t kShownBefore = 40;
 constexpr char kEllipsis[] = "...";
-
-// The length of the UTF-8 sequence at text[at], or 0 when it is not one.
-size_t Utf8Length(std::string_view text, size_t at) {
-  const unsigned char lead = static_cast<unsigned char>(text[at]);
-  size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
-  if (lead >= 0xF5) length = 0;
-  if (length == 0 || at + length > text.size()) return 0;
-  for (size_t i = 1; i < length; ++i)
-    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 0;
-  return length;
-}
 
 // One step of escaping: how many bytes of the source it took, and what it
 // shows in their place.
@@ -45,7 +36,7 @@ Piece Escape(std::string_view text, size_t at) {
     return {1, hex};
   }
   if (c < 0x80) return {1, std::string(1, static_cast<char>(c))};
-  if (const size_t n = Utf8Length(text, at)) return {n, std::string(text.substr(at, n))};
+  if (const size_t n = xhost::Utf8SequenceLength(text, at)) return {n, std::string(text.substr(at, n))};
   char hex[8];
   std::snprintf(hex, sizeof hex, "\\x%02X", c);
   return {1, hex};

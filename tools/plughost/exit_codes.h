@@ -12,9 +12,10 @@ enum Exit : int {
   kLedger = 3,         // the reference ledger is not clean (--ledger); wins over kUncaught
   kCompileError = 4,   // the script does not compile: nothing ran
   kLoadFailed = 5,     // the plug-in cannot be loaded
-  kTestsFailed = 6,    // plughost test: at least one test failed
+  kTestsFailed = 6,    // plughost test: at least one test failed, or none was found
   kCrashed = 7,        // the plug-in or the host crashed (a fatal signal or exception)
   kTimedOut = 8,       // --timeout ran out
+  kPluginExited = 9,   // the plug-in ended the process (exit, quick_exit) in a load or a call
 };
 
 // What each code means, as --help prints it and docs/plughost.md's table says it.
@@ -29,9 +30,10 @@ inline constexpr ExitMeaning kExitMeanings[] = {
     {kLedger, "reference ledger faults (--ledger); wins over 1"},
     {kCompileError, "the script does not compile; nothing ran"},
     {kLoadFailed, "the plug-in cannot be loaded"},
-    {kTestsFailed, "tests failed (plughost test)"},
+    {kTestsFailed, "tests failed, or none was found (plughost test)"},
     {kCrashed, "the plug-in or the host crashed"},
     {kTimedOut, "the run took longer than --timeout"},
+    {kPluginExited, "the plug-in ended the process itself (exit or quick_exit)"},
 };
 
 }  // namespace plughost

@@ -13,6 +13,7 @@
 #include "builtins.h"
 #include "crash_report.h"
 #include "operators.h"
+#include "script_stack.h"
 #include "text.h"
 
 namespace plughost {
@@ -20,14 +21,17 @@ namespace plughost {
 namespace {
 
 // Calls of the script's own methods nest at most this deep, and their
-// frames use at most 3/8 of the machine stack (384 KB of the smallest stack
-// plughost runs on, the 1 MB of a Windows main thread): a runaway recursion
-// ends in a StackOverflowException while the rest of the stack still holds
-// the deepest expression the parser lets through, sanitizers included.
+// frames use at most 3/8 of the machine stack: a runaway recursion ends in a
+// StackOverflowException while the rest of the stack still holds the deepest
+// expression the parser lets through, sanitizers included. plughost runs
+// scripts on a stack of its own, where the call count is the limit; on
+// another thread (a test's, say) the budget is read from the system, and at
+// least 1 MB is assumed.
 constexpr int kMaxCallDepth = 10000;
 constexpr size_t kSmallestStack = 1024 * 1024;
 
 size_t StackBudget() {
+  if (ScriptStackSize()) return kScriptStackBudget;
   size_t stack = kSmallestStack;
 #if __has_include(<sys/resource.h>)
   rlimit limit{};
@@ -264,6 +268,9 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
     case StmtKind::Return:
       if (statement.value) returnValue_ = Convert(Eval(*statement.value), *statement.blocks().result, statement.pos.line);
       return Flow::Return;
+    case StmtKind::AddHandler:
+    case StmtKind::RemoveHandler:
+      break;  // refused by the binder
   }
   return Flow::Normal;
 }

@@ -3,13 +3,22 @@
 #include <cmath>
 
 #include "text.h"
+#include "utf8.h"
 
 namespace plughost {
 
 std::string JsonQuote(std::string_view text) {
   static constexpr char digits[] = "0123456789abcdef";
   std::string quoted = "\"";
-  for (unsigned char c : text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c >= 0x80) {
+      // UTF-8 passes through; each byte that is not part of it is U+FFFD.
+      const size_t n = xhost::Utf8SequenceLength(text, at);
+      quoted += n ? text.substr(at, n) : std::string_view("\xEF\xBF\xBD");
+      if (n) at += n - 1;
+      continue;
+    }
     switch (c) {
       case '"':
         quoted += "\\\"";
@@ -32,7 +41,7 @@ std::string JsonQuote(std::string_view text) {
           quoted += digits[c >> 4];
           quoted += digits[c & 0xF];
         } else {
-          quoted += static_cast<char>(c);  // UTF-8 passes through
+          quoted += static_cast<char>(c);
         }
     }
   }
@@ -76,13 +85,26 @@ JsonWriter& JsonWriter::close(char bracket) {
 
 JsonWriter& JsonWriter::key(std::string_view name) {
   element();
+  lastKey_ = name;
   out_ += JsonQuote(name) + ": ";
   afterKey_ = true;
   return *this;
 }
 
 JsonWriter& JsonWriter::value(std::string_view text) {
+  const bool named = afterKey_;
   raw(JsonQuote(text));
+  // What was replaced is kept: the bytes themselves, beside the field.
+  if (named && !xhost::IsUtf8(text)) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : text) {
+      hex += digits[c >> 4];
+      hex += digits[c & 0xF];
+    }
+    const std::string name = lastKey_ + "Hex";
+    key(name).value(hex);
+  }
   return *this;
 }
 

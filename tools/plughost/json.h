@@ -15,6 +15,8 @@ class JsonWriter {
   JsonWriter& beginArray() { return open('['); }
   JsonWriter& endArray() { return close(']'); }
   JsonWriter& key(std::string_view name);
+  // Text that is not valid UTF-8 is written with U+FFFD for each stray byte;
+  // as an object's member it gets a sibling "<key>Hex" with its bytes in hex.
   JsonWriter& value(std::string_view text);
   JsonWriter& value(const char* text) { return text ? value(std::string_view(text)) : null(); }
   JsonWriter& value(int64_t number);
@@ -38,8 +40,10 @@ class JsonWriter {
   };
   std::vector<Level> levels_;
   bool afterKey_ = false;
+  std::string lastKey_;
 };
 
+// A JSON string: always valid UTF-8, U+FFFD for each byte that is not.
 std::string JsonQuote(std::string_view text);
 
 }  // namespace plughost

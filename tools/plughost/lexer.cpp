@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "targets.h"
 #include "text.h"
 
 namespace plughost {
@@ -18,12 +19,17 @@ struct KeywordName {
 };
 
 constexpr KeywordName kKeywords[] = {
+    {"AddHandler", Keyword::AddHandler},
+    {"AddressOf", Keyword::AddressOf},
     {"And", Keyword::And},
     {"As", Keyword::As},
+    {"Assigns", Keyword::Assigns},
     {"ByRef", Keyword::ByRef},
     {"ByVal", Keyword::ByVal},
+    {"Call", Keyword::Call},
     {"Case", Keyword::Case},
     {"Catch", Keyword::Catch},
+    {"Class", Keyword::Class},
     {"Const", Keyword::Const},
     {"Continue", Keyword::Continue},
     {"Dim", Keyword::Dim},
@@ -33,13 +39,17 @@ constexpr KeywordName kKeywords[] = {
     {"Else", Keyword::Else},
     {"ElseIf", Keyword::ElseIf},
     {"End", Keyword::End},
+    {"Event", Keyword::Event},
     {"Exit", Keyword::Exit},
     {"False", Keyword::False},
     {"Finally", Keyword::Finally},
     {"For", Keyword::For},
     {"Function", Keyword::Function},
     {"If", Keyword::If},
+    {"Implements", Keyword::Implements},
     {"In", Keyword::In},
+    {"Inherits", Keyword::Inherits},
+    {"Interface", Keyword::Interface},
     {"Is", Keyword::Is},
     {"IsA", Keyword::IsA},
     {"Loop", Keyword::Loop},
@@ -52,10 +62,13 @@ constexpr KeywordName kKeywords[] = {
     {"Or", Keyword::Or},
     {"ParamArray", Keyword::ParamArray},
     {"Raise", Keyword::Raise},
+    {"RaiseEvent", Keyword::RaiseEvent},
     {"ReDim", Keyword::ReDim},
     {"Rem", Keyword::Rem},
+    {"RemoveHandler", Keyword::RemoveHandler},
     {"Return", Keyword::Return},
     {"Select", Keyword::Select},
+    {"Static", Keyword::Static},
     {"Step", Keyword::Step},
     {"Sub", Keyword::Sub},
     {"Then", Keyword::Then},
@@ -64,6 +77,7 @@ constexpr KeywordName kKeywords[] = {
     {"Try", Keyword::Try},
     {"Until", Keyword::Until},
     {"Var", Keyword::Var},
+    {"WeakAddressOf", Keyword::WeakAddressOf},
     {"Wend", Keyword::Wend},
     {"While", Keyword::While},
     {"Xor", Keyword::Xor},
@@ -73,7 +87,7 @@ constexpr KeywordName kKeywords[] = {
 // collide (the seed is searched at compile time), so a word costs one hash
 // and at most one comparison: the lexer meets a word in most tokens.
 constexpr size_t kKeywordSlots = 256;
-constexpr size_t kLongestKeyword = 10;  // ParamArray
+constexpr size_t kLongestKeyword = 13;  // RemoveHandler, WeakAddressOf
 
 constexpr uint32_t KeywordHash(std::string_view word, uint32_t seed) {
   uint32_t h = seed;
@@ -118,7 +132,9 @@ class Lexer {
  public:
   // The window never outgrows its first allocation (Drop keeps it short),
   // so a token peeked at stays where it is until a token is taken.
-  explicit Lexer(std::string_view source) : src_(source) { tokens_.reserve(64); }
+  Lexer(std::string_view source, Pos start) : src_(source), line_(start.line), column_(start.column) {
+    tokens_.reserve(64);
+  }
 
   // The token ahead tokens on, reading on as far as it needs; the end of
   // file past the end.
@@ -155,6 +171,7 @@ class Lexer {
       } else if (c == '\n') {
         Emit(TokenKind::EndOfLine, "end of line", Here());
         NewLine();
+        lineStarted_ = false;
       } else if (c == '\'' || (c == '/' && Peek(1) == '/')) {
         SkipComment();
       } else if (IsDigit(c) || (c == '.' && IsDigit(Peek(1)))) {
@@ -165,11 +182,14 @@ class Lexer {
         String();
       } else if (IsIdentStart(c)) {
         Word();
+      } else if (c == '#') {
+        Directive();
       } else {
         Symbol();
       }
       return;
     }
+    if (!conditions_.empty()) throw ScriptError(conditions_.back().pos, "this #If has no #EndIf");
     Token end;
     end.kind = TokenKind::EndOfFile;
     end.text = "end of file";
@@ -196,6 +216,7 @@ class Lexer {
     token.text = std::move(text);
     token.pos = pos;
     tokens_.push_back(std::move(token));
+    lineStarted_ = true;
     return tokens_.back();
   }
 
@@ -262,11 +283,12 @@ class Lexer {
     }
   }
 
-  // &h1F, &b101, &o17.
+  // &h1F, &b101, &o17; &cFF8000 (a Color) and &u0A (a String of the
+  // character with that code).
   void Radix() {
     const Pos pos = Here();
     const char kind = static_cast<char>(Peek(1) | 0x20);
-    const int base = kind == 'h' ? 16 : kind == 'b' ? 2 : kind == 'o' ? 8 : 0;
+    const int base = kind == 'h' || kind == 'c' || kind == 'u' ? 16 : kind == 'b' ? 2 : kind == 'o' ? 8 : 0;
     if (base == 0) throw ScriptError(pos, "unexpected '&'");
     Advance(2);
     const size_t start = at_;
@@ -280,7 +302,121 @@ class Lexer {
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
       throw ScriptError(pos, "malformed number " + text);
-    Emit(TokenKind::Integer, std::move(text), pos).integer = static_cast<int64_t>(value);
+    if (kind == 'c') {
+      if (digits.size() != 6 && digits.size() != 8)
+        throw ScriptError(pos, "a color is written &cRRGGBB or &cRRGGBBAA, not " + text);
+      // AA RR GG BB: the transparency moves from last to first.
+      const uint64_t argb = digits.size() == 8 ? (value >> 8) | ((value & 0xFF) << 24) : value;
+      Emit(TokenKind::Color, text, pos).integer = static_cast<int64_t>(argb);
+    } else if (kind == 'u') {
+      if (digits.size() > 6 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        throw ScriptError(pos, text + " is not a Unicode character");
+      Emit(TokenKind::String, EncodeUtf8(static_cast<uint32_t>(value)), pos);
+    } else {
+      Emit(TokenKind::Integer, std::move(text), pos).integer = static_cast<int64_t>(value);
+    }
+  }
+
+  // --- The compiler's own lines: #If ... #EndIf, #Pragma.
+
+  std::string_view DirectiveWord() {
+    const size_t start = at_;
+    while (IsIdentChar(Peek(0))) Advance();
+    return src_.substr(start, at_ - start);
+  }
+
+  // The rest of the line, which the end of line does not belong to.
+  std::string_view RestOfLine() {
+    const size_t start = at_;
+    SkipComment();
+    return src_.substr(start, at_ - start);
+  }
+
+  // Whether the #word at the line's start is #EndIf (also #End If).
+  bool IsEndIf(std::string_view word) {
+    if (EqualsNoCase(word, "EndIf")) return true;
+    if (!EqualsNoCase(word, "End")) return false;
+    while (Peek(0) == ' ' || Peek(0) == '\t') Advance();
+    return EqualsNoCase(DirectiveWord(), "If");
+  }
+
+  bool Holds(std::string_view condition, Pos pos) {
+    if (condition.find_first_not_of(" \t\r") == std::string_view::npos)
+      throw ScriptError(pos, "#If and #ElseIf need a condition");
+    return EvaluateTargetCondition(condition, pos);
+  }
+
+  void Directive() {
+    const Pos pos = Here();
+    if (lineStarted_) throw ScriptError(pos, "unexpected character '#': a # line stands at the start of its line");
+    Advance();
+    const std::string_view word = DirectiveWord();
+    if (EqualsNoCase(word, "Pragma")) {
+      SkipComment();  // what a pragma asks of Xojo's compiler has no meaning here
+    } else if (EqualsNoCase(word, "If")) {
+      const Pos at = Here();
+      conditions_.push_back({pos, false});
+      if (Holds(RestOfLine(), at)) {
+        conditions_.back().taken = true;
+      } else {
+        SkipBranches();
+      }
+    } else if (EqualsNoCase(word, "ElseIf") || EqualsNoCase(word, "Else")) {
+      // Reached while a branch ran: the rest of the #If is left out.
+      if (conditions_.empty()) throw ScriptError(pos, "#" + std::string(word) + " without #If");
+      if (conditions_.back().sawElse)
+        throw ScriptError(pos, EqualsNoCase(word, "Else") ? "a second #Else" : "#ElseIf after #Else");
+      conditions_.back().sawElse = EqualsNoCase(word, "Else");
+      SkipComment();
+      SkipBranches();
+    } else if (IsEndIf(word)) {
+      if (conditions_.empty()) throw ScriptError(pos, "#EndIf without #If");
+      conditions_.pop_back();
+      SkipComment();
+    } else if (EqualsNoCase(word, "tag")) {
+      throw ScriptError(pos, "#tag lines belong to Xojo's text project format: give the file the .xojo_code extension");
+    } else {
+      throw ScriptError(pos, "unknown compiler line #" + std::string(word));
+    }
+  }
+
+  // Leaves out lines up to the branch of the innermost #If that is to be
+  // kept, or to its #EndIf; nested #If lines are counted, not evaluated.
+  // The line that ends the skip is read as far as its end of line.
+  void SkipBranches() {
+    Condition& open = conditions_.back();
+    int nested = 0;
+    for (;;) {
+      SkipComment();
+      if (at_ >= src_.size()) return;  // the end of file reports the open #If
+      NewLine();
+      while (Peek(0) == ' ' || Peek(0) == '\t' || Peek(0) == '\r') Advance();
+      if (Peek(0) != '#') continue;
+      const Pos pos = Here();
+      Advance();
+      const std::string_view word = DirectiveWord();
+      if (EqualsNoCase(word, "If")) {
+        ++nested;
+      } else if (IsEndIf(word)) {
+        if (nested-- == 0) {
+          conditions_.pop_back();
+          SkipComment();
+          return;
+        }
+      } else if (nested == 0 && EqualsNoCase(word, "ElseIf")) {
+        if (open.sawElse) throw ScriptError(pos, "#ElseIf after #Else");
+        const Pos at = Here();
+        if (!open.taken && Holds(RestOfLine(), at)) return void(open.taken = true);
+      } else if (nested == 0 && EqualsNoCase(word, "Else")) {
+        if (open.sawElse) throw ScriptError(pos, "a second #Else");
+        open.sawElse = true;
+        if (!open.taken) {
+          open.taken = true;
+          SkipComment();
+          return;
+        }
+      }
+    }
   }
 
   void String() {
@@ -320,10 +456,19 @@ class Lexer {
     Emit(TokenKind::Symbol, std::string(1, c), pos);
   }
 
+  // An #If whose #EndIf is still to come.
+  struct Condition {
+    Pos pos;
+    bool taken;  // one of its branches has been kept
+    bool sawElse = false;
+  };
+
   std::string_view src_;
   size_t at_ = 0;
   int line_ = 1;
   int column_ = 1;
+  bool lineStarted_ = false;  // a token has been read on this line
+  std::vector<Condition> conditions_;
   std::vector<Token> tokens_;  // from head_ on: read and not yet taken
   size_t head_ = 0;
   bool done_ = false;
@@ -332,11 +477,11 @@ class Lexer {
 }  // namespace
 
 struct TokenStream::Impl {
-  explicit Impl(std::string_view source) : lexer(source) {}
+  Impl(std::string_view source, Pos start) : lexer(source, start) {}
   Lexer lexer;
 };
 
-TokenStream::TokenStream(std::string_view source) : impl_(std::make_unique<Impl>(source)) {}
+TokenStream::TokenStream(std::string_view source, Pos start) : impl_(std::make_unique<Impl>(source, start)) {}
 TokenStream::~TokenStream() = default;
 
 // Reading further ahead never moves the tokens already read (the window
@@ -361,8 +506,8 @@ void TokenStream::Skip() {
   if (impl_->lexer.Front()) impl_->lexer.Drop();
 }
 
-std::vector<Token> Tokenize(std::string_view source) {
-  TokenStream stream(source);
+std::vector<Token> Tokenize(std::string_view source, Pos start) {
+  TokenStream stream(source, start);
   std::vector<Token> tokens;
   for (;;) {
     tokens.push_back(stream.Take());
@@ -386,6 +531,8 @@ std::string Describe(const Token& token) {
     case TokenKind::Integer:
     case TokenKind::Double:
       return "the number " + token.text;
+    case TokenKind::Color:
+      return "the color " + token.text;
     case TokenKind::Identifier:
       return token.keyword != Keyword::None ? "the keyword " + token.text : "the name " + token.text;
     case TokenKind::Symbol:

@@ -1,6 +1,9 @@
 // Splits a script into tokens. Comments (' // Rem) and line continuations
 // (a lone "_" before the end of a line) are dropped here; line ends are
-// tokens, because a Xojo statement ends with its line.
+// tokens, because a Xojo statement ends with its line. The compiler's own
+// lines are followed here too: #If, #ElseIf, #Else and #EndIf keep or drop
+// the lines between them by the target constants (targets.h), and #Pragma
+// lines are read and left out.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +18,17 @@ namespace plughost {
 
 enum class Keyword {
   None,
+  AddHandler,
+  AddressOf,
   And,
   As,
+  Assigns,
   ByRef,
   ByVal,
+  Call,
   Case,
   Catch,
+  Class,
   Const,
   Continue,
   Dim,
@@ -30,13 +38,17 @@ enum class Keyword {
   Else,
   ElseIf,
   End,
+  Event,
   Exit,
   False,
   Finally,
   For,
   Function,
   If,
+  Implements,
   In,
+  Inherits,
+  Interface,
   Is,
   IsA,
   Loop,
@@ -49,10 +61,13 @@ enum class Keyword {
   Or,
   ParamArray,
   Raise,
+  RaiseEvent,
   ReDim,
   Rem,
+  RemoveHandler,
   Return,
   Select,
+  Static,
   Step,
   Sub,
   Then,
@@ -61,12 +76,15 @@ enum class Keyword {
   Try,
   Until,
   Var,
+  WeakAddressOf,
   Wend,
   While,
   Xor,
 };
 
-enum class TokenKind { EndOfFile, EndOfLine, Identifier, Integer, Double, String, Symbol };
+// A Color is &cRRGGBB or &cRRGGBBAA; its integer holds AA RR GG BB, high
+// byte first (AA is the transparency, 00 for opaque).
+enum class TokenKind { EndOfFile, EndOfLine, Identifier, Integer, Double, String, Color, Symbol };
 
 struct Token {
   TokenKind kind = TokenKind::EndOfFile;
@@ -81,7 +99,8 @@ struct Token {
 // are held at a time. Peek and Take throw ScriptError for a malformed token.
 class TokenStream {
  public:
-  explicit TokenStream(std::string_view source);
+  // start: where the source begins in its file, for a part of one.
+  explicit TokenStream(std::string_view source, Pos start = {1, 1});
   ~TokenStream();
   TokenStream(const TokenStream&) = delete;
   TokenStream& operator=(const TokenStream&) = delete;
@@ -101,7 +120,7 @@ class TokenStream {
   const Token* next_ = nullptr;  // the next token once read, until it is taken
 };
 
-std::vector<Token> Tokenize(std::string_view source);  // throws ScriptError
+std::vector<Token> Tokenize(std::string_view source, Pos start = {1, 1});  // throws ScriptError
 std::string Describe(const Token& token);              // for "expected X, found Y"
 const char* KeywordText(Keyword keyword);
 

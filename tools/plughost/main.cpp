@@ -12,6 +12,8 @@
 #include "exit_codes.h"
 #include "options.h"
 #include "pipeline.h"
+#include "project.h"
+#include "script_stack.h"
 #include "source_file.h"
 #include "system.h"
 #include "test_runner.h"
@@ -45,6 +47,7 @@ class ErrorStream {
     system::WriteDescriptor(fd_ >= 0 ? fd_ : 2, text.data(), text.size());
   }
   void line(const std::string& text) { write(text + "\n"); }
+  int fd() const { return fd_ >= 0 ? fd_ : 2; }
 
  private:
   int fd_;
@@ -117,14 +120,24 @@ std::unique_ptr<xhost::Host> Load(const Options& options, const std::string& plu
   }
 }
 
+// What the plug-in prints on standard output, while it loads or unloads,
+// goes to standard error, so that the description a package step reads is
+// the description alone.
 int Describe(const Options& options, const std::string& plugin, ErrorStream& err) {
-  std::unique_ptr<xhost::Host> host = Load(options, plugin, err);
-  if (!host) return kLoadFailed;
-  LoadReport report{FileName(plugin), host->logLines(), PLUGHOST_VERSION};
-  host->clearLog();
-  std::cout << (options.json ? DescribeJson(*host, report) : DescribeText(*host, report));
   std::cout.flush();
-  return options.ledger ? LedgerVerdict(*host, err) : kSuccess;
+  const int output = system::DivertStandardOutput(err.fd());
+  int result = kLoadFailed;
+  if (std::unique_ptr<xhost::Host> host = Load(options, plugin, err)) {
+    // Named by the path as given, so that a relative one keeps the machine's
+    // folders out of what is recorded; the default library by its name.
+    LoadReport report{options.plugin.empty() ? FileName(plugin) : options.plugin, host->logLines(), PLUGHOST_VERSION};
+    host->clearLog();
+    const std::string text = options.json ? DescribeJson(*host, report) : DescribeText(*host, report);
+    system::WriteDescriptor(output >= 0 ? output : 1, text.data(), text.size());
+    result = options.ledger ? LedgerVerdict(*host, err) : kSuccess;
+  }
+  system::RestoreStandardOutput(output);
+  return result;
 }
 
 bool ReadScript(const Options& options, std::string& name, std::string& source, ErrorStream& err) {
@@ -144,11 +157,21 @@ bool ReadScript(const Options& options, std::string& name, std::string& source, 
 }
 
 int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
-  std::string name, source;
-  if (!ReadScript(options, name, source, err)) return kUsage;
-  const auto report = [&](Pos pos, const std::string& message) {
-    err.write(FormatDiagnostic(name, source, pos, message));
-  };
+  Sources sources;
+  if (!options.paths.empty()) {
+    try {
+      sources = ReadProject(options.paths);
+    } catch (const SourceError& error) {
+      err.line("plughost: " + EscapeUnprintable(error.what()));
+      return kUsage;
+    }
+  } else {
+    std::string name, source;
+    if (!ReadScript(options, name, source, err)) return kUsage;
+    sources.Add(std::move(name), std::move(source));
+  }
+  const std::string& name = sources.files().front().name;
+  const auto report = [&](Pos pos, const std::string& message) { err.write(sources.Diagnostic(pos, message)); };
   std::unique_ptr<HostRun> run;
   try {
     run = std::make_unique<HostRun>(plugin, options.settings, std::cout, [&](const std::string& line) { err.line(line); });
@@ -161,7 +184,8 @@ int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
     const Registry registry(run->host());
     for (const std::string& declaration : registry.malformed())
       err.line("plughost: a declaration that does not parse is left out: " + EscapeUnprintable(declaration));
-    const Compiled compiled = Compile(source, registry);
+    const Compiled compiled =
+        options.paths.empty() ? Compile(sources.files().front().text, registry) : Compile(sources, registry);
     if (!compiled.ok()) {
       run->ForwardLog();
       report(compiled.error->pos, compiled.error->what());
@@ -200,18 +224,30 @@ int Main(int argc, char** argv) {
       break;
   }
   // A crash or a time-out ends the run with one line saying where it was.
-  xhost::crash::Enable("plughost", kCrashed, kTimedOut);
+  xhost::crash::Enable("plughost", kCrashed, kTimedOut, kPluginExited);
   if (options.timeout) xhost::crash::Watch(options.timeout);
   // The plug-in reads VOKDEBUG while it loads; the emulated host sets it from
   // its settings, so pass on the tool's own environment.
   if (const char* debug = std::getenv("VOKDEBUG")) options.settings.vokdebug = debug;
   const std::string plugin = options.plugin.empty() ? DefaultPlugin(err) : options.plugin;
   if (plugin.empty()) return kLoadFailed;
-  if (options.command == Command::Test) {
-    const TestOptions tests{options.paths, options.junit, plugin, options.settings};
-    return RunTests(tests, std::cout, [&](const std::string& line) { err.line(line); });
+  // Every command runs on plughost's own stack, so that the language's depth
+  // limits are the same whatever stack the shell gave the main thread.
+  int result = kSuccess;
+  const auto command = [&] {
+    if (options.command == Command::Test) {
+      const TestOptions tests{options.paths, options.junit, plugin, options.settings};
+      result = RunTests(tests, std::cout, [&](const std::string& line) { err.line(line); });
+    } else {
+      result = options.command == Command::Describe ? Describe(options, plugin, err) : Run(options, plugin, err);
+    }
+  };
+  try {
+    RunOnScriptStack(command);
+  } catch (const ScriptStackUnavailable&) {
+    command();  // with the limits the main thread's stack allows
   }
-  return options.command == Command::Describe ? Describe(options, plugin, err) : Run(options, plugin, err);
+  return result;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <iterator>
 
+#include "project.h"
+
 #include "exit_codes.h"
 #include "text.h"
 
@@ -13,7 +15,8 @@ namespace {
 constexpr const char* kDescribeUsage = "usage: plughost describe [--json] [host options] [--] [PLUGIN]\n";
 constexpr const char* kRunUsage =
     "usage: plughost run [host options] [--] [PLUGIN] SCRIPT   (SCRIPT - reads standard input)\n"
-    "       plughost run [host options] [PLUGIN] -e CODE\n";
+    "       plughost run [host options] [PLUGIN] -e CODE\n"
+    "       plughost run [host options] [PLUGIN] PROJECT...   (.xojo_code files, folders, a .xojo_project)\n";
 constexpr const char* kTestUsage =
     "usage: plughost test [--junit FILE] [host options] [--] [PLUGIN] PATH...   (scripts or folders of *.xs)\n";
 
@@ -26,6 +29,7 @@ constexpr const char* kHostOptions =
     "  --refuse CLASS     the host refuses to make instances of this class (repeatable)\n"
     "  --ledger           report references the plug-in leaked or released twice; exit 3 if any\n"
     "  --timeout SECONDS  stop with a report and exit 8 when the run takes longer\n"
+    "  --plugin FILE      the plug-in to load, in place of the PLUGIN operand\n"
     "  --                 what follows is a plug-in or script, even if it starts with -\n"
     "PLUGIN defaults to the Quarvelind library built (or installed) beside plughost.\n";
 
@@ -65,7 +69,7 @@ constexpr OptionSpec kOptionSpecs[] = {
     {"--host-version", true, kEvery}, {"--no-version", false, kEvery}, {"--in-runtime", false, kEvery},
     {"--missing", true, kEvery},    {"--refuse", true, kEvery},      {"--ledger", false, kEvery},
     {"--timeout", true, kEvery},    {"--json", false, kDescribe},    {"--junit", true, kTest},
-    {"-e", true, kRun},
+    {"-e", true, kRun},             {"--plugin", true, kEvery},
 };
 
 unsigned Bit(Command command) {
@@ -120,7 +124,9 @@ std::string CommandHelp(Command command) {
            kHostOptions + ExitTable();
   if (command == Command::Run)
     return std::string(kRunUsage) +
-           "Compiles the script against what the plug-in registered, then runs it.\n"
+           "Compiles the script against what the plug-in registered, then runs it. The .xojo_code\n"
+           "files of Xojo's text project format, given one by one, as folders or through the\n"
+           ".xojo_project file that names them, are compiled together as one program.\n"
            "  -e CODE            run CODE (named <command line> in diagnostics) instead of a file\n" +
            kHostOptions + ExitTable();
   if (command == Command::Test)
@@ -221,6 +227,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.settings.missing.insert(text);
     } else if (arg == "--refuse") {
       options.settings.refuseClasses.insert(text);
+    } else if (arg == "--plugin") {
+      if (!options.plugin.empty()) throw UsageError("--plugin is given twice");
+      if (text.empty()) throw UsageError("--plugin needs a file");
+      options.plugin = text;
     } else if (arg == "--ledger") {
       options.ledger = true;
     } else if (arg == "--timeout") {
@@ -238,6 +248,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
   }
 
+  const bool named = !options.plugin.empty();  // by --plugin
   // A script where the plug-in goes: the user left out the plug-in, or gave
   // one script too many.
   const auto notAScript = [&](const std::string& plugin) {
@@ -246,31 +257,50 @@ Options ParseOptions(const std::vector<std::string>& args) {
                        options.command == Command::Describe ? kDescribeUsage : kRunUsage);
   };
   if (options.command == Command::Describe) {
-    if (positional.size() > 1) throw UsageError("describe takes at most one plug-in");
+    if (positional.size() > (named ? 0u : 1u))
+      throw UsageError(named ? "describe takes its plug-in once" : "describe takes at most one plug-in");
     if (!positional.empty()) options.plugin = positional.front();
     notAScript(options.plugin);
     return options;
   }
-  if (options.command == Command::Test) {
-    // A first operand that names a shared library is the plug-in.
-    const auto library = [](const std::string& path) {
-      for (const char* ext : {".so", ".dylib", ".dll"}) {
-        const std::string e(ext);
-        if (path.size() > e.size() && path.compare(path.size() - e.size(), e.size(), e) == 0) return true;
-      }
-      return false;
-    };
-    if (!positional.empty() && library(positional.front())) {
+  // A first operand that names a shared library is the plug-in.
+  const auto library = [](const std::string& path) {
+    for (const char* ext : {".so", ".dylib", ".dll"}) {
+      const std::string e(ext);
+      if (path.size() > e.size() && path.compare(path.size() - e.size(), e.size(), e) == 0) return true;
+    }
+    return false;
+  };
+  const auto takeLibrary = [&] {
+    if (!named && !positional.empty() && library(positional.front())) {
       options.plugin = positional.front();
       positional.erase(positional.begin());
     }
+  };
+  if (options.command == Command::Test) {
+    takeLibrary();
     if (positional.empty()) throw UsageError("test needs at least one script or folder");
+    options.paths = positional;
+    return options;
+  }
+  const auto project = [&](size_t from) {
+    for (size_t k = from; k < positional.size(); ++k)
+      if (IsProjectPath(positional[k])) return true;
+    return false;
+  };
+  if (!options.code && project(!named && !positional.empty() && library(positional.front()) ? 1 : 0)) {
+    takeLibrary();
+    for (const std::string& path : positional)
+      if (!IsProjectPath(path))
+        throw UsageError("run takes one script, or the .xojo_code files, folders and .xojo_project files of one "
+                         "program, not " + path);
     options.paths = positional;
     return options;
   }
   const size_t wanted = options.code ? 0 : 1;
   if (positional.size() < wanted) throw UsageError("run needs a script, - for standard input, or -e CODE");
-  if (positional.size() > wanted + 1) throw UsageError("run takes a plug-in and a script, no more");
+  if (positional.size() > wanted + (named ? 0 : 1))
+    throw UsageError(named ? "run takes one script with --plugin" : "run takes a plug-in and a script, no more");
   if (positional.size() == wanted + 1) options.plugin = positional.front();
   notAScript(options.plugin);
   if (!options.code) options.script = positional.back();

@@ -30,10 +30,12 @@ struct Options {
   bool ledger = false;
   bool json = false;
   unsigned timeout = 0;             // --timeout SECONDS; 0: none
-  std::string plugin;               // empty: the library built beside the tool
+  std::string plugin;               // --plugin FILE, or the first operand; empty: the library built beside the tool
   std::string script;               // a path, or "-" for standard input
   std::optional<std::string> code;  // -e
-  std::vector<std::string> paths;   // test: scripts and folders
+  // test: scripts and folders; run: the .xojo_code files, folders and
+  // .xojo_project files of one program
+  std::vector<std::string> paths;
   std::string junit;                // test --junit FILE
 };
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "lexer.h"
 #include "operators.h"
+#include "text.h"
 
 namespace plughost {
 
@@ -14,29 +16,86 @@ constinit const StmtParts kNoStmtParts{};
 
 namespace {
 
+bool IsWord(const Token& token, std::string_view word) {
+  return token.kind == TokenKind::Identifier && token.keyword == Keyword::None && EqualsNoCase(token.text, word);
+}
+
+// Public, Protected and Private are words, not reserved.
+std::optional<Scope> ScopeNamed(const Token& token) {
+  if (IsWord(token, "Public")) return Scope::Public;
+  if (IsWord(token, "Protected")) return Scope::Protected;
+  if (IsWord(token, "Private")) return Scope::Private;
+  return std::nullopt;
+}
+
 class Parser {
  public:
   explicit Parser(std::string_view source) : tokens_(source) {}
+  // For a part of a class in a text project file, into the program its
+  // other parts go to.
+  Parser(Program& program, const SourcePart& part) : tokens_(part.text, part.start), program_(&program) {}
 
   Program Run() {
     Program program;
     program_ = &program;
-    // Nodes still gathered when a parse fails end before the program's
-    // memory does.
-    struct DropGathered {
-      Parser& parser;
-      ~DropGathered() {
-        parser.gatheredStatements_.clear();
-        parser.gatheredArgs_.clear();
-      }
-    } dropGathered{*this};
+    const DropGathered dropGathered{*this};
     topLevel_ = true;
     ParseBlock(program.main);
     if (!AtEnd()) Unexpected(Current(), "a statement");
     return program;
   }
 
+  void ClassHeader(ClassDecl& cls) {
+    const DropGathered dropGathered{*this};
+    while (Current().kind == TokenKind::EndOfLine) Skip();
+    if (!IsClassStart()) Unexpected(Current(), "Class or Interface");
+    ClassStart(cls);
+    while (Current().kind == TokenKind::EndOfLine) Skip();
+    if (!AtEnd()) Unexpected(Current(), "the members of " + cls.name);
+  }
+
+  void Members(ClassDecl& cls, Scope scope) {
+    const DropGathered dropGathered{*this};
+    unscoped_ = scope;
+    MemberList(cls);
+    if (!AtEnd()) Unexpected(Current(), "the end of the member");
+  }
+
+  void Accessors(PropertyDecl& property) {
+    const DropGathered dropGathered{*this};
+    for (;;) {
+      while (Current().kind == TokenKind::EndOfLine) Skip();
+      if (AtEnd()) return;
+      if (!IsWord(Current(), "Get") && !IsWord(Current(), "Set")) Unexpected(Current(), "Get or Set");
+      Accessor(property);
+    }
+  }
+
+  ExprPtr Value() {
+    const DropGathered dropGathered{*this};
+    ExprPtr value = Expression();
+    if (!AtEnd()) Unexpected(Current(), "the end of the value");
+    return value;
+  }
+
  private:
+  // Nodes still gathered when a parse fails end before the program's
+  // memory does.
+  struct DropGathered {
+    Parser& parser;
+    ~DropGathered() {
+      parser.gatheredStatements_.clear();
+      parser.gatheredArgs_.clear();
+    }
+  };
+
+  // What may stand before a member: Attributes( ... ), a scope, Shared.
+  struct Modifiers {
+    Scope scope = Scope::Public;
+    bool scoped = false;  // a scope was written
+    bool shared = false;
+  };
+
   // --- Tokens.
   const Token& Current() { return tokens_.Peek(0); }
   const Token& Ahead(size_t n) { return tokens_.Peek(n); }
@@ -109,6 +168,16 @@ class Parser {
     for (;;) {
       while (Current().kind == TokenKind::EndOfLine) Skip();
       if (EndsBlock()) break;
+      if (IsClassStart()) {
+        if (!topLevel_ || &block != &program_->main)
+          throw ScriptError(Current().pos, "a Class or Interface is declared at the top level of the script only");
+        auto cls = std::make_unique<ClassDecl>();
+        ClassStart(*cls);
+        MemberList(*cls);
+        CloseClass(*cls);
+        program_->classes.push_back(std::move(cls));
+        continue;
+      }
       if (IsMethodStart()) {
         if (!topLevel_ || &block != &program_->main)
           throw ScriptError(Current().pos, "a Sub or Function is declared at the top level of the script only");
@@ -143,18 +212,25 @@ class Parser {
   // "Sub", "Function", and the same after Public, Private or Protected.
   bool IsMethodStart() {
     if (Is(Keyword::Sub) || Is(Keyword::Function)) return true;
-    if (Current().kind != TokenKind::Identifier || Current().keyword != Keyword::None) return false;
-    const std::string& w = Current().text;
-    const bool scope = Lowered(w) == "public" || Lowered(w) == "private" || Lowered(w) == "protected";
-    return scope && (IsAhead(1, Keyword::Sub) || IsAhead(1, Keyword::Function));
+    return ScopeNamed(Current()) && (IsAhead(1, Keyword::Sub) || IsAhead(1, Keyword::Function));
   }
 
   void ParseMethod() {
-    if (Current().keyword == Keyword::None) Skip();  // Public, Private, Protected
+    if (ScopeNamed(Current())) Skip();  // a script's methods are all seen from everywhere
+    program_->functions.push_back(MethodDeclaration(Modifiers{}, MethodRole::Plain));
+  }
+
+  // "Sub Name(parameters)" or "Function Name(parameters) As Type", then
+  // the body up to End Sub or End Function; for an event definition, an
+  // interface's method or a method in a class, the line alone.
+  std::unique_ptr<Function> MethodDeclaration(const Modifiers& modifiers, MethodRole role) {
     auto function = std::make_unique<Function>();
+    function->scope = modifiers.scope;
+    function->shared = modifiers.shared;
+    function->role = role;
     function->pos = Current().pos;
-    function->returns = TakeKeyword() == Keyword::Function;
-    const char* what = function->returns ? "Function" : "Sub";
+    if (role != MethodRole::Event) function->returns = TakeKeyword() == Keyword::Function;
+    const char* what = role == MethodRole::Event ? "Event" : function->returns ? "Function" : "Sub";
     const Token& name = Name(std::string("the name of the ") + what);
     function->name = name.text;
     function->pos = name.pos;
@@ -163,6 +239,7 @@ class Parser {
       while (AcceptSymbol(","));
       ExpectSymbol(")");
     }
+    if (role == MethodRole::Event && Is(Keyword::As)) function->returns = true;
     if (function->returns) {
       Expect(Keyword::As);
       const Token& type = TypeName();
@@ -171,29 +248,56 @@ class Parser {
       function->resultArray = ArraySuffix();
     }
     ExpectLineEnd();
+    if (role == MethodRole::Event) return function;
+    if (role == MethodRole::Signature) {
+      // A text project file may close an interface's method as if it had a body.
+      while (Current().kind == TokenKind::EndOfLine && (IsAhead(1, Keyword::End) || IsAhead(1, Keyword::Sub))) Skip();
+      if (Is(Keyword::End) && (IsAhead(1, Keyword::Sub) || IsAhead(1, Keyword::Function))) {
+        Skip();
+        Skip();
+        ExpectLineEnd();
+      }
+      return function;
+    }
+    MethodBody(*function, what);
+    return function;
+  }
+
+  // The statements up to End Sub or End Function (End Get, End Set for an
+  // accessor), with the method's Exception handlers at its end.
+  void MethodBody(Function& function, const char* what) {
+    const bool wasTopLevel = topLevel_;
     topLevel_ = false;
     inMethod_ = true;
-    ParseBlock(function->body);
+    ParseBlock(function.body);
     if (IsExceptionHandler()) {
       // A method's Exception handlers at its end: the body runs as a Try
       // with them as its Catch clauses.
       auto handled = program_->NewStmt(StmtKind::Try, Current().pos);
-      handled->blocks().body = std::move(function->body);
-      function->body = Block();
+      handled->blocks().body = std::move(function.body);
+      function.body = Block();
       while (IsExceptionHandler()) handled->blocks().catches.push_back(CatchClauseOf("Exception"));
-      function->body.statements.push_back(std::move(handled));
+      function.body.statements.push_back(std::move(handled));
     }
     inMethod_ = false;
-    topLevel_ = true;
+    topLevel_ = wasTopLevel;
     if (!Is(Keyword::End)) {
-      if (AtEnd()) throw ScriptError(function->pos, std::string("this ") + what + " has no End " + what);
-      throw ScriptError(Current().pos, std::string("expected End ") + what + " to close " + function->name +
+      if (AtEnd()) throw ScriptError(function.pos, std::string("this ") + what + " has no End " + what);
+      throw ScriptError(Current().pos, std::string("expected End ") + what + " to close " + function.name +
                                            ", found " + Describe(Current()));
     }
     Skip();
-    if (!AtLineEnd()) Expect(function->returns ? Keyword::Function : Keyword::Sub);
+    if (!AtLineEnd()) {
+      const bool accessor = function.role == MethodRole::Getter || function.role == MethodRole::Setter;
+      if (!accessor) {
+        Expect(function.returns ? Keyword::Function : Keyword::Sub);
+      } else if (!IsWord(Current(), what)) {
+        Unexpected(Current(), what);
+      } else {
+        Skip();
+      }
+    }
     ExpectLineEnd();
-    program_->functions.push_back(std::move(function));
   }
 
   Parameter ParameterDeclaration() {
@@ -205,6 +309,8 @@ class Parser {
         param.paramArray = true;
       else if (Accept(Keyword::ByRef))
         param.byRef = true;
+      else if (Accept(Keyword::Assigns))
+        param.assigns = true;
       else if (!Accept(Keyword::ByVal))
         break;
     }
@@ -233,9 +339,235 @@ class Parser {
     return true;
   }
 
+  // --- Classes.
+
+  Modifiers MemberModifiers() {
+    Modifiers modifiers;
+    modifiers.scope = unscoped_;
+    for (;;) {
+      if (IsWord(Current(), "Attributes") && Ahead(1).kind == TokenKind::Symbol && Ahead(1).text == "(") {
+        // What the IDE notes about a member (Hidden, Deprecated): nothing to run.
+        Skip();
+        int open = 0;
+        do {
+          if (AtLineEnd()) Unexpected(Current(), "')' to close the attributes");
+          if (IsSymbol("(")) ++open;
+          if (IsSymbol(")")) --open;
+          Skip();
+        } while (open > 0);
+      } else if (const std::optional<Scope> scope = ScopeNamed(Current())) {
+        if (modifiers.scoped) Unexpected(Current(), "one scope");
+        modifiers.scope = *scope;
+        modifiers.scoped = true;
+        Skip();
+      } else if (IsWord(Current(), "Shared")) {
+        // A word, not reserved, as the scopes are: scripts name variables so.
+        modifiers.shared = true;
+        Skip();
+      } else {
+        return modifiers;
+      }
+    }
+  }
+
+  // "[scope] Class" or "[scope] Interface".
+  bool IsClassStart() {
+    const size_t at = ScopeNamed(Current()) ? 1 : 0;
+    return IsAhead(at, Keyword::Class) || IsAhead(at, Keyword::Interface);
+  }
+
+  // "[scope] Class Name", then Inherits and Implements on that line or on
+  // lines of their own.
+  void ClassStart(ClassDecl& cls) {
+    if (const std::optional<Scope> scope = ScopeNamed(Current())) {
+      cls.scope = *scope;
+      Skip();
+    }
+    cls.isInterface = TakeKeyword() == Keyword::Interface;
+    const Token& name = Name(cls.isInterface ? "the name of the interface" : "the name of the class");
+    cls.name = program_->Hold(name.text);
+    cls.pos = name.pos;
+    for (;;) {
+      if (Current().kind == TokenKind::EndOfLine && (IsAhead(1, Keyword::Inherits) || IsAhead(1, Keyword::Implements)))
+        Skip();
+      if (Is(Keyword::Inherits)) {
+        const Pos pos = TakePos();
+        if (cls.isInterface) throw ScriptError(pos, "an interface inherits nothing; it may name interfaces it includes with Implements");
+        if (!cls.superName.empty()) throw ScriptError(pos, "a class inherits from one class only");
+        const Token super = TypeName();
+        cls.superName = program_->Hold(super.text);
+        cls.superPos = super.pos;
+      } else if (Accept(Keyword::Implements)) {
+        do {
+          const Token type = TypeName();
+          cls.interfaces.push_back({program_->Hold(type.text), type.pos});
+        } while (AcceptSymbol(","));
+      } else {
+        ExpectLineEnd();
+        return;
+      }
+    }
+  }
+
+  void CloseClass(const ClassDecl& cls) {
+    const Keyword keyword = cls.isInterface ? Keyword::Interface : Keyword::Class;
+    CloseWith(keyword, cls.pos, cls.isInterface ? "Interface" : "Class");
+  }
+
+  // Members up to the End that closes the class, or the end of the part.
+  void MemberList(ClassDecl& cls) {
+    for (;;) {
+      while (Current().kind == TokenKind::EndOfLine) Skip();
+      if (AtEnd() || Is(Keyword::End)) return;
+      Member(cls);
+    }
+  }
+
+  void Member(ClassDecl& cls) {
+    const Pos pos = Current().pos;
+    const Modifiers modifiers = MemberModifiers();
+    if (cls.isInterface) {
+      if (!Is(Keyword::Sub) && !Is(Keyword::Function))
+        throw ScriptError(pos, "an interface declares methods (Sub or Function lines) only");
+      cls.methods.push_back(MethodDeclaration(modifiers, MethodRole::Signature));
+    } else if (Is(Keyword::Sub) || Is(Keyword::Function)) {
+      cls.methods.push_back(MethodDeclaration(modifiers, MethodRole::Plain));
+    } else if (Is(Keyword::Event)) {
+      Skip();
+      const bool handler = Is(Keyword::Sub) || Is(Keyword::Function);
+      cls.methods.push_back(MethodDeclaration(modifiers, handler ? MethodRole::Handler : MethodRole::Event));
+    } else if (Is(Keyword::Const)) {
+      Skip();
+      cls.constants.push_back({modifiers.scope, ConstItem()});
+      ExpectLineEnd();
+    } else if (IsWord(Current(), "Enum")) {
+      cls.enums.push_back(EnumDeclaration(modifiers));
+    } else if (IsWord(Current(), "Property")) {
+      // "Property Name As Type" alone is stored; Get and Set blocks after it
+      // up to End Property make it computed.
+      Skip();
+      cls.properties.push_back(PropertyLine(modifiers));
+      if (IsWord(Ahead(0).kind == TokenKind::EndOfLine ? Ahead(1) : Ahead(0), "Get") ||
+          IsWord(Ahead(0).kind == TokenKind::EndOfLine ? Ahead(1) : Ahead(0), "Set")) {
+        PropertyDecl& property = cls.properties.back();
+        for (;;) {
+          while (Current().kind == TokenKind::EndOfLine) Skip();
+          if (!IsWord(Current(), "Get") && !IsWord(Current(), "Set")) break;
+          Accessor(property);
+        }
+        if (!Is(Keyword::End) || !IsWord(Ahead(1), "Property"))
+          throw ScriptError(AtEnd() ? property.pos : Current().pos,
+                            AtEnd() ? "this Property has no End Property"
+                                    : "expected End Property to close " + property.name + ", found " + Describe(Current()));
+        Skip();
+        Skip();
+        ExpectLineEnd();
+      }
+    } else {
+      // "[Var] Name As Type [= value]", as a text project file writes it.
+      if (Is(Keyword::Var) || Is(Keyword::Dim)) Skip();
+      cls.properties.push_back(PropertyLine(modifiers));
+    }
+  }
+
+  // "Name[()] As Type [= value]" ending its line.
+  PropertyDecl PropertyLine(const Modifiers& modifiers) {
+    PropertyDecl property;
+    property.scope = modifiers.scope;
+    property.shared = modifiers.shared;
+    const Token& name = Name("the name of a property");
+    property.name = program_->Hold(name.text);
+    property.pos = name.pos;
+    if (AcceptSymbol("(")) {
+      property.isArray = true;
+      if (!AcceptSymbol(")")) {
+        property.bound = Expression();
+        ExpectSymbol(")");
+      }
+    }
+    Expect(Keyword::As);
+    const Token type = TypeName();
+    property.typeName = program_->Hold(type.text);
+    property.typePos = type.pos;
+    if (ArraySuffix()) {
+      if (property.isArray) throw ScriptError(type.pos, "arrays of arrays are not supported");
+      property.isArray = true;
+    }
+    if (AcceptSymbol("=")) property.init = Expression();
+    ExpectLineEnd();
+    return property;
+  }
+
+  // "Get" ... "End Get" or "Set[(value As Type)]" ... "End Set" of a
+  // computed property; the setter's parameter is "value" unless named.
+  void Accessor(PropertyDecl& property) {
+    const bool get = IsWord(Current(), "Get");
+    auto function = std::make_unique<Function>();
+    function->name = property.name;
+    function->pos = TakePos();
+    function->scope = property.scope;
+    function->shared = property.shared;
+    function->role = get ? MethodRole::Getter : MethodRole::Setter;
+    if (get) {
+      function->returns = true;
+      function->resultName = property.typeName;
+      function->resultPos = property.typePos;
+      function->resultArray = property.isArray;
+    } else if (AcceptSymbol("(")) {
+      function->params.push_back(ParameterDeclaration());
+      ExpectSymbol(")");
+    } else {
+      Parameter value;
+      value.name = "value";
+      value.pos = function->pos;
+      value.typeName = property.typeName;
+      value.typePos = property.typePos;
+      value.isArray = property.isArray;
+      function->params.push_back(std::move(value));
+    }
+    std::unique_ptr<Function>& slot = get ? property.getter : property.setter;
+    if (slot) throw ScriptError(function->pos, std::string("a second ") + (get ? "Get" : "Set") + " for " + property.name);
+    ExpectLineEnd();
+    MethodBody(*function, get ? "Get" : "Set");
+    slot = std::move(function);
+  }
+
+  // "Enum Name [As Type]", one name [= value] a line, "End Enum".
+  EnumDecl EnumDeclaration(const Modifiers& modifiers) {
+    EnumDecl decl;
+    decl.scope = modifiers.scope;
+    const Pos opened = TakePos();
+    const Token& name = Name("the name of the enum");
+    decl.name = program_->Hold(name.text);
+    decl.pos = name.pos;
+    if (Accept(Keyword::As)) decl.typeName = program_->Hold(TypeName().text);
+    ExpectLineEnd();
+    for (;;) {
+      while (Current().kind == TokenKind::EndOfLine) Skip();
+      if (Is(Keyword::End) || AtEnd()) break;
+      decl.values.push_back(EnumValue());
+    }
+    if (!Is(Keyword::End) || !IsWord(Ahead(1), "Enum"))
+      throw ScriptError(AtEnd() ? opened : Current().pos,
+                        AtEnd() ? "this Enum has no End Enum" : "expected End Enum, found " + Describe(Current()));
+    Skip();
+    Skip();
+    ExpectLineEnd();
+    return decl;
+  }
+
+  std::pair<VarItem, Pos> EnumValue() {
+    const Token& name = Name("the name of a value of the enum");
+    VarItem item{program_->Hold(name.text), name.pos, {}, {}, nullptr, -1, {}, false, nullptr, true, false};
+    const Pos pos = name.pos;
+    if (AcceptSymbol("=")) item.init = Expression();
+    ExpectLineEnd();
+    return {std::move(item), pos};
+  }
+
   StmtPtr Statement() {
     Deeper deeper(*this, Current().pos);
-    if (Is(Keyword::Var) || Is(Keyword::Dim)) return VarStatement();
+    if (Is(Keyword::Var) || Is(Keyword::Dim) || Is(Keyword::Static)) return VarStatement();
     if (Is(Keyword::Const)) return ConstStatement();
     if (Is(Keyword::If)) return IfStatement();
     if (Is(Keyword::For)) return IsAhead(1, Keyword::Each) ? ForEachStatement() : ForStatement();
@@ -255,9 +587,15 @@ class Parser {
     if (Is(Keyword::Exit) || Is(Keyword::Continue)) {
       auto statement = program_->NewStmt(Is(Keyword::Exit) ? StmtKind::Exit : StmtKind::Continue, first.pos);
       Skip();
-      if (Accept(Keyword::For))
+      if (Accept(Keyword::For)) {
         statement->loop = LoopKind::For;
-      else if (Accept(Keyword::While))
+        if (Current().kind == TokenKind::Identifier && Current().keyword == Keyword::None) {
+          // Exit For i: the loop of i, which may hold the one this is in.
+          statement->target = program_->NewExpr(ExprKind::Name, Current().pos);
+          statement->target->text = program_->Hold(Current().text);
+          Skip();
+        }
+      } else if (Accept(Keyword::While))
         statement->loop = LoopKind::While;
       else if (Accept(Keyword::Do))
         statement->loop = LoopKind::Do;
@@ -285,9 +623,27 @@ class Parser {
       ExpectSymbol(")");
       return statement;
     }
-    if (first.kind != TokenKind::Identifier || first.keyword != Keyword::None) Unexpected(first, "a statement");
+    if (Is(Keyword::AddHandler) || Is(Keyword::RemoveHandler)) {
+      // AddHandler object.Event, AddressOf method
+      auto statement = program_->NewStmt(
+          Is(Keyword::AddHandler) ? StmtKind::AddHandler : StmtKind::RemoveHandler, first.pos);
+      Skip();
+      statement->target = Postfix();
+      ExpectSymbol(",");
+      statement->value = Expression();
+      return statement;
+    }
+    if (Is(Keyword::RaiseEvent)) {
+      auto statement = program_->NewStmt(StmtKind::Call, first.pos);
+      statement->value = Primary();
+      return statement;
+    }
+    // Call f(x): a Function run for what it does, its result let go.
+    const bool discards = Accept(Keyword::Call);
+    if (Current().kind != TokenKind::Identifier || Current().keyword != Keyword::None)
+      Unexpected(Current(), discards ? "a method to call" : "a statement");
     ExprPtr target = Postfix();
-    if (IsSymbol("=")) {
+    if (!discards && IsSymbol("=")) {
       auto statement = program_->NewStmt(StmtKind::Assign, Current().pos);
       Skip();
       statement->target = std::move(target);
@@ -295,6 +651,7 @@ class Parser {
       return statement;
     }
     auto statement = program_->NewStmt(StmtKind::Call, target->pos);
+    statement->discardsResult = discards;
     if (!AtLineEnd() && !Is(Keyword::Else) && target->kind != ExprKind::Call) {
       // A call without parentheses: "Print a, b", "r.Divide s, t, 10, 0".
       auto call = program_->NewExpr(ExprKind::Call, target->pos);
@@ -309,7 +666,7 @@ class Parser {
 
   StmtPtr VarStatement() {
     auto statement = program_->NewStmt(StmtKind::Var, Current().pos);
-    Skip();
+    const bool isStatic = TakeKeyword() == Keyword::Static;
     do {
       const size_t groupStart = statement->vars.size();
       do {
@@ -332,6 +689,7 @@ class Parser {
       const bool arrayType = !isNew && ArraySuffix();
       for (size_t i = groupStart; i < statement->vars.size(); ++i) {
         VarItem& item = statement->vars[i];
+        item.isStatic = isStatic;
         item.typeName = program_->Hold(type.text);
         item.typePos = type.pos;
         if (arrayType) {
@@ -347,12 +705,11 @@ class Parser {
         make->text = program_->Hold(type.text);
         if (IsSymbol("(")) Arguments(*make);
         statement->vars.back().init = std::move(make);
-      } else if (IsSymbol("=")) {
-        if (!single)
-          throw ScriptError(Current().pos,
-                            "only a single variable can be given a value where it is declared");
-        Skip();
+      } else if (AcceptSymbol("=")) {
+        // "Var a, b As T = v": each starts with a value of its own.
         statement->vars.back().init = Expression();
+        for (size_t i = groupStart; i + 1 < statement->vars.size(); ++i)
+          statement->vars[i].init = Copy(*statement->vars.back().init);
       }
     } while (AcceptSymbol(","));
     ExpectLineEnd();
@@ -362,6 +719,13 @@ class Parser {
   StmtPtr ConstStatement() {
     auto statement = program_->NewStmt(StmtKind::Var, Current().pos);
     Skip();
+    statement->vars.push_back(ConstItem());
+    ExpectLineEnd();
+    return statement;
+  }
+
+  // "Name [As Type] = value" after Const.
+  VarItem ConstItem() {
     const Token& name = Name("the name of the constant");
     VarItem item{program_->Hold(name.text), name.pos, {}, {}, nullptr, -1, {}, false, nullptr, true, false};
     if (Accept(Keyword::As)) {
@@ -371,15 +735,21 @@ class Parser {
     }
     ExpectSymbol("=");
     item.init = Expression();
-    statement->vars.push_back(std::move(item));
-    ExpectLineEnd();
-    return statement;
+    return item;
   }
 
+  // A type, dotted if it lives in a class or module (Timer.RunModes);
+  // Global.T is T itself.
   Token TypeName() {
     if (Current().kind != TokenKind::Identifier || Current().keyword != Keyword::None)
       Unexpected(Current(), "a type");
-    return Take();
+    Token type = Take();
+    while (IsSymbol(".") && Ahead(1).kind == TokenKind::Identifier) {
+      Skip();
+      const Token part = Take();
+      type.text = EqualsNoCase(type.text, "Global") ? part.text : type.text + "." + part.text;
+    }
+    return type;
   }
 
   StmtPtr IfStatement() {
@@ -414,16 +784,16 @@ class Parser {
       statement->blocks().otherwise.emplace();
       ParseBlock(*statement->blocks().otherwise);
     }
-    CloseWith(Keyword::If, *statement, "If");
+    CloseWith(Keyword::If, statement->pos, "If");
     return statement;
   }
 
   // "End If", "End Try": the block that began at the statement ends here.
-  void CloseWith(Keyword keyword, const Stmt& opened, const std::string& what) {
+  void CloseWith(Keyword keyword, Pos opened, const std::string& what) {
     if (!Is(Keyword::End) || Ahead(1).kind != TokenKind::Identifier || Ahead(1).keyword != keyword) {
-      if (AtEnd()) throw ScriptError(opened.pos, "this " + what + " has no End " + what);
+      if (AtEnd()) throw ScriptError(opened, "this " + what + " has no End " + what);
       throw ScriptError(Current().pos, "expected End " + what + " to close the " + what + " at line " +
-                                           std::to_string(opened.pos.line) + ", found " +
+                                           std::to_string(opened.line) + ", found " +
                                            Describe(Current()));
     }
     Skip();
@@ -563,7 +933,7 @@ class Parser {
       ParseBlock(clause.body);
       statement->blocks().cases.push_back(std::move(clause));
     }
-    CloseWith(Keyword::Select, *statement, "Select");
+    CloseWith(Keyword::Select, statement->pos, "Select");
     return statement;
   }
 
@@ -630,7 +1000,7 @@ class Parser {
       statement->blocks().otherwise.emplace();
       ParseBlock(*statement->blocks().otherwise);
     }
-    CloseWith(Keyword::Try, *statement, "Try");
+    CloseWith(Keyword::Try, statement->pos, "Try");
     return statement;
   }
 
@@ -653,6 +1023,25 @@ class Parser {
   ExprPtr Expression() {
     Deeper deeper(*this, Current().pos);
     return Operators(Level::Or);
+  }
+
+  // A fresh copy of a tree the parser made, with nothing bound in it yet.
+  ExprPtr Copy(const Expr& from) {
+    auto node = program_->NewExpr(from.kind, from.pos);
+    node->op = from.op;
+    node->boolean = from.boolean;
+    node->parenthesised = from.parenthesised;
+    node->height = from.height;
+    if (from.kind == ExprKind::Double) {
+      node->number = from.number;
+    } else {
+      node->integer = from.integer;
+    }
+    node->text = from.text;
+    if (from.left) node->left = Copy(*from.left);
+    if (from.right) node->right = Copy(*from.right);
+    for (const ExprPtr& arg : from.call().args) node->call().args.push_back(Copy(*arg));
+    return node;
   }
 
   ExprPtr Binary(Op op, Pos pos, ExprPtr left, ExprPtr right) {
@@ -807,6 +1196,13 @@ class Parser {
         Skip();
         return node;
       }
+      case TokenKind::Color: {
+        auto node = program_->NewExpr(ExprKind::Color, token.pos);
+        node->integer = Current().integer;
+        node->text = program_->Hold(Current().text);
+        Skip();
+        return node;
+      }
       case TokenKind::Symbol:
         if (token.text == "(") {
           Skip();
@@ -831,6 +1227,38 @@ class Parser {
           }
           case Keyword::Nil:
             return program_->NewExpr(ExprKind::Nil, TakePos());
+          case Keyword::If: {
+            // If(condition, value, value): the one the condition picks is evaluated.
+            auto node = program_->NewExpr(ExprKind::Conditional, TakePos());
+            if (!IsSymbol("(")) Unexpected(Current(), "'(' after If in an expression");
+            Arguments(*node);
+            if (node->call().args.size() != 3)
+              throw ScriptError(node->pos, "If( ) takes a condition and two values");
+            return Bounded(std::move(node));
+          }
+          case Keyword::AddressOf:
+          case Keyword::WeakAddressOf: {
+            auto node = program_->NewExpr(ExprKind::AddressOf, token.pos);
+            node->boolean = TakeKeyword() == Keyword::WeakAddressOf;
+            if (Current().kind != TokenKind::Identifier || Current().keyword != Keyword::None)
+              Unexpected(Current(), "a method after AddressOf");
+            node->left = Postfix();
+            return Bounded(std::move(node));
+          }
+          case Keyword::RaiseEvent: {
+            auto node = program_->NewExpr(ExprKind::RaiseEvent, TakePos());
+            const Token& name = Name("the name of an event");
+            auto event = program_->NewExpr(ExprKind::Name, name.pos);
+            event->text = program_->Hold(name.text);
+            if (IsSymbol("(")) {
+              auto call = program_->NewExpr(ExprKind::Call, event->pos);
+              call->left = std::move(event);
+              Arguments(*call);
+              event = Bounded(std::move(call));
+            }
+            node->left = std::move(event);
+            return Bounded(std::move(node));
+          }
           case Keyword::New: {
             const Pos pos = TakePos();
             const Token& type = TypeName();
@@ -856,10 +1284,25 @@ class Parser {
   Program* program_ = nullptr;
   bool topLevel_ = true;
   bool inMethod_ = false;  // a line starting with Exception ends the block: a method's handler
+  Scope unscoped_ = Scope::Public;  // of a class's member written without a scope
 };
 
 }  // namespace
 
 Program Parse(std::string_view source) { return Parser(source).Run(); }
+
+void ParseClassHeader(Program& program, ClassDecl& cls, const SourcePart& part) {
+  Parser(program, part).ClassHeader(cls);
+}
+
+void ParseMembers(Program& program, ClassDecl& cls, const SourcePart& part, Scope scope) {
+  Parser(program, part).Members(cls, scope);
+}
+
+void ParseAccessors(Program& program, PropertyDecl& property, const SourcePart& part) {
+  Parser(program, part).Accessors(property);
+}
+
+ExprPtr ParseValue(Program& program, const SourcePart& part) { return Parser(program, part).Value(); }
 
 }  // namespace plughost

@@ -5,16 +5,28 @@
 
 namespace plughost {
 
-Compiled Compile(std::string_view source, const Registry& registry) {
+namespace {
+
+Compiled CompileWith(const std::function<Program()>& parse, const Registry& registry) {
   Compiled compiled;
   try {
-    compiled.program = Parse(source);
+    compiled.program = parse();
     compiled.parsed = true;
     Bind(compiled.program, registry);
   } catch (const ScriptError& error) {
     compiled.error = error;
   }
   return compiled;
+}
+
+}  // namespace
+
+Compiled Compile(std::string_view source, const Registry& registry) {
+  return CompileWith([&] { return Parse(source); }, registry);
+}
+
+Compiled Compile(const Sources& sources, const Registry& registry) {
+  return CompileWith([&] { return ParseProject(sources); }, registry);
 }
 
 HostRun::HostRun(const std::string& plugin, const xhost::Settings& settings, std::ostream& out, LineSink log)

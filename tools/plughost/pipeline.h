@@ -15,6 +15,7 @@
 #include "ast.h"
 #include "emulated_host.h"
 #include "interpreter.h"
+#include "project.h"
 #include "registry.h"
 
 namespace plughost {
@@ -29,6 +30,8 @@ struct Compiled {
 
 // Parses the script and binds every name in it to the registry's members.
 Compiled Compile(std::string_view source, const Registry& registry);
+// The same for the files of a text project, as one program.
+Compiled Compile(const Sources& sources, const Registry& registry);
 
 // Where a run's lines go: the plug-in's log and the tool's own messages.
 using LineSink = std::function<void(const std::string&)>;

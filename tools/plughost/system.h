@@ -19,6 +19,12 @@ int KeepStandardError();
 void CloseDescriptor(int fd);
 void WriteDescriptor(int fd, const char* data, size_t size);
 
+// Descriptor 1 pointed at fd (the C library's buffer flushed first), so that
+// what a plug-in prints cannot mix with the tool's own output; returns a
+// copy of the old descriptor 1 for RestoreStandardOutput, or -1.
+int DivertStandardOutput(int fd);
+void RestoreStandardOutput(int saved);
+
 // The running program's own file; empty when the system does not say.
 std::string ExecutablePath();
 bool Readable(const std::string& path);

@@ -31,6 +31,23 @@ void WriteDescriptor(int fd, const char* data, size_t size) {
   }
 }
 
+int DivertStandardOutput(int fd) {
+  std::fflush(stdout);
+  const int saved = _dup(1);
+  if (saved >= 0 && _dup2(fd, 1) < 0) {
+    _close(saved);
+    return -1;
+  }
+  return saved;
+}
+
+void RestoreStandardOutput(int saved) {
+  if (saved < 0) return;
+  std::fflush(stdout);
+  _dup2(saved, 1);
+  _close(saved);
+}
+
 std::string ExecutablePath() {
   char buffer[MAX_PATH + 1];
   const DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);

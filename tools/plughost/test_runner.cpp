@@ -13,6 +13,7 @@
 #include "pipeline.h"
 #include "source_file.h"
 #include "text.h"
+#include "utf8.h"
 
 namespace plughost {
 
@@ -59,6 +60,19 @@ std::vector<std::string> Scripts(const std::vector<std::string>& paths) {
     scripts.insert(scripts.end(), found.begin(), found.end());
   }
   return scripts;
+}
+
+// A script that does not compile is one failed case in the report, named so
+// that no Sub can have its name: a dashboard must not read it as "nothing failed".
+constexpr const char* kCompileCase = "<compile>";
+
+Outcome CompileFailure(const std::string& file, const std::string& diagnostic) {
+  Outcome outcome;
+  outcome.file = file;
+  outcome.name = kCompileCase;
+  outcome.error = diagnostic;
+  outcome.errorType = "CompileError";
+  return outcome;
 }
 
 std::string Seconds(double seconds) {
@@ -209,7 +223,8 @@ bool IsTestName(const std::string& name) {
 
 std::string XmlEscape(const std::string& text) {
   std::string out;
-  for (char c : text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
     switch (c) {
       case '&':
         out += "&amp;";
@@ -230,11 +245,19 @@ std::string XmlEscape(const std::string& text) {
         out += "&#9;";
         break;
       default:
-        // XML 1.0 has no place for the other control characters.
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\r')
-          out += '?';
-        else
+        if (static_cast<unsigned char>(c) >= 0x80) {
+          // UTF-8 passes through, but for the two code points XML 1.0 has no
+          // place for (U+FFFE, U+FFFF); any other byte is U+FFFD.
+          const size_t n = xhost::Utf8SequenceLength(text, at);
+          const std::string_view sequence = std::string_view(text).substr(at, n);
+          const bool allowed = n > 0 && sequence != "\xEF\xBF\xBE" && sequence != "\xEF\xBF\xBF";
+          out += allowed ? sequence : std::string_view("\xEF\xBF\xBD");
+          if (n) at += n - 1;
+        } else if (static_cast<unsigned char>(c) < 0x20 && c != '\r') {
+          out += '?';  // XML 1.0 has no place for the other control characters
+        } else {
           out += c;
+        }
     }
   }
   return out;
@@ -269,12 +292,18 @@ int RunTests(const TestOptions& options, std::ostream& out, const std::function<
       outcomes.push_back(std::move(outcome));
       break;
     }
+    const auto compileFailed = [&](Pos pos, const std::string& message) {
+      if (first) first->ForwardLog();  // a later test's load has its own
+      const std::string diagnostic = Diagnostic(file, source, pos, message);
+      err(diagnostic);
+      out << "FAIL " << file << ": " << kCompileCase << "\n";
+      outcomes.push_back(CompileFailure(file, diagnostic));
+      compileError = true;
+    };
     Registry registry(first->host());
     Compiled compiled = Compile(source, registry);
     if (!compiled.parsed) {
-      first->ForwardLog();
-      err(Diagnostic(file, source, compiled.error->pos, compiled.error->what()));
-      compileError = true;
+      compileFailed(compiled.error->pos, compiled.error->what());
       continue;
     }
     std::vector<std::string> tests;
@@ -287,16 +316,13 @@ int RunTests(const TestOptions& options, std::ostream& out, const std::function<
     }
     if (!compiled.ok()) {
       // Every test of the script would say the same: report it once.
-      first->ForwardLog();
-      err(Diagnostic(file, source, compiled.error->pos, compiled.error->what()));
-      compileError = true;
+      compileFailed(compiled.error->pos, compiled.error->what());
       continue;
     }
     for (const std::string& test : tests) {
       Outcome outcome = RunOne(options, file, compiled, registry, std::move(first), test, loadFailed, out, err);
       if (outcome.errorType == "CompileError") {
-        err(Diagnostic(file, source, outcome.errorPos, outcome.errorMessage));
-        compileError = true;
+        compileFailed(outcome.errorPos, outcome.errorMessage);
         break;
       }
       out << (outcome.passed() ? "PASS " : "FAIL ") << file << ": " << outcome.name << "\n";
@@ -317,6 +343,11 @@ int RunTests(const TestOptions& options, std::ostream& out, const std::function<
   if (loadFailed) return kLoadFailed;
   if (compileError) return kCompileError;
   if (missing) return kUsage;
+  if (outcomes.empty()) {
+    // Nothing ran, so nothing passed: a CI job must not count it a success.
+    err("plughost: no tests found (a test is a Sub without parameters whose name starts or ends with Test)");
+    return kTestsFailed;
+  }
   return passed == outcomes.size() ? kSuccess : kTestsFailed;
 }
 

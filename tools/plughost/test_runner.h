@@ -28,7 +28,8 @@ int RunTests(const TestOptions& options, std::ostream& out, const std::function<
 // The test methods of a script, in source order.
 bool IsTestName(const std::string& name);
 
-// Text made safe for an XML attribute or element.
+// Text made safe for an XML attribute or element: always well-formed XML
+// 1.0 in UTF-8, U+FFFD for each byte that is not UTF-8.
 std::string XmlEscape(const std::string& text);
 
 }  // namespace plughost

@@ -1,0 +1,2 @@
+args: run --plugin @PLUGIN@ project/broken
+exit: 4

@@ -1,0 +1,27 @@
+// The constants Xojo's compiler sets for the app it builds, as plughost
+// builds one: a console app for the platform plughost itself runs on. #If
+// lines and a project item's CompatibilityFlags are decided by them, before
+// anything is bound.
+#pragma once
+
+#include <string_view>
+
+#include "diagnostics.h"
+
+namespace plughost {
+
+struct TargetConstant {
+  std::string_view name;
+  bool value;
+};
+
+// Every constant a condition may name, true or false here.
+extern const TargetConstant kTargetConstants[];
+extern const size_t kTargetConstantCount;
+
+// A condition over the target constants, True and False with Not, And, Or,
+// Xor and parentheses, written at start in its file; a trailing Then is
+// allowed. Throws ScriptError for anything else.
+bool EvaluateTargetCondition(std::string_view condition, Pos start);
+
+}  // namespace plughost
