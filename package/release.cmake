@@ -3,12 +3,13 @@
 # A release's files, from platform builds already made (by default this
 # checkout's build/default, build/linux-arm64 and build/windows-x64, the
 # builds CI makes), into DIST (default dist/ in the checkout), emptied first:
-#   Quarvelind-<version>.xojo_plugin       every build's library, the help page
-#                                          and the licence (merge_packages.cmake)
-#   plughost-<version>-<platform>.tar.gz   per build, a folder of plughost and the
-#   (.zip for Windows)                     plug-in it loads, stripped, with LICENSE,
-#                                          README.md and CHANGELOG.md
-#   SHA256SUMS                             every file above, as sha256sum -c reads it
+#   Quarvelind-<version>.xojo_plugin      every build's library, the help page
+#                                         and the licence (merge_packages.cmake)
+#   plughost-<version>-<platform>.tar.gz  for each build that makes plughost, a
+#   (.zip for Windows)                    folder of it and the plug-in it loads,
+#                                         stripped, with LICENSE, README.md and
+#                                         CHANGELOG.md
+#   SHA256SUMS                            every file above, as sha256sum -c reads it
 # Each bundle is unpacked again and its plughost runs the tour (natively, or
 # through its build's emulator), which must print the same everywhere.
 # <platform> is the build's Xojo platform folder in lower case, words joined
@@ -80,7 +81,10 @@ foreach(build IN LISTS absolute_builds)
   run("${CMAKE_COMMAND}" --install "${build}" --strip --prefix "${prefix}")
   file(GLOB plughost "${prefix}/bin/plughost" "${prefix}/bin/plughost.exe")
   if(NOT plughost)
-    message(FATAL_ERROR "${build} installs no plughost into bin/")
+    # A tree of the library alone (a Mac's, made here) gives the package its
+    # library and no bundle.
+    message(STATUS "${PLATFORM_FOLDER}: ${build} installs no plughost, so the release has no bundle for it")
+    continue()
   endif()
   get_filename_component(plughost_name "${plughost}" NAME)
   # The library from the build's own package, already stripped.
@@ -131,4 +135,6 @@ foreach(name IN LISTS files)
 endforeach()
 file(WRITE "${DIST}/SHA256SUMS" "${sums}")
 file(REMOVE_RECURSE "${work}")
-message(STATUS "${DIST}: ${package}, ${n} plughost bundles, SHA256SUMS")
+list(LENGTH files count)
+math(EXPR bundles "${count} - 1")
+message(STATUS "${DIST}: ${package}, ${bundles} plughost bundles, SHA256SUMS")

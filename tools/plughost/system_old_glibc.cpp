@@ -44,6 +44,9 @@ void* base_dlsym(void*, const char*);
 int base_dlclose(void*);
 char* base_dlerror();
 int base_pthread_once(pthread_once_t*, void (*)());
+int base_pthread_create(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+int base_pthread_join(pthread_t, void**);
+int base_pthread_attr_setstacksize(pthread_attr_t*, size_t);
 int base___xstat(int, const char*, struct stat*);
 int base___lxstat(int, const char*, struct stat*);
 int base___fxstat(int, int, struct stat*);
@@ -59,6 +62,9 @@ PLUGHOST_BASE(dlsym);
 PLUGHOST_BASE(dlclose);
 PLUGHOST_BASE(dlerror);
 PLUGHOST_BASE(pthread_once);
+PLUGHOST_BASE(pthread_create);
+PLUGHOST_BASE(pthread_join);
+PLUGHOST_BASE(pthread_attr_setstacksize);
 PLUGHOST_BASE(__xstat);
 PLUGHOST_BASE(__lxstat);
 PLUGHOST_BASE(__fxstat);
@@ -95,6 +101,13 @@ void* __wrap_dlsym(void* handle, const char* name) { return base_dlsym(handle, n
 int __wrap_dlclose(void* handle) { return base_dlclose(handle); }
 char* __wrap_dlerror() { return base_dlerror(); }
 int __wrap_pthread_once(pthread_once_t* once, void (*init)()) { return base_pthread_once(once, init); }
+int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*), void* argument) {
+  return base_pthread_create(thread, attributes, start, argument);
+}
+int __wrap_pthread_join(pthread_t thread, void** result) { return base_pthread_join(thread, result); }
+int __wrap_pthread_attr_setstacksize(pthread_attr_t* attributes, size_t size) {
+  return base_pthread_attr_setstacksize(attributes, size);
+}
 
 // Before glibc 2.33 stat and its kin were inline calls of these.
 int __wrap_stat(const char* path, struct stat* buf) { return base___xstat(kStatVersion, path, buf); }
