@@ -1,8 +1,11 @@
 # Linux arm64 (AArch64) cross build with Debian's g++-aarch64-linux-gnu; the
 # arm64 libraries (libffi, ICU, GoogleTest, Google Benchmark) come from
-# multiarch (dpkg --add-architecture arm64). Tests run under qemu-aarch64 with
-# the cross toolchain's root as its library prefix, so no binfmt handler is
-# needed.
+# multiarch (dpkg --add-architecture arm64). Tests run under qemu-aarch64,
+# so no binfmt handler is needed, on multiarch's arm64 glibc and C++ runtime
+# (libc6:arm64, which those libraries bring): under qemu 7.2 a program on the
+# cross toolchain's own glibc (libc6-arm64-cross, /usr/aarch64-linux-gnu)
+# spins for ever in its first pthread_create, and plughost starts a thread
+# for every script.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
@@ -12,7 +15,7 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_STRIP aarch64-linux-gnu-strip CACHE FILEPATH "")
 
 find_program(QUARVELIND_QEMU_AARCH64 qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${QUARVELIND_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${QUARVELIND_QEMU_AARCH64} -L /)
 
 # Headers and libraries from the arm64 multiarch folders, programs from the
 # build machine.

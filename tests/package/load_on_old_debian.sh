@@ -73,7 +73,7 @@ for bundle in "${bundles[@]}"; do
   name=$(basename "$bundle" .tar.gz)
   case "$name" in
     *-linux-x86-64) root=$(root_for amd64); here=() ;;
-    *-linux-arm64) root=$(root_for arm64); here=(qemu-aarch64 -L /usr/aarch64-linux-gnu) ;;
+    *-linux-arm64) root=$(root_for arm64); here=(qemu-aarch64 -L /) ;;
     *) echo "$bundle: not a Linux plughost bundle" >&2; exit 1 ;;
   esac
   rm -rf "$root/bundle"
