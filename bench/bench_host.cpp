@@ -65,15 +65,14 @@ const Entries& HostCalls() {
   static const Entries entries = [] {
     const REALResolver resolve = Resolver();
     return Entries{
-        reinterpret_cast<PluginNewInstanceProc>(resolve("PluginNewInstance")),
-        reinterpret_cast<REALUnlockObjectProc>(resolve("REALUnlockObject")),
-        reinterpret_cast<REALUnlockStringProc>(resolve("REALUnlockString")),
-        reinterpret_cast<REALBuildStringWithEncodingProc>(resolve("REALBuildStringWithEncoding")),
-        reinterpret_cast<PluginCallFunctionWithExceptionHandlerProc>(
-            resolve("PluginCallFunctionWithExceptionHandler")),
-        reinterpret_cast<REALLoadObjectMethodProc>(resolve("REALLoadObjectMethod")),
-        reinterpret_cast<memoryBlockGetSizeProc>(resolve("memoryBlockGetSize")),
-        reinterpret_cast<memoryBlockGetPtrProc>(resolve("memoryBlockGetPtr")),
+        REALResolveEntry<REALHostEntry::PluginNewInstance>(resolve),
+        REALResolveEntry<REALHostEntry::REALUnlockObject>(resolve),
+        REALResolveEntry<REALHostEntry::REALUnlockString>(resolve),
+        REALResolveEntry<REALHostEntry::REALBuildStringWithEncoding>(resolve),
+        REALResolveEntry<REALHostEntry::PluginCallFunctionWithExceptionHandler>(resolve),
+        REALResolveEntry<REALHostEntry::REALLoadObjectMethod>(resolve),
+        REALResolveEntry<REALHostEntry::memoryBlockGetSize>(resolve),
+        REALResolveEntry<REALHostEntry::memoryBlockGetPtr>(resolve),
     };
   }();
   return entries;

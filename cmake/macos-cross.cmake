@@ -30,9 +30,9 @@ file(CREATE_LINK /usr/bin/llvm-lipo-14 ${QUARVELIND_MACOS_TOOLS}/lipo SYMBOLIC)
 # libc++ (Debian's headers, which clang finds through /usr/include/c++/v1)
 # with the settings macOS's libc++ has: libcxx-site's __config_site comes
 # first and turns the vendor availability annotations on, so a libc++ symbol
-# macOS 11 lacks is refused.
+# macOS 11 lacks is refused (plugin/CMakeLists.txt makes that an error).
 set(CMAKE_C_FLAGS_INIT "-B${QUARVELIND_MACOS_TOOLS}")
-set(CMAKE_CXX_FLAGS_INIT "-B${QUARVELIND_MACOS_TOOLS} -stdlib=libc++ -Werror=unguarded-availability-new")
+set(CMAKE_CXX_FLAGS_INIT "-B${QUARVELIND_MACOS_TOOLS} -stdlib=libc++")
 set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${QUARVELIND_MACOS_SDK}/libcxx-site)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fuse-ld=lld")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld")

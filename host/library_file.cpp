@@ -14,6 +14,13 @@ constexpr Format kNativeFormat = Format::Pe;
 #else
 constexpr Format kNativeFormat = Format::Elf;
 #endif
+// Besides, on x86-64 Linux, the host's own loader runs a Mac library's x86-64
+// code (macho_image.h).
+#ifdef QUARVELIND_HOST_MACHO
+constexpr bool kRunsMachO = true;
+#else
+constexpr bool kRunsMachO = kNativeFormat == Format::MachO;
+#endif
 #if defined(__x86_64__) || defined(_M_X64)
 constexpr const char* kNativeMachine = "x86-64";
 #elif defined(__aarch64__) || defined(_M_ARM64)
@@ -24,6 +31,13 @@ constexpr const char* kNativeMachine = "";  // none named: the loader has the la
 
 const char* FormatName(Format format) {
   return format == Format::Elf ? "ELF" : format == Format::Pe ? "PE" : "Mach-O";
+}
+
+// "x86-64 ELF", or "x86-64 ELF and Mach-O" where both run.
+std::string NativeLibraries() {
+  std::string kinds = std::string(kNativeMachine) + " " + FormatName(kNativeFormat);
+  if (kRunsMachO && kNativeFormat != Format::MachO) kinds += " and Mach-O";
+  return kinds;
 }
 
 // Each format's machine numbers, by the one name used for the architecture
@@ -51,7 +65,7 @@ std::string MachineName(Format format, uint32_t number) {
 
 std::string Foreign(Format format, const std::string& machine) {
   return std::string("built for ") + machine + " (" + FormatName(format) + "); this host loads " +
-         kNativeMachine + " " + FormatName(kNativeFormat) + " libraries";
+         NativeLibraries() + " libraries";
 }
 
 // The file's bytes, read as the headers are little- or big-endian.
@@ -124,10 +138,11 @@ std::string CheckElf(Bytes& file, unsigned char wordClass, unsigned char order) 
 }
 
 std::string CheckPe(Bytes& file) {
-  uint64_t header = 0, signature = 0, machine = 0, sections = 0, optional = 0, traits = 0;
+  uint64_t header = 0, signature = 0, machine = 0, sections = 0, optional = 0, traits = 0, symbols = 0, symbolCount = 0;
   if (!file.number(0x3C, 4, header)) return Truncated(file, 0x40, "DOS header would");
   if (!file.number(header, 4, signature) || signature != 0x4550) return "not a library: an MS-DOS program, not PE";
   if (!file.number(header + 4, 2, machine) || !file.number(header + 6, 2, sections) ||
+      !file.number(header + 12, 4, symbols) || !file.number(header + 16, 4, symbolCount) ||
       !file.number(header + 20, 2, optional) || !file.number(header + 22, 2, traits))
     return Truncated(file, header + 24, "PE header would");
   const std::string name = MachineName(Format::Pe, static_cast<uint32_t>(machine));
@@ -142,6 +157,13 @@ std::string CheckPe(Bytes& file) {
     file.number(table + i * 40 + 20, 4, rawOffset);
     if (rawSize != 0 && !file.has(rawOffset, rawSize)) return Truncated(file, rawOffset + rawSize, "sections");
   }
+  // A COFF symbol table (MinGW leaves one in an unstripped DLL), then its
+  // string table, which starts with its own size.
+  if (symbols == 0) return {};
+  const uint64_t strings = symbols + symbolCount * 18;
+  uint64_t stringBytes = 0;
+  if (!file.number(strings, 4, stringBytes)) return Truncated(file, strings + 4, "symbol table");
+  if (!file.has(strings, stringBytes)) return Truncated(file, strings + stringBytes, "symbol names");
   return {};
 }
 
@@ -153,7 +175,7 @@ std::string CheckMachO(Bytes& file, uint64_t base, bool wide, bool little) {
       !file.number(base + 20, 4, commandBytes))
     return Truncated(file, base + 28, "Mach-O header would");
   const std::string name = MachineName(Format::MachO, static_cast<uint32_t>(cpu));
-  if (kNativeFormat != Format::MachO || name != kNativeMachine || !wide) return Foreign(Format::MachO, name);
+  if (!kRunsMachO || name != kNativeMachine || !wide) return Foreign(Format::MachO, name);
   const uint64_t first = base + 32;
   if (!file.has(first, commandBytes)) return Truncated(file, first + commandBytes, "load commands");
   uint64_t at = first;
@@ -192,7 +214,7 @@ std::string CheckUniversal(Bytes& file, bool wideEntries) {
     file.number(at + (wideEntries ? 16 : 12), wideEntries ? 8 : 4, size);
     const std::string name = MachineName(Format::MachO, static_cast<uint32_t>(cpu));
     held += (held.empty() ? "" : ", ") + name;
-    if (kNativeFormat != Format::MachO || name != kNativeMachine) continue;
+    if (!kRunsMachO || name != kNativeMachine) continue;
     if (!file.has(offset, size)) return Truncated(file, offset + size, "architectures");
     uint64_t magic = 0;
     file.little = true;
@@ -216,8 +238,8 @@ std::string LibraryFileProblem(const ReadAt& read, uint64_t fileSize) {
   if (big == 0xFEEDFACF || big == 0xFEEDFACE) return CheckMachO(file, 0, big == 0xFEEDFACF, false);
   if (big == 0xCAFEBABE || big == 0xCAFEBABF) return CheckUniversal(file, big == 0xCAFEBABF);
   if (head[0] == '#' && head[1] == '!') return "not a library: a script (it starts with #!)";
-  return std::string("not a library: no ELF, PE or Mach-O header (this host loads ") + kNativeMachine + " " +
-         FormatName(kNativeFormat) + " libraries)";
+  return std::string("not a library: no ELF, PE or Mach-O header (this host loads ") + NativeLibraries() +
+         " libraries)";
 }
 
 }  // namespace xhost::platform

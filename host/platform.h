@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace xhost::macho {
+struct Image;
+}
+
 namespace xhost::platform {
 
 // The largest library the loader takes: far above any real plug-in, small
@@ -33,6 +37,7 @@ class LibraryInstance {
 
  private:
   void* handle_ = nullptr;
+  macho::Image* macho_ = nullptr;  // a Mac library, run by the host's own loader
   intptr_t image_ = -1;  // what keeps the private image alive (a memory file, a handle)
   std::string copy_;     // a private copy on disk, on systems that need one
 };

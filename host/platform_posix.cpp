@@ -19,6 +19,9 @@
 #include "emulated_host.h"
 #include "library_file.h"
 #include "platform.h"
+#ifdef QUARVELIND_HOST_MACHO
+#include "macho_image.h"
+#endif
 
 extern "C" void __sanitizer_set_report_fd(void*) __attribute__((weak));
 extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
@@ -166,10 +169,42 @@ std::string InUserTerms(std::string text, const std::string& privateName, const 
   return text;
 }
 
+#ifdef QUARVELIND_HOST_MACHO
+// A Mac library's bytes, read whole when its header says Mach-O.
+bool ReadIfMachO(const std::string& path, std::vector<unsigned char>& bytes) {
+  int in = OpenLibraryFile(path);
+  unsigned char head[4];
+  bool machO = ::pread(in, head, sizeof head, 0) == sizeof head && macho::IsMachO(head, sizeof head);
+  for (ssize_t n = 0; machO;) {
+    char buffer[1 << 16];
+    n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(in);
+      throw HostError(ErrnoText("cannot load " + path));
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+    if (static_cast<long long>(bytes.size()) > kLargestLibrary) {
+      ::close(in);
+      throw HostError("cannot load " + path + ": larger than any plug-in");
+    }
+  }
+  ::close(in);
+  return machO;
+}
+#endif
+
 }  // namespace
 
 void LibraryInstance::load(const std::string& path) {
   unload();
+#ifdef QUARVELIND_HOST_MACHO
+  if (std::vector<unsigned char> bytes; ReadIfMachO(path, bytes)) {
+    macho_ = macho::Load(path, bytes);
+    return;
+  }
+#endif
   std::string name;
   int fd = CopyToPrivateFile(path, name);
   handle_ = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -186,11 +221,20 @@ void LibraryInstance::load(const std::string& path) {
 }
 
 void* LibraryInstance::symbol(const char* name) const {
+#ifdef QUARVELIND_HOST_MACHO
+  if (macho_) return macho::Symbol(macho_, name);
+#endif
   if (!handle_ || !name) return nullptr;
   return ::dlsym(handle_, name);
 }
 
 void LibraryInstance::unload() {
+#ifdef QUARVELIND_HOST_MACHO
+  if (macho_) {
+    macho::Unload(macho_);
+    macho_ = nullptr;
+  }
+#endif
   if (!handle_) return;
   std::string name = ProcName(static_cast<int>(image_));
   ::dlclose(handle_);

@@ -30,7 +30,9 @@ are adapted for hosts below 2020.02, and again below 2010.029."""
 PLATFORM_NEEDS = """On Linux the library needs glibc 2.14 (x86-64) or 2.17 (arm64) and the
 system's <code>libgcc_s.so.1</code> (symbol versions up to GCC_4.2.0), which every Linux that runs C++
 programs has; it carries its own C++ standard library. On Windows it needs only
-<code>KERNEL32.dll</code> and <code>msvcrt.dll</code>."""
+<code>KERNEL32.dll</code> and <code>msvcrt.dll</code>. On a Mac it needs macOS 11 or later (Intel or
+Apple silicon) and only the system's libSystem, libc++, CoreGraphics, Foundation and
+CoreFoundation; it has been built and checked on Linux, not yet run on a Mac."""
 
 # Conventions that hold for every class; the help page test looks for the
 # points it names.

@@ -2,7 +2,8 @@
 #   Xojo's folder name | the build it comes from | the library's binary kind | file name
 #   | newest glibc | newest libgcc_s
 # "the build" is what quarvelind_build_key() says of a build: system and
-# processor, or for a Mac the architectures of the fat library. The binary
+# processor, or for a Mac library (also one a Linux tree runs through its
+# Mach-O loader, QUARVELIND_MAC_TREE) the architectures of the fat library. The binary
 # kind is what quarvelind_binary_kind() reads from the file's header. The
 # newest glibc symbol version (GLIBC_) and the newest libgcc_s one (GCC_)
 # are checked for Linux libraries: GCC_4.2.0 is _Unwind_GetIPInfo, which
@@ -46,7 +47,7 @@ endfunction()
 
 # quarvelind_build_key(<out>): this build's key for the table (configure time).
 function(quarvelind_build_key out)
-  if(APPLE)
+  if(APPLE OR QUARVELIND_MAC_TREE)
     set(archs ${QUARVELIND_PLUGIN_ARCHITECTURES})
     if(NOT archs)
       set(archs ${CMAKE_OSX_ARCHITECTURES})

@@ -278,6 +278,13 @@ struct REALHostEntryShape;
 REAL_HOST_ENTRIES(REAL_HOST_ENTRY_TRAITS)
 #undef REAL_HOST_ENTRY_TRAITS
 
+// An entry's address from a resolver, with its shape; nil when there is none.
+template <REALHostEntry Entry>
+typename REALHostEntryShape<Entry>::Proc REALResolveEntry(REALResolver resolver) {
+  using Proc = typename REALHostEntryShape<Entry>::Proc;
+  return resolver ? reinterpret_cast<Proc>(resolver(REALHostEntryShape<Entry>::name)) : nullptr;
+}
+
 // A registered function as a record's function slot holds it; its declaration
 // tells the host the real shape.
 template <class F>

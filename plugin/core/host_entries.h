@@ -23,9 +23,7 @@ struct HostEntry<Entry, R (*)(A...)> {
   using Proc = R (*)(A...);
 
   // Asked at each call and not kept, for the entries used once.
-  static Proc LookUp() {
-    return gResolver ? reinterpret_cast<Proc>(gResolver(REALHostEntryShape<Entry>::name)) : nullptr;
-  }
+  static Proc LookUp() { return REALResolveEntry<Entry>(gResolver); }
 
   static Proc Resolve() {
     static Proc slot = nullptr;

@@ -2,8 +2,10 @@
 // returns every block it allocated: its module record, what its C++ runtime
 // keeps (the exception emergency pool of a linked-in libstdc++), and what the
 // host made for it. Counted through the process's allocator, after rounds
-// that settle what this process keeps for good (the test framework's and the
-// C library's first allocations, which here come with the first two loads). glibc counts the blocks in its per-thread
+// that settle what this process keeps for good: the test framework's and the
+// C library's first allocations, and the table glibc's loader makes at the
+// second load of a library for its lookup of objects (_dl_find_object, 2 KB)
+// and keeps for later loads. glibc counts the blocks in its per-thread
 // cache of freed blocks as in use, so the test runs with that cache off
 // (GLIBC_TUNABLES, set where the test is declared).
 #include <gtest/gtest.h>

@@ -290,6 +290,9 @@ std::vector<std::string> ExportedNames(const char* path) {
 }
 
 TEST(SharedLibrary, ExportsOnlyTheEntry) {
+  const std::string head = FileBytes(QUARVELIND_PLUGIN_PATH).substr(0, 4);
+  if (head == "\xca\xfe\xba\xbe" || head == "\xcf\xfa\xed\xfe")
+    GTEST_SKIP() << "a Mach-O library: tests/package/macho_check.py reads its export trie";
   EXPECT_EQ(ExportedNames(QUARVELIND_PLUGIN_PATH), std::vector<std::string>{"REALPluginMain"});
 }
 

@@ -41,6 +41,25 @@ struct LoadFailure {
   const char* reason;
 };
 
+// Loads what the row names, which must be refused with a message naming the
+// path as the user gave it and the reason, and leave no host behind; returns
+// the message.
+std::string ExpectRefused(const LoadFailure& failure) {
+  SCOPED_TRACE(failure.name);
+  std::string message;
+  try {
+    Host host(failure.path);
+    ADD_FAILURE() << "loaded";
+  } catch (const HostError& error) {
+    message = error.what();
+    EXPECT_THAT(message, HasSubstr("cannot load " + failure.path + ": "));
+    EXPECT_THAT(message, HasSubstr(failure.reason));
+    EXPECT_THAT(message, Not(HasSubstr(host_system::kPrivateName))) << "names the private instance";
+  }
+  EXPECT_EQ(Host::current(), nullptr);
+  return message;
+}
+
 // TMPDIR pointed at an empty directory of the test's own for its scope.
 class PrivateTempDir {
  public:
@@ -113,17 +132,9 @@ TEST_F(LoadingTest, OnlyRegularFilesOfAPlausibleSizeAreLoaded) {
       {"oversized file", huge, "larger than any plug-in"},
   };
   for (const LoadFailure& failure : cases) {
-    SCOPED_TRACE(failure.name);
     // Windows has neither FIFOs nor devices with a path in the file system.
     if (!host_system::kHasFifosAndDevices && (failure.path == fifo || failure.path == "/dev/zero")) continue;
-    try {
-      Host host(failure.path);
-      ADD_FAILURE() << "loaded";
-    } catch (const HostError& error) {
-      EXPECT_THAT(error.what(), HasSubstr("cannot load " + failure.path + ": "));
-      EXPECT_THAT(error.what(), HasSubstr(failure.reason));
-    }
-    EXPECT_EQ(Host::current(), nullptr);
+    ExpectRefused(failure);
   }
 }
 
@@ -140,58 +151,60 @@ TEST_F(LoadingTest, TruncatedAndForeignLibrariesAreRefusedByWhatTheyAre) {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   };
-  const auto patched = [&](size_t at, std::initializer_list<unsigned char> bytes) {
+  [[maybe_unused]] const auto patched = [&](size_t at, std::initializer_list<unsigned char> bytes) {
     std::string copy = library;
     for (unsigned char b : bytes) copy[at++] = static_cast<char>(b);
     return copy;
   };
-  // The library made for another machine: its machine number patched.
+  // The library made for another machine: its machine number patched (an
+  // ELF or PE library; a Mac's Mach-O one is left alone).
 #if defined(__aarch64__)
-  const unsigned char other[2] = {0x3E, 0x00};
-  const char* otherName = "built for x86-64";
+  [[maybe_unused]] const unsigned char other[2] = {0x3E, 0x00};
+  [[maybe_unused]] const char* otherName = "built for x86-64";
   const std::string nativeMachine = "AArch64";
 #elif defined(_WIN32)
-  const unsigned char other[2] = {0x64, 0xAA};
-  const char* otherName = "built for AArch64";
+  [[maybe_unused]] const unsigned char other[2] = {0x64, 0xAA};
+  [[maybe_unused]] const char* otherName = "built for AArch64";
   const std::string nativeMachine = "x86-64";
 #else
-  const unsigned char other[2] = {0xB7, 0x00};
-  const char* otherName = "built for AArch64";
+  [[maybe_unused]] const unsigned char other[2] = {0xB7, 0x00};
+  [[maybe_unused]] const char* otherName = "built for AArch64";
   const std::string nativeMachine = "x86-64";
 #endif
-#if defined(_WIN32)
-  const size_t machineAt = static_cast<unsigned char>(library[0x3C]) + 4;
+#if defined(__APPLE__)
+  const std::string native = nativeMachine + " Mach-O";
+#elif defined(_WIN32)
   const std::string native = nativeMachine + " PE";
+  const std::string otherMachine = patched(static_cast<unsigned char>(library[0x3C]) + 4u, {other[0], other[1]});
+#elif defined(__linux__) && defined(__x86_64__)
+  // The host's own loader runs the x86-64 code of a Mac library here.
+  const std::string native = nativeMachine + " ELF and Mach-O";
+  const std::string otherMachine = patched(18, {other[0], other[1]});
 #else
-  const size_t machineAt = 18;
   const std::string native = nativeMachine + " ELF";
+  const std::string otherMachine = patched(18, {other[0], other[1]});
 #endif
-  const std::string otherMachine = patched(machineAt, {other[0], other[1]});
-  const std::string machO = std::string("\xCF\xFA\xED\xFE\x0C\x00\x00\x01", 8) + std::string(24, '\0');
-  const std::string universal = std::string("\xCA\xFE\xBA\xBE\0\0\0\x02\x01\0\0\x07", 12) + std::string(16, '\0') +
-                                std::string("\x01\0\0\x0C", 4) + std::string(16, '\0');
+  // Mach-O files of machines no host here loads (32-bit x86, PowerPC), so
+  // that they are foreign on a Mac too.
+  const std::string machO = std::string("\xCE\xFA\xED\xFE\x07\x00\x00\x00", 8) + std::string(20, '\0');
+  const std::string universal = std::string("\xCA\xFE\xBA\xBE\0\0\0\x02\0\0\0\x07", 12) + std::string(16, '\0') +
+                                std::string("\0\0\0\x12", 4) + std::string(16, '\0');
   const LoadFailure cases[] = {
       {"empty", file("empty.so", ""), "too short for any library header"},
       {"the first 4 KB", file("head4k.so", library.substr(0, 4096)), "truncated: 4096 bytes, but its"},
       {"all but the last byte", file("short.so", library.substr(0, library.size() - 1)), "truncated: "},
+#if !defined(__APPLE__)
       {"another machine", file("other.so", otherMachine), otherName},
-      {"a thin Mach-O", file("thin.dylib", machO), "built for AArch64 (Mach-O)"},
-      {"a universal Mach-O", file("fat.dylib", universal), "universal: x86-64, AArch64"},
+#endif
+      {"a thin Mach-O", file("thin.dylib", machO), "built for x86 (Mach-O)"},
+      {"a universal Mach-O", file("fat.dylib", universal), "universal: x86, PowerPC"},
       {"a shell script", file("script.so", "#!/bin/sh\necho hello\n"), "a script"},
   };
   for (const LoadFailure& failure : cases) {
-    SCOPED_TRACE(failure.name);
-    try {
-      Host host(failure.path);
-      ADD_FAILURE() << "loaded";
-    } catch (const HostError& error) {
-      EXPECT_THAT(error.what(), HasSubstr("cannot load " + failure.path + ": "));
-      EXPECT_THAT(error.what(), HasSubstr(failure.reason));
-      if (std::string(failure.reason).rfind("built for", 0) == 0) {
-        EXPECT_THAT(error.what(), HasSubstr("this host loads " + native + " libraries"));
-      }
+    const std::string message = ExpectRefused(failure);
+    if (std::string(failure.reason).rfind("built for", 0) == 0) {
+      EXPECT_THAT(message, HasSubstr("this host loads " + native + " libraries")) << failure.name;
     }
-    EXPECT_EQ(Host::current(), nullptr);
   }
 }
 
@@ -216,18 +229,7 @@ TEST_F(LoadingTest, LoaderFailuresGiveTheLoadersReason) {
       {"not a library", notElf, "not a library: no ELF, PE or Mach-O header"},
       {"no entry", HOST_NO_ENTRY_PLUGIN_PATH, "has no REALPluginMain"},
   };
-  for (const LoadFailure& failure : cases) {
-    SCOPED_TRACE(failure.name);
-    try {
-      Host host(failure.path);
-      ADD_FAILURE() << "loaded";
-    } catch (const HostError& error) {
-      EXPECT_THAT(error.what(), HasSubstr(failure.path));
-      EXPECT_THAT(error.what(), HasSubstr(failure.reason));
-      EXPECT_THAT(error.what(), Not(HasSubstr(host_system::kPrivateName))) << "names the private instance";
-    }
-    EXPECT_EQ(Host::current(), nullptr);
-  }
+  for (const LoadFailure& failure : cases) ExpectRefused(failure);
   std::remove(notElf.c_str());
   Load();  // a failed load leaves nothing that stops the next
   EXPECT_EQ(Exported<LoadsProc>("SampleLoads")(), 1);

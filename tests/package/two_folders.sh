@@ -1,30 +1,37 @@
 #!/usr/bin/env bash
 # The same bytes from any folder: two clones of the checkout's commit, in two
-# temporary folders of different names and lengths, each configured with the
-# default preset without tests and built, and its release made from that
-# build alone; the package, the description kept beside it, the library and
-# the release's files (the bundle, with the stripped plughost, and the sums)
-# must be byte for byte the same, and hold no path of the folders the clones
-# are in.
-#   tests/package/two_folders.sh [<checkout>]
+# temporary folders of different names and lengths, each configured with a
+# preset (default: default) without tests and built; the library, and the
+# package and the description kept beside it where the build makes one, and
+# the release made from that build alone (its plughost bundle, with the
+# stripped plughost, and the sums), must be byte for byte the same and hold
+# no path of the clones' folders.
+#   tests/package/two_folders.sh [<checkout> [<preset>]]
 set -euo pipefail
 checkout=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
+preset=${2:-default}
 version=$(sed -n 's/^project(Quarvelind VERSION \([0-9.]*\).*/\1/p' "$checkout/CMakeLists.txt")
-products=(
-  "build/default/package/Quarvelind-$version.xojo_plugin"
-  "build/default/package/Quarvelind-$version.describe.json"
-  build/default/plugin/Quarvelind.so
-  "dist/plughost-$version-linux-x86-64.tar.gz"
-  dist/SHA256SUMS
-)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarvelind-two-folders.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 clones=("$work/a/quarvelind" "$work/second-place/q")
 for clone in "${clones[@]}"; do
   git clone -q "$checkout" "$clone"
-  (cd "$clone" && cmake --preset default -DBUILD_TESTING=OFF >/dev/null && cmake --build --preset default >/dev/null &&
-   cmake -DBUILDS=build/default -P package/release.cmake >/dev/null)
+  (cd "$clone" && cmake --preset "$preset" -DBUILD_TESTING=OFF >/dev/null && cmake --build --preset "$preset" >/dev/null)
+done
+built=build/$preset
+products=()
+# A build that makes no package (the Mac library built here: no plughost)
+# writes no package/platform.cmake.
+if [ -e "${clones[0]}/$built/package/platform.cmake" ]; then
+  products+=("$built/package/Quarvelind-$version.xojo_plugin" "$built/package/Quarvelind-$version.describe.json")
+  for clone in "${clones[@]}"; do
+    (cd "$clone" && cmake -DBUILDS="$built" -DDIST=dist -P package/release.cmake >/dev/null)
+  done
+  for file in "${clones[0]}"/dist/*; do products+=("dist/${file##*/}"); done
+fi
+for library in "$built"/plugin/Quarvelind.{so,dll,dylib}; do
+  if [ -e "${clones[0]}/$library" ]; then products+=("$library"); fi
 done
 
 status=0

@@ -58,6 +58,9 @@ TEST_F(ExceptionTest, EachKindBecomesItsHostClassAndMessage) {
 // still raised, with the text of its kind alone.
 TEST_F(ExceptionTest, KindWithoutMemoryToComposeIsRaisedWithItsBareText) {
   Start();
+  if (!Probe<ProbeSeesStringAllocationsProc>("ProbeSeesStringAllocations")())
+    GTEST_SKIP() << "the message is composed inside the system's C++ library (libc++ on macOS), whose "
+                    "allocations the probe cannot make fail";
   Probe<ProbeRaiseFailingNewAtProc>("ProbeRaiseFailingNewAt")(kThrowOverflowError,
                                                                "a description long enough to need the heap", 1);
   EXPECT_EQ(Probe<ProbeNewCallsProc>("ProbeNewCalls")(), 1);

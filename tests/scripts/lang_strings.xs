@@ -27,3 +27,6 @@ Print(StrComp("abc", "ABC", 0), StrComp("abc", "ABC", 1), StrComp("a", "b", 0), 
 Print(s.BeginsWith("hello"), s.EndsWith("WORLD"), s.Contains("lo, w"), "".IsEmpty, s.IsEmpty)
 Print("abc" = "ABC", "abc" < "abd", "" = "")
 Print("12".ToInteger + 1, "2.5".ToDouble * 2, Val("7") + 1)
+
+// Compare's option: ComparisonOptions.CaseSensitive compares letter case too.
+Print("Hello".Compare("hello"), "Hello".Compare("hello", ComparisonOptions.CaseSensitive), "a".Compare("B", ComparisonOptions.CaseInsensitive))

@@ -21,6 +21,17 @@ long gCallocCalls = 0;
 long gFailCallocAt = 0;
 std::string gPartNameCopy;
 
+// A static object with a destructor, which runs when the library is
+// unloaded (an exit-time destructor of the image): it sets the flag the host
+// handed it.
+struct UnloadWatch {
+  int* flag = nullptr;
+  ~UnloadWatch() {
+    if (flag) *flag = 1;
+  }
+};
+UnloadWatch gUnloadWatch;
+
 }  // namespace
 
 // Hidden by the default visibility and the export list: only the objects
@@ -53,6 +64,8 @@ PROBE ProbeCoreState ProbeState() {
 }
 
 PROBE void ProbeSetHostVersion(double version) { rbversion = version; }
+
+PROBE void ProbeWatchUnload(int* flag) { gUnloadWatch.flag = flag; }
 
 // Kept in the probe, so the caller's text need not outlive the call.
 PROBE void ProbeSetPartName(const char* name) {

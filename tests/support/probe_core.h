@@ -17,6 +17,8 @@ struct ProbeCoreState {
 
 using ProbeStateProc = ProbeCoreState (*)();
 using ProbeSetHostVersionProc = void (*)(double);
+// *flag becomes 1 when the probe's static destructors run, at its unload.
+using ProbeWatchUnloadProc = void (*)(int* flag);
 using ProbeSetPartNameProc = void (*)(const char*);
 using ProbeLogMessageProc = void (*)(const char*);
 // LogMessageX(format, value) with a format of the test's: one per argument type.

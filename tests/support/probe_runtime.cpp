@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "runtime/exceptions.h"
 #include "core/host_entries.h"
@@ -132,6 +133,8 @@ REALstring BuildStub(const void* bytes, int32_t length, uint32_t encoding) {
   return gLastBuiltString;
 }
 
+bool Is(const char* name, REALHostEntry entry) { return std::strcmp(name, REALHostEntryName(entry)) == 0; }
+
 template <class Proc>
 void* Stand(void* host, Proc& keep, Proc stub) {
   keep = reinterpret_cast<Proc>(host);
@@ -142,11 +145,11 @@ void* Stand(void* host, Proc& keep, Proc stub) {
 void* ProbeResolver(const char* name) {
   void* host = gHostResolver ? gHostResolver(name) : nullptr;
   if (!host || !name) return host;
-  if (std::strcmp(name, "PluginNewInstance") == 0) return Stand(host, gHostNewInstance, &NewInstanceStub);
-  if (std::strcmp(name, "REALLoadObjectMethod") == 0) return Stand(host, gHostLoadMethod, &LoadMethodStub);
-  if (std::strcmp(name, "memoryBlockGetPtr") == 0) return Stand(host, gHostGetPtr, &GetPtrStub);
-  if (std::strcmp(name, "REALBuildStringWithEncoding") == 0) return Stand(host, gHostBuild, &BuildStub);
-  if (std::strcmp(name, "REALUnlockObject") == 0) return Stand(host, gHostUnlock, &UnlockStub);
+  if (Is(name, REALHostEntry::PluginNewInstance)) return Stand(host, gHostNewInstance, &NewInstanceStub);
+  if (Is(name, REALHostEntry::REALLoadObjectMethod)) return Stand(host, gHostLoadMethod, &LoadMethodStub);
+  if (Is(name, REALHostEntry::memoryBlockGetPtr)) return Stand(host, gHostGetPtr, &GetPtrStub);
+  if (Is(name, REALHostEntry::REALBuildStringWithEncoding)) return Stand(host, gHostBuild, &BuildStub);
+  if (Is(name, REALHostEntry::REALUnlockObject)) return Stand(host, gHostUnlock, &UnlockStub);
   return host;
 }
 
@@ -158,11 +161,11 @@ void StandBetween() {
 
 EntryFault* FaultOf(const char* entry) {
   if (!entry) return nullptr;
-  if (std::strcmp(entry, "PluginNewInstance") == 0) return &gNewInstanceFault;
-  if (std::strcmp(entry, "REALLoadObjectMethod") == 0) return &gLoadMethodFault;
-  if (std::strcmp(entry, "memoryBlockGetPtr") == 0) return &gGetPtrFault;
-  if (std::strcmp(entry, "REALBuildStringWithEncoding") == 0) return &gBuildFault;
-  if (std::strcmp(entry, "REALUnlockObject") == 0) return &gUnlockFault;
+  if (Is(entry, REALHostEntry::PluginNewInstance)) return &gNewInstanceFault;
+  if (Is(entry, REALHostEntry::REALLoadObjectMethod)) return &gLoadMethodFault;
+  if (Is(entry, REALHostEntry::memoryBlockGetPtr)) return &gGetPtrFault;
+  if (Is(entry, REALHostEntry::REALBuildStringWithEncoding)) return &gBuildFault;
+  if (Is(entry, REALHostEntry::REALUnlockObject)) return &gUnlockFault;
   return nullptr;
 }
 
@@ -194,6 +197,18 @@ PROBE void ProbeFailNewAt(long n) {
 }
 
 PROBE long ProbeNewCalls() { return gNewCalls; }
+
+PROBE bool ProbeSeesStringAllocations() {
+  const long before = gNewCalls;
+  {
+    std::string text;
+    text.append("a text longer than any short string kept in place");
+    asm volatile("" : : "r"(text.data()) : "memory");  // the block is used: no compiler may drop it
+  }
+  const bool seen = gNewCalls != before;
+  gNewCalls = before;
+  return seen;
+}
 
 PROBE bool ProbeThrowFromEntry(const char* entry, int kind, long nth, bool persistent) {
   EntryFault* fault = FaultOf(entry);

@@ -41,6 +41,10 @@ using ProbeSetDebuggingProc = void (*)(RBBoolean on);
 // none); and the number of them since.
 using ProbeFailNewAtProc = void (*)(long n);
 using ProbeNewCallsProc = long (*)();
+// Whether a growing std::string's allocation passes the probe's operator new:
+// not where the C++ library's string code lives in a system library of its
+// own (libc++ on macOS), which allocates through its own binding.
+using ProbeSeesStringAllocationsProc = bool (*)();
 
 // From its n-th call on (once, or on every call when persistent) the entry
 // throws `kind` instead of answering. Takes effect only for an entry the

@@ -89,24 +89,18 @@ REALmethodDefinition sharedMethods[] = {
      .mFlags = 4},
 };
 
-REALclassDefinition faultyClass = {
-    .version = kCurrentREALControlVersion,
-    .name = "Faulty",
-    .mFlags = 4,
-    .sharedMethods = sharedMethods,
-    .sharedMethodCount = std::size(sharedMethods),
-};
+// A console-safe class of shared methods only.
+template <size_t N>
+REALclassDefinition SharedMethodsClass(const char* name, REALmethodDefinition (&methods)[N]) {
+  return {.version = kCurrentREALControlVersion, .name = name, .mFlags = 4, .sharedMethods = methods, .sharedMethodCount = N};
+}
+
+REALclassDefinition faultyClass = SharedMethodsClass("Faulty", sharedMethods);
 
 // With FAULTY_LATIN1_NAMES set, a class whose name and method are Latin-1,
 // not UTF-8, as an old plug-in may have them.
 REALmethodDefinition latin1Methods[] = {Row(Spin, "Na\xefve(x as integer)")};
-REALclassDefinition latin1Class = {
-    .version = kCurrentREALControlVersion,
-    .name = "Caf\xe9",
-    .mFlags = 4,
-    .sharedMethods = latin1Methods,
-    .sharedMethodCount = std::size(latin1Methods),
-};
+REALclassDefinition latin1Class = SharedMethodsClass("Caf\xe9", latin1Methods);
 
 // With FAULTY_CRASH_AT_DLOPEN set, the library crashes while the system's
 // loader runs its initialisers, before the host sees REALPluginMain.

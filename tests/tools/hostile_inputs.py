@@ -57,11 +57,12 @@ def main():
     write("ok.xs", b"Print(1)\n")
     write("other.xs", b"Print(2)\n")
     write("bom-crlf.xs", b"\xef\xbb\xbfPrint(2)\r\nPrint(3)\r\n")
-    write("nul.xs", b"Print(1) \x00 x\n")
+    write("zero-byte.xs", b"Print(1) \x00 x\n")
     write("deep.xs", b"Print(" + b"(" * 500000 + b"1" + b")" * 500000 + b")\n")
     write("no-tests.xs", b"Sub Helper()\nEnd Sub\n")
     write("latin1.xs", b'Sub Latin1Test()\n  Assert.AreEqual("caf\xe9", "cafe", "na\xefve")\nEnd Sub\n')
     write("broken.xs", b"Sub BrokenTest()\n  Print(\nEnd Sub\n")
+    write("states.xs", b"Sub EmptyTest()\nEnd Sub\nSub LeftOutTest()\n  Assert.Fail(\"<&]]>\")\nEnd Sub\n")
     with open("huge.xs", "wb") as f:
         f.truncate((64 << 20) + 1)  # sparse: no disk used
     os.makedirs("folder.xs", exist_ok=True)
@@ -86,8 +87,8 @@ def main():
         ("a script above 64 MB", ["run", "huge.xs"], 2,
          r"^plughost: cannot read huge\.xs: larger than 64 MB, the largest script plughost reads\n$"),
         ("a byte-order mark and CRLF", ["run", "bom-crlf.xs"], 0, r"^$", {"stdout": "2\n3\n"}),
-        ("a NUL outside a string", ["run", "nul.xs"], 4,
-         r"^nul\.xs:1:10: error: unexpected character '\\x00'\nPrint\(1\) \\x00 x\n {9}\^\n$"),
+        ("a NUL outside a string", ["run", "zero-byte.xs"], 4,
+         r"^zero-byte\.xs:1:10: error: unexpected character '\\x00'\nPrint\(1\) \\x00 x\n {9}\^\n$"),
         ("a 1 MB line nested too deeply", ["run", "deep.xs"], 4,
          r"^deep\.xs:1:\d+: error: nested too deeply\n\.\.\.\(+\.\.\.\n {43}\^\n$"),
         ("a truncated library (4 KB)", ["describe", "head-4096.so"], 5,
@@ -110,7 +111,7 @@ def main():
          r"^plughost: ok\.xs is a script, where run expects a plug-in library\nusage: plughost run [^\n]*\n"
          r"( +plughost run [^\n]*\n)+" + usage),
         ("a test script without tests", ["test", "no-tests.xs"], 6,
-         r"^plughost: no tests found \(a test is a Sub"),
+         r"^plughost: no tests found \(a test is a method"),
         ("a plug-in printing while describe --json loads it", ["describe", "--json", faulty], 0,
          r"printed by the plug-in", {"env": {"FAULTY_PRINT_AT_LOAD": "1"}, "json": faulty}),
         ("names that are not UTF-8 in describe --json", ["describe", "--json", faulty], 0, r"^$",
@@ -118,6 +119,11 @@ def main():
         ("JUnit: a compile failure and bytes that are not UTF-8",
          ["test", "--junit", "report.xml", "broken.xs", "latin1.xs"], 4,
          r"^broken\.xs:2:9: error: expected an expression", {"junit": "report.xml"}),
+        ("JUnit: every state, a compile failure among them",
+         ["test", "--junit", "states.xml", "-x", "states.LeftOut", "states.xs", "broken.xs", "latin1.xs"], 4,
+         r"^broken\.xs:2:9: error: expected an expression", {"junit": "states.xml"}),
+        ("JUnit: a report that cannot be written", ["test", "--junit", "folder.xs", "latin1.xs"], 2,
+         r"^plughost: cannot write folder\.xs: Is a directory\n$" if POSIX else r"^plughost: cannot write folder\.xs: "),
         ("JUnit: a plug-in that does not load", ["test", "--junit", "unloadable.xml", "text.so", "latin1.xs"], 5,
          r"^plughost: cannot load text\.so: not a library", {"junit": "unloadable.xml", "load": True}),
     ]
@@ -205,12 +211,32 @@ def check_json(raw, extra):
     return problems
 
 
+def counts_disagree(root):
+    """The counts each suite and the whole report claim, against the cases they hold."""
+    problems = []
+    totals = {"tests": 0, "failures": 0, "errors": 0, "skipped": 0}
+    for suite in root.findall("./testsuite"):
+        cases = suite.findall("./testcase")
+        found = {"tests": len(cases),
+                 "failures": sum(c.find("failure") is not None for c in cases),
+                 "errors": sum(c.find("error") is not None for c in cases),
+                 "skipped": sum(c.find("skipped") is not None for c in cases)}
+        for key, value in found.items():
+            totals[key] += value
+            if suite.get(key) != str(value):
+                problems.append("suite %s says %s=%s, holds %d" % (suite.get("name"), key, suite.get(key), value))
+    for key, value in totals.items():
+        if root.get(key) != str(value):
+            problems.append("the report says %s=%s, holds %d" % (key, root.get(key), value))
+    return problems
+
+
 def check_junit(path, load_failure):
     try:
         root = ElementTree.parse(path).getroot()
     except (OSError, ElementTree.ParseError) as error:
         return ["the JUnit report does not parse: %s" % error]
-    problems = []
+    problems = counts_disagree(root)
     cases = root.findall("./testsuite/testcase")
     errors = [c for c in cases if c.find("error") is not None]
     if int(root.get("tests", "0")) == 0 or not errors:

@@ -577,6 +577,10 @@ TEST(PlughostOptions, NamesThePluginWithAnOption) {
   const Options project = ParseOptions({"run", "--plugin=P.so", "A.xojo_code", "B.xojo_code"});
   EXPECT_EQ(project.plugin, "P.so");
   EXPECT_EQ(project.paths, (std::vector<std::string>{"A.xojo_code", "B.xojo_code"}));
+  // A script given with a project's files is the program's top level.
+  const Options withScript = ParseOptions({"run", "Main.xs", "A.xojo_code"});
+  EXPECT_EQ(withScript.script, "Main.xs");
+  EXPECT_EQ(withScript.paths, (std::vector<std::string>{"A.xojo_code"}));
   const Options operand = ParseOptions({"run", "P.so", "App.xojo_project"});
   EXPECT_EQ(operand.plugin, "P.so");
   EXPECT_EQ(operand.paths, (std::vector<std::string>{"App.xojo_project"}));
@@ -587,7 +591,8 @@ TEST(PlughostOptions, NamesThePluginWithAnOption) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"run", "--plugin", "P.so", "Q.so", "script.xs"},
            {"run", "--plugin", "P.so", "--plugin", "Q.so", "script.xs"},
-           {"run", "A.xojo_code", "script.xs"},
+           {"run", "A.xojo_code", "a.xs", "b.xs"},
+           {"run", "A.xojo_code", "notes.txt"},
            {"describe", "--plugin", "P.so", "Q.so"}}) {
     EXPECT_THROW(ParseOptions(args), UsageError) << args[1] << " " << args[2];
   }

@@ -2,6 +2,7 @@
 // JSON quoting, and where the parser puts its errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -15,7 +16,7 @@
 #include "lexer.h"
 #include "options.h"
 #include "parser.h"
-#include "test_runner.h"
+#include "script_string.h"
 #include "text.h"
 
 namespace plughost {
@@ -117,10 +118,54 @@ TEST(PlughostText, CountsCharactersNotBytes) {
   EXPECT_EQ(FirstCode("\xe2\x82\xac"), 0x20ACu);
 }
 
-TEST(PlughostTestRunner, FindsTestsByName) {
-  for (const char* name : {"AddTest", "additiontest", "TestAdd", "Test"}) EXPECT_TRUE(IsTestName(name)) << name;
-  for (const char* name : {"Setup", "TearDown", "Contest2", "Helper"}) EXPECT_FALSE(IsTestName(name)) << name;
-  EXPECT_EQ(XmlEscape("a<b>&\"c\"\n\x01"), "a&lt;b&gt;&amp;&quot;c&quot;&#10;?");
+// A String's positions looked up in any order, after appends, give what a
+// count from the start gives.
+TEST(PlughostString, PositionsMatchACountFromTheStart) {
+  for (const std::string& text : {std::string("plain ascii"), std::string("h\xc3\xa9llo \xe2\x82\xac! \xf0\x9f\x98\x80x")}) {
+    SCOPED_TRACE(text);
+    const Str s(text);
+    const int64_t n = static_cast<int64_t>(CharCount(text));
+    EXPECT_EQ(s.Length(), n);
+    for (int64_t i : {n, int64_t{0}, n - 1, int64_t{2}, int64_t{1}, n / 2, n + 5, int64_t{-1}, int64_t{3}}) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(s.Slice(i, 2).str(), CharSlice(text, i, 2));
+      EXPECT_EQ(s.Slice(i, -1).str(), CharSlice(text, i, -1));
+      const size_t byte = s.ByteOf(i);
+      EXPECT_EQ(s.CharOf(byte), std::clamp<int64_t>(i, 0, n));
+    }
+  }
+}
+
+// Appending grows the one holder's text; a String that shares it keeps its own.
+TEST(PlughostString, AppendLeavesSharersAlone) {
+  Str a("ab\xc3\xa9");
+  EXPECT_EQ(a.Length(), 3);
+  Str b = a;
+  b.Append("\xe2\x82\xac");
+  EXPECT_EQ(a.str(), "ab\xc3\xa9");
+  EXPECT_EQ(b.str(), "ab\xc3\xa9\xe2\x82\xac");
+  EXPECT_EQ(b.Length(), 4);
+  EXPECT_EQ(b.Slice(3, 1).str(), "\xe2\x82\xac");
+  for (int i = 0; i < 100; ++i) b.Append(b.view().substr(0, 2));  // its own bytes
+  EXPECT_EQ(b.size(), 7u + 200u);
+  EXPECT_EQ(b.Length(), 4 + 200);
+  EXPECT_EQ(b.Slice(4 + 199, 1).str(), "b");
+  Str empty;
+  empty.Append("");
+  EXPECT_TRUE(empty.empty());
+}
+
+TEST(PlughostText, FindsAndComparesWithoutLetterCase) {
+  EXPECT_EQ(FindFoldedFrom("abcABCabc", "BC", 0), 1u);
+  EXPECT_EQ(FindFoldedFrom("abcABCabc", "BC", 2), 4u);
+  EXPECT_EQ(FindFoldedFrom("abcABCabc", "cab", 7), std::string_view::npos);
+  EXPECT_EQ(FindFoldedFrom("ab", "abc", 0), std::string_view::npos);
+  EXPECT_EQ(FindFoldedFrom("xx", "x", 5), std::string_view::npos);
+  EXPECT_EQ(FindFoldedFrom("xx", "", 2), 2u);
+  EXPECT_EQ(FindFoldedFrom("xx", "", 3), std::string_view::npos);
+  EXPECT_LT(CompareFolded("apple", "Banana"), 0);
+  EXPECT_EQ(CompareFolded("APPLE", "apple"), 0);
+  EXPECT_GT(CompareFolded("apples", "apple"), 0);
 }
 
 TEST(PlughostText, SuggestsOnlyNearMisses) {

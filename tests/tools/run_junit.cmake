@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Checks the JUnit XML of "plughost test": cmake -DPLUGHOST=... -DSAMPLE=...
 # -DSOURCE=... -DOUT=FILE -P run_junit.cmake. Runs the runner's sample
-# scripts, expects exit code 6, and compares the XML, times left out, with
+# scripts, expects exit code 6, and compares the XML, times masked, with
 # tests/tools/junit.expected.xml (PLUGHOST_UPDATE=1 rewrites it).
 set(dir ${SOURCE}/tests/scripts/runner)
 set(TARGET_RUNNER "")
@@ -9,12 +9,12 @@ if(TARGET_RUNNER_FILE)
   include(${TARGET_RUNNER_FILE})
 endif()
 file(REMOVE ${OUT})
-execute_process(COMMAND ${TARGET_RUNNER} ${PLUGHOST} test --junit ${OUT} ${SAMPLE} ledger.xs setup_raises.xs
+execute_process(COMMAND ${TARGET_RUNNER} ${PLUGHOST} test --mask-times --junit ${OUT} ${SAMPLE} ledger.xs setup_raises.xs
   WORKING_DIRECTORY ${dir} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 6)
   message(FATAL_ERROR "exit code ${rc}, expected 6\n${out}${err}")
 endif()
-execute_process(COMMAND ${TARGET_RUNNER} ${PLUGHOST} test --junit ${OUT}.2 passing.xs failing.xs
+execute_process(COMMAND ${TARGET_RUNNER} ${PLUGHOST} test --mask-times -x states.Checked --junit ${OUT}.2 passing.xs failing.xs states.xs
   WORKING_DIRECTORY ${dir} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 6)
   message(FATAL_ERROR "exit code ${rc}, expected 6\n${out}${err}")
@@ -22,7 +22,6 @@ endif()
 file(READ ${OUT} xml)
 file(READ ${OUT}.2 xml2)
 string(APPEND xml "${xml2}")
-string(REGEX REPLACE "time=\"[0-9]+\\.[0-9]+\"" "time=\"T\"" xml "${xml}")
 set(expected ${SOURCE}/tests/tools/junit.expected.xml)
 if(DEFINED ENV{PLUGHOST_UPDATE})
   file(WRITE ${expected} "${xml}")

@@ -20,6 +20,9 @@
 namespace plughost {
 
 struct ClassInfo;
+struct ClassRecord;
+class ClassTable;
+struct Function;
 struct Method;
 struct PropertyInfo;
 
@@ -93,6 +96,15 @@ enum class Target : uint8_t {
   ArrayElement,          // receiver, args[0]
   Cast,                  // owner = class; args[0] is tested with IsA
   NewException,          // owner = class; optional message and error number
+  Conditional,           // If(c, a, b): args[0] picks args[1] or args[2]
+  // Script classes: receiver, or the running method's Me when onMe.
+  Field,         // receiver; slot: the field's
+  ScriptMethod,  // receiver; slot: the method table's entry, or -1 for script (a shared method, Super.M)
+  ScriptGetter,  // receiver; script: the getter of a computed property
+  ScriptSetter,  // the same, as an assignment's target; script: the setter
+  NewScript,     // record; script: the constructor, nullptr for none
+  RaiseEvent,    // the running method's Me; slot: the event's index in its class record
+  ScriptIsA,     // args[0] is tested against record
 };
 
 // A name or a literal's text, held once by the Program it belongs to: a
@@ -203,6 +215,7 @@ struct Expr {
   bool viaConverter = false;  // a String made from an object through its Operator_Convert
   bool global = false;        // a variable of the script's top level
   bool aliased = false;       // a ByRef parameter: the slot holds the caller's variable
+  bool onMe = false;          // a member of the running method's own object, written without Me.
   uint8_t height = 1;  // of the tree below, which the parser keeps within kMaxDepth + 1
   Pos pos;
   int slot = -1;
@@ -237,6 +250,8 @@ struct CallParts {
   const std::string* owner = nullptr;        // a class's or module's name, held by the registry
   const ClassInfo* receiverClass = nullptr;  // the declared class of the receiver
   Expr* other = nullptr;                     // the operand passed to an operator method
+  const Function* script = nullptr;          // a script class's method, getter, setter or constructor
+  const ClassRecord* record = nullptr;       // the script class New makes or IsA tests
 };
 
 extern const CallParts kNoCallParts;  // what a node that is not a call reads
@@ -286,6 +301,7 @@ struct VarItem {
   bool constant = false;
   bool global = false;
   bool isStatic = false;  // Static: keeps its value from one call of the method to the next
+  int onceSlot = -1;      // a Static's global Boolean: whether it has been given its value
 };
 
 // One test of a Case line: a value, a range, "Is op value" or "IsA Class".
@@ -351,7 +367,8 @@ struct Stmt {
   StmtKind kind;
   LoopKind loop = LoopKind::Any;  // Exit, Continue
   bool topUntil = true, bottomUntil = true;
-  bool discardsResult = false;  // Call f(x): a Function called for what it does
+  bool discardsResult = false;  // Call f(x): a Function run for what it does
+  uint16_t levels = 0;          // Exit For i, Continue For i: the loops inside i's that end too
   Pos pos;
 
   std::vector<VarItem> vars;  // Var, Static, Const
@@ -416,6 +433,7 @@ struct Function {
   Block body;
   int frameSize = 0;
   std::vector<Type> slotTypes;
+  int selfSlot = -1;  // a class's instance method: the slot of Me
 };
 
 // A stored or computed property of a class.
@@ -431,11 +449,14 @@ struct PropertyDecl {
   ExprPtr init;   // "= value": the value each new object (or the class, if shared) starts with
   std::unique_ptr<Function> getter, setter;  // either set: computed
   bool computed() const { return getter || setter; }
+  // Filled in by the binder.
+  Type type;
+  int slot = -1;  // a shared property's global slot
 };
 
 struct ConstantDecl {
   Scope scope = Scope::Public;
-  VarItem item;  // constant, with its value in init
+  VarItem item;  // constant, with its value in init; the binder gives it a global slot
 };
 
 // An Enum of a class: names in order, each with its value (nullptr: one
@@ -487,6 +508,11 @@ struct Program {
   std::vector<Type> slotTypes;
   std::vector<std::unique_ptr<Function>> functions;  // in source order
   std::vector<std::unique_ptr<ClassDecl>> classes;   // in source order, then file by file
+  std::shared_ptr<const ClassTable> classTable;      // their records, made by the binder
+  // What the binder found to do before the top level runs: each class's
+  // shared properties and constants, given their values.
+  std::vector<const VarItem*> classConstants;
+  std::vector<const PropertyDecl*> sharedProperties;
 };
 
 }  // namespace plughost

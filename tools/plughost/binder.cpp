@@ -1,9 +1,11 @@
 #include "binder.h"
 
+#include <algorithm>
 #include <iterator>
 #include <unordered_map>
 
 #include "builtins.h"
+#include "class_table.h"
 #include "operators.h"
 #include "text.h"
 
@@ -50,17 +52,27 @@ class Binder {
   Binder(Program& program, const Registry& registry) : program_(program), registry_(registry) {}
 
   void Run() {
-    if (!program_.classes.empty())
-      Fail(program_.classes.front()->pos, "plughost does not run classes yet (" + program_.classes.front()->name + ")");
+    if (!program_.classes.empty()) {
+      program_.classTable = std::make_shared<const ClassTable>(
+          BuildClassTable(program_, [&](std::string_view name) { return registry_.findClass(name) != nullptr; }));
+      classes_ = program_.classTable.get();
+      for (const auto& record : classes_->records())
+        if (!record->outsideSuper.empty())
+          Fail(record->decl->superPos, "plughost does not run a script class that inherits from " +
+                                           record->outsideSuper + " yet");
+    }
     for (auto& function : program_.functions) Signature(*function);
+    ClassSignatures();
     slotTypes_ = &program_.slotTypes;
     inMain_ = true;
     // The top level's own scope stays open while the methods are bound:
     // its variables are the script's globals, visible in every method.
     OpenScope();
+    ClassValues();
     BindStatements(program_.main);
     inMain_ = false;
     for (auto& function : program_.functions) BindFunction(*function);
+    ClassMethods();
     CloseScope(&program_.main);
     program_.slotCount = static_cast<int>(program_.slotTypes.size());
   }
@@ -75,6 +87,7 @@ class Binder {
     bool global;
     bool aliased;
     bool constant;
+    bool kept = false;  // a Static, whose slot no block lets go
   };
 
   [[noreturn]] static void Fail(Pos pos, const std::string& message) { throw ScriptError(pos, message); }
@@ -87,7 +100,7 @@ class Binder {
   void CloseScope(Block* block) {
     for (std::string_view key : scopes_.back()) {
       auto found = names_.find(key);
-      if (block) block->slots.push_back(found->second.back().slot);
+      if (block && !found->second.back().kept) block->slots.push_back(found->second.back().slot);
       found->second.pop_back();
       if (found->second.empty()) names_.erase(found);
     }
@@ -116,6 +129,20 @@ class Binder {
     stack.push_back(Variable{Text(&name), slot, type, pos, scopes_.size(), inMain_, aliased, constant});
     scopes_.back().push_back(name);
     return stack.back();
+  }
+
+  // A method's Static: its name is the method's, its slot a global one that
+  // outlives each call.
+  int DeclareKept(const std::string& name, Pos pos, const Type& type) {
+    std::vector<Type>* own = slotTypes_;
+    const bool wasMain = inMain_;
+    slotTypes_ = &program_.slotTypes;
+    inMain_ = true;
+    const int slot = Declare(name, pos, type).slot;
+    names_.find(std::string_view(name))->second.back().kept = true;
+    slotTypes_ = own;
+    inMain_ = wasMain;
+    return slot;
   }
 
   const Variable* Lookup(std::string_view name) const {
@@ -155,6 +182,7 @@ class Binder {
     const Type scalar = ScalarType(name);
     if (!scalar.is(TypeKind::Void)) return scalar;
     if (EqualsNoCase(name, "Object")) return Type::Class("Object");
+    if (const ClassRecord* record = ScriptClass(name)) return Type::Class(record->name());
     if (const ClassInfo* cls = registry_.findClass(name)) return Type::Class(cls->name);
     std::vector<std::string> names(std::begin(kScalarTypes), std::end(kScalarTypes));
     for (const std::string& n : registry_.classNames()) names.push_back(n);
@@ -181,8 +209,14 @@ class Binder {
       case TypeKind::Ptr:
         return from.is(TypeKind::Ptr) || from.is(TypeKind::Nil) ||
                (from.object() && registry_.derivesFrom(from.cls, "MemoryBlock"));
-      case TypeKind::Object:
-        return from.is(TypeKind::Nil) || (from.object() && registry_.derivesFrom(from.cls, to.cls));
+      case TypeKind::Object: {
+        if (from.is(TypeKind::Nil)) return true;
+        if (!from.object()) return false;
+        const ClassRecord* target = ScriptClass(to.cls.str());
+        if (const ClassRecord* source = ScriptClass(from.cls.str()))
+          return EqualsNoCase(to.cls, "Object") || (target && source->IsA(*target));
+        return !target && registry_.derivesFrom(from.cls, to.cls);
+      }
       case TypeKind::Array:
         return from.is(TypeKind::Nil) || (from.is(TypeKind::Array) && to.element->same(*from.element));
       case TypeKind::Void:
@@ -209,6 +243,11 @@ class Binder {
     if (IsBuiltinFunction(function.name) || FunctionIndex(FunctionNamed(function.name)) !=
                                                 FunctionIndex(&function))
       Fail(function.pos, function.name + " is already a method");
+    Parameters(function);
+  }
+
+  // The types of a method's parameters and result, and its defaults.
+  void Parameters(Function& function) {
     bool optional = false;
     for (Parameter& p : function.params) {
       if (p.paramArray) {
@@ -232,17 +271,291 @@ class Binder {
     if (function.returns) function.result = BindType(function.resultName, function.resultPos, function.resultArray);
   }
 
-  void BindFunction(Function& function) {
+  void BindFunction(Function& function, const ClassRecord* of = nullptr) {
     slotTypes_ = &function.slotTypes;
     current_ = &function;
+    methodClass_ = of;
     loops_.clear();
     OpenScope();
+    // An instance method's object is its first slot, Me (Self too).
+    static const std::string kMe = "Me";
+    if (of && !function.shared) function.selfSlot = Declare(kMe, function.pos, Type::Class(of->name())).slot;
     for (Parameter& p : function.params) p.slot = Declare(p.name, p.pos, p.type, p.byRef).slot;
     BindBlock(function.body);
     CloseScope(nullptr);
     function.frameSize = static_cast<int>(function.slotTypes.size());
     current_ = nullptr;
+    methodClass_ = nullptr;
     slotTypes_ = &program_.slotTypes;
+  }
+
+  // --- Script classes.
+
+  const ClassRecord* ScriptClass(std::string_view name) const { return classes_ ? classes_->Find(name) : nullptr; }
+  const ClassRecord* ScriptClassOf(const Type& type) const {
+    return type.object() ? ScriptClass(type.cls.str()) : nullptr;
+  }
+
+  // Every class's constants, with a global slot and their values, then the
+  // types of its methods, events, accessors and properties.
+  void ClassSignatures() {
+    for (auto& cls : program_.classes) {
+      methodClass_ = classes_->Find(cls->name.str());
+      for (ConstantDecl& constant : cls->constants) {
+        VarItem& item = constant.item;
+        BindValue(*item.init);
+        item.type = item.typeName.empty() ? item.init->type : BindType(item.typeName, item.typePos);
+        CheckAssignable(item.type, *item.init, item.name);
+        item.slot = NewGlobalSlot(item.type);
+        item.global = true;
+        program_.classConstants.push_back(&item);
+      }
+    }
+    for (auto& cls : program_.classes) {
+      methodClass_ = classes_->Find(cls->name.str());
+      for (auto& method : cls->methods) Parameters(*method);
+      for (PropertyDecl& property : cls->properties) {
+        property.type = BindType(property.typeName, property.typePos, property.isArray);
+        if (property.bound) Fail(property.bound->pos, "a property's array starts empty: declare it as " + property.name + "()");
+        for (Function* accessor : {property.getter.get(), property.setter.get()})
+          if (accessor) Parameters(*accessor);
+      }
+    }
+    methodClass_ = nullptr;
+  }
+
+  int NewGlobalSlot(const Type& type) {
+    program_.slotTypes.push_back(type);
+    return static_cast<int>(program_.slotTypes.size() - 1);
+  }
+
+  // Shared properties get a global slot and their values, fields their
+  // initial values, bound where the class's names are seen.
+  void ClassValues() {
+    for (auto& cls : program_.classes) {
+      methodClass_ = classes_->Find(cls->name.str());
+      for (PropertyDecl& property : cls->properties) {
+        if (property.computed()) continue;
+        if (property.init) {
+          BindValue(*property.init);
+          CheckAssignable(property.type, *property.init, property.name);
+        }
+        if (property.shared) {
+          property.slot = NewGlobalSlot(property.type);
+          program_.sharedProperties.push_back(&property);
+        }
+      }
+    }
+    methodClass_ = nullptr;
+  }
+
+  void ClassMethods() {
+    for (auto& cls : program_.classes) {
+      const ClassRecord* record = classes_->Find(cls->name.str());
+      for (auto& method : cls->methods)
+        if (method->role != MethodRole::Event && method->role != MethodRole::Signature) BindFunction(*method, record);
+      for (PropertyDecl& property : cls->properties)
+        for (Function* accessor : {property.getter.get(), property.setter.get()})
+          if (accessor) BindFunction(*accessor, record);
+    }
+  }
+
+  // Whether name is a member of the class (or its superclasses) a method
+  // of it may write without Me.
+  bool HasMember(const ClassRecord& record, std::string_view name) const {
+    if (record.Field(name) || !record.Methods(name).empty()) return true;
+    for (const ClassRecord* c = &record; c; c = c->super) {
+      for (const PropertyDecl& p : c->decl->properties)
+        if (EqualsNoCase(p.name, name)) return true;
+      for (const ConstantDecl& k : c->decl->constants)
+        if (EqualsNoCase(k.item.name, name)) return true;
+    }
+    return false;
+  }
+
+  // A name of the script's top level, or a local, that a member of the
+  // running method's class does not hide.
+  const Variable* Visible(std::string_view name) const {
+    const Variable* v = Lookup(methodClass_ && EqualsNoCase(name, "Self") ? "Me" : name);
+    if (v && v->global && methodClass_ && HasMember(*methodClass_, name)) return nullptr;
+    return v;
+  }
+
+  // How a member is reached: through an object, as the running method's own
+  // (Me, written or not), through Super, or through the class's name.
+  enum class Way { Object, Own, Super, Shared };
+
+  // A member of a script class: a field, a shared property, a constant, a
+  // computed property or a method, bound into node; recv is the object for
+  // Way::Object. False when the class has no member of that name.
+  bool ClassMember(Expr& node, const ClassRecord& record, Expr* recv, const std::string& name, bool call,
+                   bool assigning, Way way) {
+    const bool hasMe = current_ && current_->selfSlot >= 0;
+    const auto needsObject = [&](const char* what) {
+      if (way == Way::Shared || ((way == Way::Own || way == Way::Super) && !hasMe))
+        Fail(node.pos, name + " is " + what + " of each " + record.name() + ": reach it through an object");
+    };
+    const auto reach = [&](Expr& at) {
+      at.onMe = way != Way::Object;
+      if (recv) at.call().receiver = recv;
+    };
+    if (call && node.left && (node.left->kind == ExprKind::Name || node.left->kind == ExprKind::Member)) {
+      // name(i) of an array property is an element of it.
+      const FieldSlot* field = record.Field(name);
+      if (field && field->decl->isArray) {
+        ClassMember(*node.left, record, recv, name, false, false, way);
+        BindElement(node, *node.left);
+        return true;
+      }
+    }
+    if (const FieldSlot* field = record.Field(name); field && way != Way::Shared) {
+      needsObject("a property");
+      if (call) Fail(node.pos, name + " is a property, not a method");
+      node.target = Target::Field;
+      node.slot = field->slot;
+      reach(node);
+      node.type = field->decl->type;
+      return true;
+    }
+    for (const ClassRecord* c = &record; c; c = c->super) {
+      for (const PropertyDecl& p : c->decl->properties) {
+        if (!EqualsNoCase(p.name, name)) continue;
+        if (p.computed()) {
+          const Function* accessor = assigning ? p.setter.get() : p.getter.get();
+          if (!accessor) Fail(node.pos, name + (assigning ? " has no Set: it is read-only" : " has no Get: it is write-only"));
+          if (!p.shared) needsObject("a property");
+          node.target = assigning ? Target::ScriptSetter : Target::ScriptGetter;
+          node.call().script = accessor;
+          if (!p.shared) reach(node);
+          node.type = p.type;
+          return true;
+        }
+        if (p.shared) {
+          node.target = Target::Variable;
+          node.slot = p.slot;
+          node.global = true;
+          node.type = p.type;
+          return true;
+        }
+      }
+      for (const ConstantDecl& k : c->decl->constants) {
+        if (!EqualsNoCase(k.item.name, name)) continue;
+        if (assigning) Fail(node.pos, name + " is a constant");
+        node.target = Target::Variable;
+        node.slot = k.item.slot;
+        node.global = true;
+        node.type = k.item.type;
+        return true;
+      }
+    }
+    std::vector<const MethodEntry*> candidates = record.Methods(name);
+    if (way == Way::Shared || (way == Way::Own && !hasMe))
+      std::erase_if(candidates, [](const MethodEntry* e) { return !e->method->shared; });
+    if (candidates.empty()) return false;
+    if (assigning) Fail(node.pos, "cannot assign to " + name + ": it is a method");
+    std::vector<ExprPtr>& args = node.call().args;
+    for (ExprPtr& arg : args) BindValue(*arg);
+    const MethodEntry& chosen = ChooseScript(node, candidates, args, record.name() + "." + name);
+    const Function& method = *chosen.method;
+    CheckScriptArguments(node, method);
+    node.target = Target::ScriptMethod;
+    node.call().script = &method;
+    node.slot = way == Way::Super || method.shared ? -1 : chosen.vslot;
+    if (!method.shared) reach(node);
+    node.type = method.returns ? method.result : Type::Of(TypeKind::Void);
+    return true;
+  }
+
+  // Whether a method takes these arguments: their count, and each value's
+  // type where its parameter is declared.
+  bool TakesArguments(const Function& f, const std::vector<ExprPtr>& args) const {
+    const bool rest = !f.params.empty() && f.params.back().paramArray;
+    if (!rest && args.size() > f.params.size()) return false;
+    for (size_t i = 0; i < f.params.size(); ++i) {
+      const Parameter& p = f.params[i];
+      if (p.paramArray) {
+        for (size_t j = i; j < args.size(); ++j)
+          if (!Assignable(*p.type.element, args[j]->type)) return false;
+        return true;
+      }
+      if (i >= args.size()) return p.defaultValue || p.optional;
+      if (p.byRef ? !args[i]->type.same(p.type) || args[i]->target != Target::Variable
+                  : !Assignable(p.type, args[i]->type))
+        return false;
+    }
+    return true;
+  }
+
+  // The overload that takes the arguments, the one whose parameters' types
+  // are the arguments' own for the most of them; the nearest class's first.
+  const MethodEntry& ChooseScript(const Expr& node, const std::vector<const MethodEntry*>& candidates,
+                                  const std::vector<ExprPtr>& args, const std::string& what) const {
+    const MethodEntry* best = nullptr;
+    int bestExact = -1;
+    for (const MethodEntry* entry : candidates) {
+      if (!TakesArguments(*entry->method, args)) continue;
+      int exact = 0;
+      for (size_t i = 0; i < args.size() && i < entry->method->params.size(); ++i)
+        exact += args[i]->type.same(entry->method->params[i].type);
+      if (exact > bestExact) {
+        best = entry;
+        bestExact = exact;
+      }
+    }
+    if (best) return *best;
+    std::string given;
+    for (const ExprPtr& arg : args) given += (given.empty() ? "" : ", ") + arg->type.name();
+    std::string message = "no " + what + " takes (" + given + ")";
+    for (const MethodEntry* entry : candidates) message += "\n  candidate: " + SignatureOf(*entry->method);
+    Fail(node.pos, message);
+  }
+
+  // The checks BindScriptCall makes, on arguments already bound.
+  void CheckScriptArguments(Expr& expr, const Function& f) {
+    for (size_t i = 0; i < f.params.size() && i < expr.call().args.size(); ++i) {
+      const Parameter& p = f.params[i];
+      if (p.paramArray) break;
+      if (p.byRef) {
+        if (const Variable* v = Lookup(expr.call().args[i]->text); v && v->constant)
+          Fail(Start(*expr.call().args[i]), v->name + " is a constant");
+      }
+    }
+  }
+
+  // RaiseEvent Name(args) in a method of a class's objects: the event one
+  // of its classes defines.
+  Type BindRaiseEvent(Expr& expr) {
+    if (!methodClass_ || !current_ || current_->selfSlot < 0)
+      Fail(expr.pos, "RaiseEvent belongs in a method of a class's objects");
+    Expr& raised = *expr.left;
+    const Expr& name = raised.kind == ExprKind::Call ? *raised.left : raised;
+    const int index = methodClass_->Event(name.text);
+    if (index < 0) Fail(name.pos, methodClass_->name() + " defines no event " + name.text);
+    const Function& event = *methodClass_->events[static_cast<size_t>(index)].definition;
+    if (raised.kind == ExprKind::Call) expr.call().args = std::move(raised.call().args);
+    for (ExprPtr& arg : expr.call().args) BindValue(*arg);
+    if (!TakesArguments(event, expr.call().args))
+      Fail(expr.pos, "the event " + event.name + " takes " + SignatureOf(event));
+    expr.target = Target::RaiseEvent;
+    expr.slot = index;
+    return expr.type = event.returns ? event.result : Type::Of(TypeKind::Void);
+  }
+
+  // New of a script class: its constructor, or the nearest superclass's.
+  Type BindNewScript(Expr& expr, const ClassRecord& record) {
+    if (record.isInterface()) Fail(expr.pos, record.name() + " is an interface: New makes objects of classes");
+    for (ExprPtr& arg : expr.call().args) BindValue(*arg);
+    expr.target = Target::NewScript;
+    expr.call().record = &record;
+    const std::vector<const MethodEntry*> constructors = record.Methods("Constructor");
+    if (constructors.empty()) {
+      if (!expr.call().args.empty()) Fail(expr.pos, record.name() + " has no constructor that takes arguments");
+    } else {
+      const Function& constructor = *ChooseScript(expr, constructors, expr.call().args, record.name() + ".Constructor").method;
+      CheckScriptArguments(expr, constructor);
+      expr.call().script = &constructor;
+    }
+    return expr.type = Type::Class(record.name());
   }
 
   // --- Statements.
@@ -312,7 +625,7 @@ class Binder {
   }
 
   void BindVar(VarItem& item) {
-    if (item.isStatic) Fail(item.pos, "plughost does not run Static variables yet");
+    item.isStatic = item.isStatic && current_;  // at the top level, a Static is a Var
     if (item.typeName.empty()) {
       BindValue(*item.init);
       item.type = item.init->type;
@@ -330,6 +643,13 @@ class Binder {
       if (!item.bound->type.is(TypeKind::Integer))
         Fail(Start(*item.bound), "type mismatch: an upper bound is an Integer, given " + A(item.bound->type));
     }
+    if (item.isStatic) {
+      // A global slot the method's calls share, given its value the first time.
+      item.slot = DeclareKept(item.name, item.pos, item.type);
+      item.global = true;
+      item.onceSlot = NewGlobalSlot(Type::Of(TypeKind::Boolean));
+      return;
+    }
     const Variable& v = Declare(item.name, item.pos, item.type, false, item.constant);
     item.slot = v.slot;
     item.global = v.global;
@@ -341,22 +661,31 @@ class Binder {
       Fail(Start(condition), "type mismatch: a condition is a Boolean, given " + A(condition.type));
   }
 
-  void BindLoopBody(LoopKind kind, Block& body) {
-    loops_.push_back(kind);
+  void BindLoopBody(LoopKind kind, Block& body, std::string_view variable = {}) {
+    loops_.push_back({kind, variable});
     BindBlock(body);
     loops_.pop_back();
   }
 
   void BindJump(Stmt& statement) {
     const char* what = statement.kind == StmtKind::Exit ? "Exit" : "Continue";
-    if (statement.target)
-      Fail(statement.target->pos, std::string("plughost does not run ") + what + " For with a loop variable yet");
+    if (statement.target) {
+      // Exit For i: the For loop of i, and every loop inside it, end.
+      for (size_t i = loops_.size(); i-- > 0;) {
+        if (loops_[i].kind == LoopKind::For && EqualsNoCase(loops_[i].variable, statement.target->text)) {
+          statement.levels = static_cast<uint16_t>(loops_.size() - 1 - i);
+          return;
+        }
+      }
+      Fail(statement.target->pos, std::string(what) + " For " + statement.target->text + " is not inside a For loop of " +
+                                      statement.target->text);
+    }
     if (statement.loop == LoopKind::Method) {
       if (!current_) Fail(statement.pos, "Exit Sub and Exit Function belong inside a method");
       return;
     }
-    for (LoopKind kind : loops_)
-      if (statement.loop == LoopKind::Any || statement.loop == kind) return;
+    for (const Loop& loop : loops_)
+      if (statement.loop == LoopKind::Any || statement.loop == loop.kind) return;
     if (statement.loop == LoopKind::Any && statement.kind == StmtKind::Exit && current_) {
       statement.loop = LoopKind::Method;  // a plain Exit outside a loop leaves the method
       return;
@@ -423,7 +752,7 @@ class Binder {
     const Variable& v = LoopVariableOf(statement, true);
     statement.head->loopSlot = v.slot;
     statement.head->loopVar = LoopVariable(v, statement.head->loopPos);
-    BindLoopBody(LoopKind::For, statement.blocks().body);
+    BindLoopBody(LoopKind::For, statement.blocks().body, statement.head->loopName);
     CloseScope(nullptr);
   }
 
@@ -438,7 +767,7 @@ class Binder {
                                   statement.head->from->type.element->name() + " values");
     statement.head->loopSlot = v.slot;
     statement.head->loopVar = LoopVariable(v, statement.head->loopPos);
-    BindLoopBody(LoopKind::For, statement.blocks().body);
+    BindLoopBody(LoopKind::For, statement.blocks().body, statement.head->loopName);
     CloseScope(nullptr);
   }
 
@@ -501,6 +830,9 @@ class Binder {
       case Target::Builtin:
       case Target::Construct:
       case Target::ScriptCall:
+      case Target::ScriptMethod:
+      case Target::NewScript:
+      case Target::RaiseEvent:
         break;
       default:
         Fail(expr.pos, "expected a call or an assignment, found a value");
@@ -514,7 +846,9 @@ class Binder {
   Type BindTarget(Expr& target) {
     switch (target.kind) {
       case ExprKind::Name: {
-        const Variable* v = Lookup(target.text);
+        const Variable* v = Visible(target.text);
+        if (!v && methodClass_ && ClassMember(target, *methodClass_, nullptr, target.text, false, true, Way::Own))
+          return target.type;
         if (!v) {
           if (registry_.findClass(target.text) || registry_.findModule(target.text) ||
               !registry_.globals(target.text).empty() || FunctionNamed(target.text))
@@ -527,7 +861,8 @@ class Binder {
       }
       case ExprKind::Member:
         BindMember(target, *target.left, target.text, false, true);
-        if (target.target == Target::ExceptionMessage || target.target == Target::ExceptionErrorNumber)
+        if (target.target == Target::ExceptionMessage || target.target == Target::ExceptionErrorNumber ||
+            target.target == Target::Field || target.target == Target::ScriptSetter || target.target == Target::Variable)
           return target.type;
         if (target.target != Target::Property && target.target != Target::SharedProperty &&
             target.target != Target::ModuleProperty)
@@ -600,6 +935,23 @@ class Binder {
     expr.type = expr.call().method->result;
   }
 
+  // If(condition, a, b): of the type both values have; an Integer and a
+  // Double give a Double, Nil and an object the object's class.
+  Type BindConditional(Expr& expr) {
+    auto& args = expr.call().args;
+    BindCondition(*args[0]);
+    const Type a = BindValue(*args[1]), b = BindValue(*args[2]);
+    expr.target = Target::Conditional;
+    if (a.same(b)) return expr.type = a;
+    if (a.numeric() && b.numeric()) {
+      const bool integers = a.is(TypeKind::Integer) && b.is(TypeKind::Integer);
+      return expr.type = integers ? Type::Of(TypeKind::Integer) : Type::Of(TypeKind::Double);
+    }
+    if (a.is(TypeKind::Nil) && b.object()) return expr.type = b;
+    if (b.is(TypeKind::Nil) && a.object()) return expr.type = a;
+    Fail(Start(*args[2]), "If( ) gives one type of value, and " + A(a) + " and " + A(b) + " are two");
+  }
+
   Type BindExpr(Expr& expr) {
     switch (expr.kind) {
       case ExprKind::Integer:
@@ -628,11 +980,11 @@ class Binder {
       case ExprKind::Color:
         Fail(expr.pos, "plughost does not run Color values yet");
       case ExprKind::Conditional:
-        Fail(expr.pos, "plughost does not run If( ) expressions yet");
+        return BindConditional(expr);
       case ExprKind::AddressOf:
         Fail(expr.pos, "plughost does not run AddressOf yet");
       case ExprKind::RaiseEvent:
-        Fail(expr.pos, "plughost does not run RaiseEvent yet");
+        return BindRaiseEvent(expr);
     }
     return expr.type;
   }
@@ -643,13 +995,16 @@ class Binder {
   }
 
   Type BindName(Expr& expr) {
-    if (const Variable* v = Lookup(expr.text)) {
+    if (const Variable* v = Visible(expr.text)) {
       expr.target = Target::Variable;
       expr.slot = v->slot;
       expr.global = v->global;
       expr.aliased = v->aliased;
       return expr.type = v->type;
     }
+    if (methodClass_ && ClassMember(expr, *methodClass_, nullptr, expr.text, false, false, Way::Own)) return expr.type;
+    if (const ClassRecord* record = ScriptClass(expr.text))
+      Fail(expr.pos, record->name() + " is a class: use New " + record->name() + " or one of its shared members");
     if (const Function* f = FunctionNamed(expr.text)) return BindScriptCall(expr, *f);
     if (IsBuiltinFunction(expr.text)) return BindBuiltin(expr, Form::Function, expr.text, nullptr);
     const std::vector<const Method*> globals = registry_.globals(expr.text);
@@ -714,10 +1069,21 @@ class Binder {
       if (callee.type.is(TypeKind::Array)) return BindElement(expr, callee);
       Fail(expr.pos, "this cannot be called");
     }
-    if (const Variable* v = Lookup(callee.text)) {
+    if (const Variable* v = Visible(callee.text)) {
       BindName(callee);
       if (v->type.is(TypeKind::Array)) return BindElement(expr, callee);
       Fail(callee.pos, v->name + " is a variable, not a method");
+    }
+    if (methodClass_ && ClassMember(expr, *methodClass_, nullptr, callee.text, true, false, Way::Own))
+      return expr.type;
+    if (const ClassRecord* record = ScriptClass(callee.text); record && expr.call().args.size() == 1) {
+      // A cast: Square(shape).
+      BindValue(*expr.call().args.front());
+      const Type& from = expr.call().args.front()->type;
+      if (!from.object() && !from.is(TypeKind::Nil)) Fail(expr.pos, "a cast to " + record->name() + " takes an object");
+      expr.target = Target::Cast;
+      expr.call().record = record;
+      return expr.type = Type::Class(record->name());
     }
     if (const Function* f = FunctionNamed(callee.text)) {
       expr.text = program_.Hold(f->name);
@@ -896,6 +1262,7 @@ class Binder {
   }
 
   Type BindNew(Expr& expr) {
+    if (const ClassRecord* record = ScriptClass(expr.text)) return BindNewScript(expr, *record);
     const Type type = BindType(expr.text, expr.pos);
     if (!type.object() || EqualsNoCase(type.cls, "Object"))
       Fail(expr.pos, "New makes objects, not " + A(type));
@@ -931,14 +1298,30 @@ class Binder {
 
   // Member access: recv.name, a call with arguments when call is true.
   void BindMember(Expr& node, Expr& recv, const std::string& name, bool call, bool assigning) {
-    if (recv.kind == ExprKind::Name && !Lookup(recv.text)) {
+    if (recv.kind == ExprKind::Name && !Visible(recv.text)) {
+      if (methodClass_ && EqualsNoCase(recv.text, "Super")) {
+        if (!methodClass_->super) Fail(recv.pos, methodClass_->name() + " has no superclass");
+        if (!ClassMember(node, *methodClass_->super, nullptr, name, call, assigning, Way::Super))
+          Fail(node.pos, methodClass_->super->name() + " has no member " + name);
+        return;
+      }
+      if (const ClassRecord* record = ScriptClass(recv.text)) {
+        if (!ClassMember(node, *record, nullptr, name, call, assigning, Way::Shared))
+          Fail(node.pos, record->name() + " has no shared member " + name);
+        return;
+      }
       if (const ClassInfo* cls = registry_.findClass(recv.text))
         return SharedMember(node, *cls, name, call, assigning);
       if (const ModuleInfo* module = registry_.findModule(recv.text))
         return ModuleMember(node, *module, name, call, assigning);
-      const bool system = EqualsNoCase(recv.text, "System");
-      if (system || EqualsNoCase(recv.text, "Assert")) {
-        const Form form = system ? Form::System : Form::Assert;
+      // The words whose members are builtins.
+      static constexpr std::pair<const char*, Form> kOwners[] = {
+          {"System", Form::System}, {"Assert", Form::Assert}, {"EndOfLine", Form::EndOfLine},
+          {"ComparisonOptions", Form::ComparisonOptions}};
+      const auto owner = std::find_if(std::begin(kOwners), std::end(kOwners),
+                                      [&](const auto& o) { return EqualsNoCase(recv.text, o.first); });
+      if (owner != std::end(kOwners)) {
+        const Form form = owner->second;
         if (BuiltinsNamed(name, form).empty()) {
           std::vector<std::string> names;
           for (const BuiltinRow& b : Builtins())
@@ -955,6 +1338,11 @@ class Binder {
     }
     const Type type = BindValue(recv);
     node.call().receiver = &recv;
+    if (const ClassRecord* record = ScriptClassOf(type)) {
+      if (!ClassMember(node, *record, &recv, name, call, assigning, Way::Object))
+        Fail(call ? node.left->pos : node.pos, record->name() + " has no member " + name);
+      return;
+    }
     const Pos at = call ? node.left->pos : node.pos;
     const Form form = type.is(TypeKind::String)  ? Form::StringMethod
                       : type.is(TypeKind::Array) ? Form::ArrayMethod
@@ -1125,6 +1513,28 @@ class Binder {
                           {right, expr.right.get(), left, expr.left.get(), std::string(name) + "Right"}};
     for (const Side& side : sides) {
       if (!side.self.object() || (OperatorOf(expr.op).comparison() && &side == &sides[1])) continue;
+      if (const ClassRecord* record = ScriptClassOf(side.self)) {
+        // Of the script's classes, the method of one parameter that takes the other operand.
+        for (const MethodEntry* entry : record->Methods(side.method)) {
+          const Function& method = *entry->method;
+          if (method.shared || method.params.size() != 1 || !method.returns ||
+              !Assignable(method.params[0].type, side.other))
+            continue;
+          expr.target = Target::OperatorMethod;
+          expr.call().receiver = side.receiver;
+          expr.call().other = side.operand;
+          expr.call().script = &method;
+          expr.slot = entry->vslot;
+          expr.type = method.result;
+          if (OperatorOf(expr.op).comparison()) {
+            if (!expr.type.is(TypeKind::Integer))
+              Fail(expr.pos, record->name() + ".Operator_Compare does not give an Integer");
+            expr.type = Type::Of(TypeKind::Boolean);
+          }
+          return true;
+        }
+        continue;
+      }
       const ClassInfo* cls = registry_.findClass(side.self.cls);
       if (!cls) continue;
       const std::vector<const Method*> methods = registry_.methods(*cls, side.method);
@@ -1157,6 +1567,12 @@ class Binder {
       if (!of.object()) Fail(expr.right->pos, "IsA takes a class, not " + A(of));
       if (!left.object() && !left.is(TypeKind::Nil))
         Fail(expr.left->pos, "IsA tests objects, given " + A(left));
+      if (const ClassRecord* record = ScriptClass(of.cls.str()); record || EqualsNoCase(of.cls, "Object")) {
+        // Object takes any object, a script class's own and its subclasses'.
+        expr.target = Target::ScriptIsA;
+        expr.call().record = record;
+        return expr.type = Type::Of(TypeKind::Boolean);
+      }
       expr.text = program_.Hold(of.cls.str());
       return expr.type = Type::Of(TypeKind::Boolean);
     }
@@ -1246,7 +1662,13 @@ class Binder {
   std::vector<Type>* slotTypes_ = nullptr;
   bool inMain_ = true;
   const Function* current_ = nullptr;
-  std::vector<LoopKind> loops_;
+  const ClassTable* classes_ = nullptr;       // the program's classes, if it has any
+  const ClassRecord* methodClass_ = nullptr;  // the class whose method (or values) is being bound
+  struct Loop {
+    LoopKind kind;
+    std::string_view variable;  // a For loop's
+  };
+  std::vector<Loop> loops_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "builtins.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -27,24 +28,100 @@ Value MinOrMax(Call& c, bool min) {
   return c.Convert(min == less ? c.args[0] : c.args[1], c.expr.type);
 }
 
-Value Str(Call& c) {
+Value StrOf(Call& c) {
   if (c.size() > 1) return FormatMask(c.number(0), c.text(1));
-  return c.Str(0);
+  return c.Converted(0);
 }
 
 Value ToString(Call& c) {
   if (const double* d = std::get_if<double>(&c.args[0])) return FormatDouble(*d);
-  return c.Str(0);
+  return c.Converted(0);
 }
 
 Value Val(Call& c) { return ValOf(c.text(0)); }
 
 Value ToInteger(Call& c) { return c.Convert(ValOf(c.text(0)), Type::Of(TypeKind::Integer)); }
 
+// --- Digits and bytes.
+
+// Hex, Oct, Bin: upper-case digits, a negative Integer's 64 bits as they are.
+template <unsigned kBitsPerDigit>
+Value Digits(Call& c) {
+  uint64_t value = static_cast<uint64_t>(c.integer(0));
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), "0123456789ABCDEF"[value & ((1u << kBitsPerDigit) - 1)]);
+    value >>= kBitsPerDigit;
+  } while (value);
+  return digits;
+}
+
+Value Bytes(Call& c) { return static_cast<int64_t>(c.text(0).size()); }
+
+// EncodeHex(s [, insertSpaces]): two upper-case digits a byte.
+Value EncodeHex(Call& c) {
+  const std::string_view s = c.text(0);
+  const bool spaced = c.size() > 1 && c.boolean(1);
+  std::string hex;
+  for (const char byte : s) {
+    if (spaced && !hex.empty()) hex += ' ';
+    const auto b = static_cast<unsigned char>(byte);
+    hex += "0123456789ABCDEF"[b >> 4];
+    hex += "0123456789ABCDEF"[b & 0xF];
+  }
+  return hex;
+}
+
+// DecodeHex: the bytes of pairs of digits, blanks between them skipped.
+Value DecodeHex(Call& c) {
+  const std::string_view hex = c.text(0);
+  const auto digit = [](char d) {
+    return d >= '0' && d <= '9' ? d - '0' : (d | 0x20) >= 'a' && (d | 0x20) <= 'f' ? (d | 0x20) - 'a' + 10 : -1;
+  };
+  std::string bytes;
+  int high = -1;
+  for (const char d : hex) {
+    if (d == ' ' || d == '\t' || d == '\r' || d == '\n') continue;
+    const int value = digit(d);
+    if (value < 0) c.Raise("InvalidArgumentException", "DecodeHex: '" + std::string(1, d) + "' is not a hex digit");
+    if (high < 0) {
+      high = value;
+    } else {
+      bytes += static_cast<char>(high << 4 | value);
+      high = -1;
+    }
+  }
+  if (high >= 0) c.Raise("InvalidArgumentException", "DecodeHex: an odd number of hex digits");
+  return bytes;
+}
+
+// The platform's line end, as a console app here writes it.
+#if defined(_WIN32)
+constexpr const char* kNativeLineEnd = "\r\n";
+#elif defined(__APPLE__)
+constexpr const char* kNativeLineEnd = "\r";
+#else
+constexpr const char* kNativeLineEnd = "\n";
+#endif
+
+
+// System.Ticks (60ths of a second) and System.Microseconds since plughost started.
+const std::chrono::steady_clock::time_point kStarted = std::chrono::steady_clock::now();
+
+std::chrono::steady_clock::duration Running() { return std::chrono::steady_clock::now() - kStarted; }
+
+Value Ticks(Call&) {
+  return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::microseconds>(Running()).count() * 60 / 1000000);
+}
+
+Value Microseconds(Call&) {
+  return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(Running()).count());
+}
+
 // --- Strings.
 
-std::vector<std::string> Fields(const std::string& s, const std::string& separator) {
-  std::vector<std::string> parts;
+std::vector<std::string_view> Fields(std::string_view s, std::string_view separator) {
+  std::vector<std::string_view> parts;
   if (separator.empty()) {
     parts.push_back(s);
     return parts;
@@ -52,8 +129,8 @@ std::vector<std::string> Fields(const std::string& s, const std::string& separat
   size_t from = 0;
   for (;;) {
     const size_t at = s.find(separator, from);
-    parts.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
-    if (at == std::string::npos) break;
+    parts.push_back(s.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    if (at == std::string_view::npos) break;
     from = at + separator.size();
   }
   return parts;
@@ -62,55 +139,61 @@ std::vector<std::string> Fields(const std::string& s, const std::string& separat
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 Value Trimmed(Call& c, bool left, bool right) {
-  std::string s = c.text(0);
-  if (left) s.erase(s.begin(), std::find_if(s.begin(), s.end(), [](char ch) { return !Blank(ch); }));
+  std::string_view s = c.text(0);
+  if (left)
+    while (!s.empty() && Blank(s.front())) s.remove_prefix(1);
   if (right)
-    while (!s.empty() && Blank(s.back())) s.pop_back();
-  return s;
+    while (!s.empty() && Blank(s.back())) s.remove_suffix(1);
+  return Str(s);
 }
 
-Value Len(Call& c) { return static_cast<int64_t>(CharCount(c.text(0))); }
+// Positions are characters; a String remembers the last one looked up, so
+// that a walk over its positions is linear.
+Value Len(Call& c) { return c.string(0).Length(); }
 
-Value Left(Call& c) { return CharSlice(c.text(0), 0, std::max<int64_t>(0, c.integer(1))); }
+Value Left(Call& c) { return c.string(0).Slice(0, std::max<int64_t>(0, c.integer(1))); }
 
 Value Right(Call& c) {
-  const std::string& s = c.text(0);
-  const int64_t n = static_cast<int64_t>(CharCount(s)), count = std::max<int64_t>(0, c.integer(1));
-  return CharSlice(s, std::max<int64_t>(0, n - count), -1);
+  const Str& s = c.string(0);
+  return s.Slice(std::max<int64_t>(0, s.Length() - std::max<int64_t>(0, c.integer(1))), -1);
 }
 
 // Mid is 1-based, Middle 0-based.
 Value Mid(Call& c) {
-  return CharSlice(c.text(0), std::max<int64_t>(0, c.integer(1) - 1), c.size() > 2 ? std::max<int64_t>(0, c.integer(2)) : -1);
+  return c.string(0).Slice(std::max<int64_t>(0, c.integer(1) - 1), c.size() > 2 ? std::max<int64_t>(0, c.integer(2)) : -1);
 }
 
-Value Middle(Call& c) {
-  return CharSlice(c.text(0), c.integer(1), c.size() > 2 ? std::max<int64_t>(0, c.integer(2)) : -1);
+Value Middle(Call& c) { return c.string(0).Slice(c.integer(1), c.size() > 2 ? std::max<int64_t>(0, c.integer(2)) : -1); }
+
+// The character index of find in text from start on, letter case ignored; -1 if none.
+int64_t Find(const Str& text, std::string_view find, int64_t start) {
+  const size_t at = FindFoldedFrom(text.view(), find, text.ByteOf(start));
+  return at == std::string_view::npos ? -1 : text.CharOf(at);
 }
 
 // InStr([start,] text, find): 1-based, 0 when not found.
 Value InStr(Call& c) {
   const bool start = c.size() == 3 && std::holds_alternative<int64_t>(c.args[0]);
   const size_t t = start ? 1 : 0;
-  const std::string& find = c.text(t + 1);
+  const std::string_view find = c.text(t + 1);
   if (find.empty()) return int64_t{start ? std::max<int64_t>(1, c.integer(0)) : 1};
-  return FindNoCase(c.text(t), find, start ? c.integer(0) - 1 : 0) + 1;
+  return Find(c.string(t), find, start ? c.integer(0) - 1 : 0) + 1;
 }
 
 // s.IndexOf([start,] find): 0-based, -1 when not found.
 Value IndexOf(Call& c) {
   const bool start = c.size() == 3;
-  return FindNoCase(c.text(0), c.text(start ? 2 : 1), start ? c.integer(1) : 0);
+  return Find(c.string(0), c.text(start ? 2 : 1), start ? c.integer(1) : 0);
 }
 
 Value Replace(Call& c, bool all) { return ReplaceNoCase(c.text(0), c.text(1), c.text(2), all); }
 
 Value NthField(Call& c) {
-  const std::string& separator = c.text(1);
-  const std::vector<std::string> parts = Fields(c.text(0), separator);
+  const std::string_view separator = c.text(1);
+  const std::vector<std::string_view> parts = Fields(c.text(0), separator);
   const int64_t n = c.integer(2);
-  if (separator.empty() || n < 1 || static_cast<size_t>(n) > parts.size()) return std::string();
-  return parts[static_cast<size_t>(n - 1)];
+  if (separator.empty() || n < 1 || static_cast<size_t>(n) > parts.size()) return Str();
+  return Str(parts[static_cast<size_t>(n - 1)]);
 }
 
 Value CountFields(Call& c) {
@@ -118,40 +201,47 @@ Value CountFields(Call& c) {
   return static_cast<int64_t>(Fields(c.text(0), c.text(1)).size());
 }
 
-Value LastField(Call& c) { return Fields(c.text(0), c.text(1)).back(); }
+Value LastField(Call& c) { return Str(Fields(c.text(0), c.text(1)).back()); }
 
 // StrComp mode 0 and Compare(.., 1) compare bytes; otherwise letter case is ignored.
 Value Ordered(Call& c, bool binary) {
-  const int order = binary ? c.text(0).compare(c.text(1)) : Lower(c.text(0)).compare(Lower(c.text(1)));
+  const int order = binary ? c.text(0).compare(c.text(1)) : CompareFolded(c.text(0), c.text(1));
   return int64_t{order < 0 ? -1 : order > 0 ? 1 : 0};
 }
 
-Value BeginsWith(Call& c) { return Lower(c.text(0)).rfind(Lower(c.text(1)), 0) == 0; }
+Value BeginsWith(Call& c) {
+  const std::string_view s = c.text(0), b = c.text(1);
+  return s.size() >= b.size() && EqualsNoCase(s.substr(0, b.size()), b);
+}
 
 Value EndsWith(Call& c) {
-  const std::string s = Lower(c.text(0)), e = Lower(c.text(1));
-  return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+  const std::string_view s = c.text(0), e = c.text(1);
+  return s.size() >= e.size() && EqualsNoCase(s.substr(s.size() - e.size()), e);
 }
 
 Value Join(Call& c) {
   const ArrayRef& array = std::get<ArrayRef>(c.args[0]);
-  const std::string separator = c.size() > 1 ? c.text(1) : " ";
+  const std::string_view separator = c.size() > 1 ? c.text(1) : " ";
+  size_t size = 0;
+  for (size_t i = 0; array && i < array->items.size(); ++i)
+    size += (i ? separator.size() : 0) + std::get<Str>(array->items[i]).size();
   std::string out;
+  out.reserve(size);
   for (size_t i = 0; array && i < array->items.size(); ++i) {
     if (i) out += separator;
-    out += std::get<std::string>(array->items[i]);
+    out += std::get<Str>(array->items[i]).view();
   }
-  return out;
+  return Str(out);
 }
 
 Value Split(Call& c) {
-  const std::string separator = c.size() > 1 ? c.text(1) : " ";
-  auto array = std::make_shared<ArrayData>();
-  const std::string& s = c.text(0);
+  const std::string_view separator = c.size() > 1 ? c.text(1) : " ";
+  auto array = ArrayRef::Make();
+  const Str& s = c.string(0);
   if (separator.empty()) {
-    for (size_t i = 0, n = CharCount(s); i < n; ++i) array->items.push_back(CharSlice(s, static_cast<int64_t>(i), 1));
+    for (int64_t i = 0, n = s.Length(); i < n; ++i) array->items.push_back(s.Slice(i, 1));
   } else if (!s.empty()) {
-    for (std::string& part : Fields(s, separator)) array->items.push_back(std::move(part));
+    for (std::string_view part : Fields(s.view(), separator)) array->items.push_back(Str(part));
   }
   return array;
 }
@@ -287,7 +377,7 @@ Value Print(Call& c) {
 }
 
 Value ArrayOf(Call& c) {
-  auto array = std::make_shared<ArrayData>();
+  auto array = ArrayRef::Make();
   array->items.reserve(c.size());
   for (Value& value : c.args) array->items.push_back(c.Convert(std::move(value), *c.expr.type.element));
   return array;
@@ -296,22 +386,40 @@ Value ArrayOf(Call& c) {
 Value CType(Call& c) { return c.Convert(std::move(c.args[0]), c.expr.type); }
 
 Value DebugLog(Call& c) {
-  c.Log(c.text(0));
+  c.Log(c.string(0).str());
   return Nothing();
 }
 
+// --- Assert, with XojoUnit's comparison rules and failure texts.
+
+// A value as XojoUnit writes it into "Expected [E] but was [A].": a Double
+// to ten decimals at most, without a thousands separator; the rest as Str.
 std::string Shown(Call& c, size_t i) {
   const Value& v = c.args[i];
-  if (const std::string* s = std::get_if<std::string>(&v)) return "\"" + *s + "\"";
-  if (const double* d = std::get_if<double>(&v)) return FormatDouble(*d);
+  if (c.typeOf(i).is(TypeKind::Double)) return FormatMask(c.number(i), "#########.##########");
+  if (const Str* s = std::get_if<Str>(&v)) return s->str();
   return c.Shown(v, &c.typeOf(i));
 }
 
-// Strings compare exactly here, letter case included.
-bool Same(Call& c) {
-  const std::string* a = std::get_if<std::string>(&c.args[0]);
-  const std::string* b = std::get_if<std::string>(&c.args[1]);
-  if (a && b) return *a == *b;
+std::string EqualMessage(Call& c) { return "Expected [" + Shown(c, 0) + "] but was [" + Shown(c, 1) + "]."; }
+
+// XojoUnit's Doubles are equal within their tolerance and 1e-8 more; its
+// default tolerance is 1e-8 itself.
+constexpr double kTolerance = 0.00000001;
+bool DoubleCompare(Call& c) {
+  return c.typeOf(0).is(TypeKind::Double) || c.typeOf(1).is(TypeKind::Double);
+}
+bool WithinTolerance(Call& c, double tolerance) {
+  return std::fabs(c.number(0) - c.number(1)) <= std::fabs(tolerance) + kTolerance;
+}
+
+// Xojo's =: Strings compare without regard to letter case, Doubles within
+// the tolerance, everything else exactly.
+bool Equal(Call& c) {
+  const Str* a = std::get_if<Str>(&c.args[0]);
+  const Str* b = std::get_if<Str>(&c.args[1]);
+  if (a && b) return CompareFolded(a->view(), b->view()) == 0;
+  if (DoubleCompare(c)) return WithinTolerance(c, kTolerance);
   return c.Compare(Op::Equal, c.args[0], c.args[1]);
 }
 
@@ -321,41 +429,65 @@ const void* Identity(const Value& v) {
   return nullptr;
 }
 
-// A failed Assert with the optional message that follows its values.
-Value Failed(Call& c, std::string failure, size_t messageAt) {
-  if (c.size() > messageAt) failure += ": " + c.text(messageAt);
-  c.AssertFailed(std::move(failure));
+// XojoUnit's Fail: the user's message, if any, in front of the failure.
+Value Failed(Call& c, const std::string& failure, size_t messageAt) {
+  const std::string message = c.size() > messageAt ? c.string(messageAt).str() : std::string();
+  c.AssertFailed(message.empty() ? failure : message + ": " + failure);
   return Nothing();
 }
+Value Check(Call& c, bool holds, const std::string& failure, size_t messageAt) {
+  return holds ? Nothing() : Failed(c, failure, messageAt);
+}
 
-Value AreEqual(Call& c) {
-  return Same(c) ? Nothing() : Failed(c, "AreEqual: expected " + Shown(c, 0) + ", actual " + Shown(c, 1), 2);
+Value AreEqual(Call& c) { return Equal(c) ? Nothing() : Failed(c, EqualMessage(c), 2); }
+Value AreEqualWithin(Call& c) {
+  return WithinTolerance(c, c.number(2)) ? Nothing() : Failed(c, EqualMessage(c), 3);
 }
-Value AreNotEqual(Call& c) { return Same(c) ? Failed(c, "AreNotEqual: both are " + Shown(c, 1), 2) : Nothing(); }
-Value IsTrue(Call& c) { return c.boolean(0) ? Nothing() : Failed(c, "IsTrue: expected True, actual False", 1); }
-Value IsFalse(Call& c) { return c.boolean(0) ? Failed(c, "IsFalse: expected False, actual True", 1) : Nothing(); }
-Value IsNil(Call& c) {
-  return Identity(c.args[0]) ? Failed(c, "IsNil: expected Nil, actual " + Shown(c, 0), 1) : Nothing();
+Value AreNotEqual(Call& c) {
+  if (!Equal(c)) return Nothing();
+  // XojoUnit's own text, its missing quote included.
+  if (std::holds_alternative<Str>(c.args[1]))
+    return Failed(c, "The Strings '" + Shown(c, 1) + " are equal but shouldn't be", 2);
+  return Failed(c, EqualMessage(c), 2);
 }
+Value AreNotEqualWithin(Call& c) {
+  return WithinTolerance(c, c.number(2)) ? Failed(c, EqualMessage(c), 3) : Nothing();
+}
+Value IsTrue(Call& c) { return Check(c, c.boolean(0), "[true] expected, but was [false].", 1); }
+Value IsFalse(Call& c) { return Check(c, !c.boolean(0), "[false] expected, but was [true].", 1); }
+Value IsNil(Call& c) { return Check(c, !Identity(c.args[0]), "Object was expected to be [nil], but was not.", 1); }
 Value IsNotNil(Call& c) {
-  return Identity(c.args[0]) ? Nothing() : Failed(c, "IsNotNil: expected an object, actual Nil", 1);
+  return Check(c, Identity(c.args[0]) != nullptr, "Expected value not to be [nil], but was [nil].", 1);
 }
 Value AreSame(Call& c) {
-  if (Identity(c.args[0]) == Identity(c.args[1])) return Nothing();
-  return Failed(c, "AreSame: expected " + Shown(c, 0) + ", actual " + Shown(c, 1) + ", another object", 2);
+  return Check(c, Identity(c.args[0]) == Identity(c.args[1]), "Objects are not the same", 2);
 }
 Value AreDifferent(Call& c) {
-  return Identity(c.args[0]) == Identity(c.args[1]) ? Failed(c, "AreDifferent: both are the same object", 2) : Nothing();
+  return Check(c, Identity(c.args[0]) != Identity(c.args[1]), "Objects are the same", 2);
 }
-Value Fail(Call& c) { return Failed(c, "Fail", 0); }
+// Strings are the same when their bytes are, letter case included.
+Value AreSameString(Call& c) { return Check(c, c.text(0) == c.text(1), EqualMessage(c), 2); }
+Value AreDifferentString(Call& c) {
+  return Check(c, c.text(0) != c.text(1), "String '" + Shown(c, 1) + "' is the same", 2);
+}
+// Fail(failMessage [, message]): the failure text comes first.
+Value Fail(Call& c) { return Failed(c, c.string(0).str(), 1); }
 Value Pass(Call&) { return Nothing(); }
+// A line for the test's report, trimmed; an empty one is left out.
+Value Message(Call& c) {
+  std::string_view text = c.text(0);
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  if (!text.empty()) c.AssertNote(std::string(text));
+  return Nothing();
+}
 
 // Every name of the language's own functions and methods. Where a name has
 // several rows, the first whose parameters fit is chosen.
 constexpr BuiltinRow kBuiltins[] = {
     {"Print", Form::Function, "", 'v', Print, Binding::Values},
-    {"Str", Form::Function, "as?", 's', Str},
-    {"CStr", Form::Function, "a", 's', Str},
+    {"Str", Form::Function, "as?", 's', StrOf},
+    {"CStr", Form::Function, "a", 's', StrOf},
     {"Format", Form::Function, "ns", 's', [](Call& c) -> Value { return FormatMask(c.number(0), c.text(1)); }},
     {"Val", Form::Function, "s", 'd', Val},
     {"CDbl", Form::Function, "s", 'd', Val},
@@ -400,6 +532,13 @@ constexpr BuiltinRow kBuiltins[] = {
     {"Ubound", Form::Function, "A", 'i', Ubound},
     {"Array", Form::Function, "", 'x', ArrayOf, Binding::ArrayOf},
     {"CType", Form::Function, "", 'x', CType, Binding::CType},
+    {"Hex", Form::Function, "i", 's', Digits<4>},
+    {"Oct", Form::Function, "i", 's', Digits<3>},
+    {"Bin", Form::Function, "i", 's', Digits<1>},
+    {"LenB", Form::Function, "s", 'i', Bytes},
+    {"EncodeHex", Form::Function, "sb?", 's', EncodeHex},
+    {"DecodeHex", Form::Function, "s", 's', DecodeHex},
+    {"EndOfLine", Form::Function, "", 's', [](Call&) -> Value { return std::string(kNativeLineEnd); }},
     // Strings, API 2: 0-based positions.
     {"Length", Form::StringMethod, "s", 'i', Len},
     {"Len", Form::StringMethod, "s", 'i', Len},
@@ -428,6 +567,8 @@ constexpr BuiltinRow kBuiltins[] = {
     {"EndsWith", Form::StringMethod, "ss", 'b', EndsWith},
     {"Contains", Form::StringMethod, "ss", 'b',
      [](Call& c) -> Value { return c.text(1).empty() || FindNoCase(c.text(0), c.text(1), 0) >= 0; }},
+    {"Bytes", Form::StringMethod, "s", 'i', Bytes},
+    {"LenB", Form::StringMethod, "s", 'i', Bytes},
     {"IsEmpty", Form::StringMethod, "s", 'b', [](Call& c) -> Value { return c.text(0).empty(); }},
     {"Compare", Form::StringMethod, "ssi?", 'i', [](Call& c) { return Ordered(c, c.size() > 2 && c.integer(2) == 1); }},
     {"ToInteger", Form::StringMethod, "s", 'i', ToInteger},
@@ -465,16 +606,32 @@ constexpr BuiltinRow kBuiltins[] = {
     // Integer.ToString, Double.ToString, Boolean.ToString.
     {"ToString", Form::NumberMethod, "a", 's', ToString},
     {"DebugLog", Form::System, "s", 'v', DebugLog},
+    {"Ticks", Form::System, "", 'i', Ticks},
+    {"Microseconds", Form::System, "", 'd', Microseconds},
+    {"Native", Form::EndOfLine, "", 's', [](Call&) -> Value { return std::string(kNativeLineEnd); }},
+    {"Windows", Form::EndOfLine, "", 's', [](Call&) -> Value { return std::string("\r\n"); }},
+    {"UNIX", Form::EndOfLine, "", 's', [](Call&) -> Value { return std::string("\n"); }},
+    {"macOS", Form::EndOfLine, "", 's', [](Call&) -> Value { return std::string("\r"); }},
+    // What s.Compare(other, option) takes: 1 compares letter case too.
+    {"CaseInsensitive", Form::ComparisonOptions, "", 'i', [](Call&) -> Value { return int64_t{0}; }},
+    {"CaseSensitive", Form::ComparisonOptions, "", 'i', [](Call&) -> Value { return int64_t{1}; }},
     {"AreEqual", Form::Assert, "aas?", 'v', AreEqual},
+    {"AreEqual", Form::Assert, "nnns?", 'v', AreEqualWithin},
     {"AreNotEqual", Form::Assert, "aas?", 'v', AreNotEqual},
+    {"AreNotEqual", Form::Assert, "nnns?", 'v', AreNotEqualWithin},
     {"IsTrue", Form::Assert, "bs?", 'v', IsTrue},
     {"IsFalse", Form::Assert, "bs?", 'v', IsFalse},
     {"IsNil", Form::Assert, "os?", 'v', IsNil},
     {"IsNotNil", Form::Assert, "os?", 'v', IsNotNil},
+    // Objects first: an object that converts to a String is still compared
+    // as an object.
     {"AreSame", Form::Assert, "oos?", 'v', AreSame},
+    {"AreSame", Form::Assert, "sss?", 'v', AreSameString},
     {"AreDifferent", Form::Assert, "oos?", 'v', AreDifferent},
-    {"Fail", Form::Assert, "s?", 'v', Fail},
+    {"AreDifferent", Form::Assert, "sss?", 'v', AreDifferentString},
+    {"Fail", Form::Assert, "ss?", 'v', Fail},
     {"Pass", Form::Assert, "s?", 'v', Pass},
+    {"Message", Form::Assert, "s", 'v', Message},
 };
 static_assert(std::size(kBuiltins) < 256, "an expression keeps its builtin's row in a byte");
 

@@ -16,8 +16,19 @@ namespace plughost {
 
 // Where a builtin is written: a function (Len(s)), a method of a String,
 // an array or a number (s.Length, a.Add(x), i.ToString), a shared method of
-// String (String.ChrByte), or a member of System or Assert.
-enum class Form : uint8_t { Function, StringMethod, StringShared, ArrayMethod, NumberMethod, System, Assert };
+// String (String.ChrByte), or a member of System, Assert, EndOfLine or
+// ComparisonOptions.
+enum class Form : uint8_t {
+  Function,
+  StringMethod,
+  StringShared,
+  ArrayMethod,
+  NumberMethod,
+  System,
+  Assert,
+  EndOfLine,
+  ComparisonOptions,
+};
 
 // How the binder reads a call: by the row's parameters, or in a way of its
 // own (Print takes any values; Array finds the type of all its values;
@@ -42,10 +53,11 @@ class BuiltinCall {
   bool boolean(size_t i) const { return std::get<bool>(args[i]); }
   // A String argument, borrowed; an object's is the text its
   // Operator_Convert gives, kept in its place.
-  const std::string& text(size_t i);
+  const Str& string(size_t i);
+  std::string_view text(size_t i) { return string(i).view(); }
 
   Value Convert(Value value, const Type& to);
-  std::string Str(size_t i);                  // as Str makes it
+  std::string Converted(size_t i);            // as Str makes it
   std::string Shown(const Value& value, const Type* type);  // as Print shows it
   bool Compare(Op op, const Value& left, const Value& right);
   Value Default(const Type& type) const;
@@ -53,6 +65,7 @@ class BuiltinCall {
   void Print(const std::string& line);  // to the script's output, after the plug-in's log
   void Log(const std::string& line);    // to standard error, in order with the plug-in's log
   void AssertFailed(std::string message);
+  void AssertNote(std::string message);  // Assert.Message: a line for the report, no failure
 
  private:
   Interpreter& in_;

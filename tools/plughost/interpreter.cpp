@@ -11,6 +11,7 @@
 #endif
 
 #include "builtins.h"
+#include "class_table.h"
 #include "crash_report.h"
 #include "operators.h"
 #include "script_stack.h"
@@ -54,15 +55,15 @@ struct Interpreter::Raised {
 // when an exception leaves it.
 class Interpreter::SlotsGuard {
  public:
-  SlotsGuard(Interpreter& in, const std::vector<int>& slots) : frame_(*in.frame_), slots_(slots) {}
+  SlotsGuard(Interpreter& in, const std::vector<int>& slots) : frame_(in.frame_), slots_(slots) {}
   ~SlotsGuard() {
-    for (int slot : slots_) frame_[static_cast<size_t>(slot)] = std::monostate{};
+    for (int slot : slots_) frame_[slot] = std::monostate{};
   }
   SlotsGuard(const SlotsGuard&) = delete;
   SlotsGuard& operator=(const SlotsGuard&) = delete;
 
  private:
-  std::vector<Value>& frame_;
+  Value* frame_;
   const std::vector<int>& slots_;
 };
 
@@ -82,7 +83,7 @@ double AsNumber(const Value& value) {
 int64_t Wrap(uint64_t value) { return static_cast<int64_t>(value); }
 
 // A value stored into a sized integer keeps its low bits.
-int64_t Narrow(int64_t value, const Type& type) {
+[[gnu::always_inline]] inline int64_t Narrow(int64_t value, const Type& type) {
   if (type.bits >= 64) return value;
   const uint64_t mask = (uint64_t{1} << type.bits) - 1;
   const uint64_t low = static_cast<uint64_t>(value) & mask;
@@ -90,8 +91,6 @@ int64_t Narrow(int64_t value, const Type& type) {
   const uint64_t sign = uint64_t{1} << (type.bits - 1);
   return static_cast<int64_t>((low ^ sign) - sign);
 }
-
-std::string Folded(const std::string& text) { return Lower(text); }
 
 // A host call that the host refuses is a fault of the script or the plug-in
 // that Xojo code could not catch either.
@@ -103,6 +102,31 @@ auto Guarded(int line, F&& f) -> decltype(f()) {
   } catch (const xhost::HostError& error) {
     throw RunError(line, error.what());
   }
+}
+
+// Whether an expression surely leaves the script's variables as they are
+// (only a call of the script's own methods can change one), looked at to a
+// small depth.
+bool LeavesVariables(const Expr& expr, int depth = 3) {
+  const Target t = expr.target;
+  if (t == Target::ScriptCall || t == Target::ScriptMethod || t == Target::ScriptGetter || t == Target::NewScript ||
+      t == Target::RaiseEvent || depth == 0)
+    return false;
+  for (const Expr* part : {expr.left.get(), expr.right.get(), expr.call().receiver})
+    if (part && !LeavesVariables(*part, depth - 1)) return false;
+  for (const ExprPtr& arg : expr.call().args)
+    if (!LeavesVariables(*arg, depth - 1)) return false;
+  return true;
+}
+
+// s = s + x on a String variable, which can grow the variable's text in
+// place: x is worked out first, which only differs from s + x worked out
+// whole when x could change s.
+bool AppendsTo(const Expr& target, const Expr& value) {
+  const Expr* left = value.left.get();
+  return value.kind == ExprKind::Binary && value.op == Op::Add && value.target == Target::Primitive &&
+         value.type.is(TypeKind::String) && left && left->target == Target::Variable && left->slot == target.slot &&
+         left->global == target.global && left->aliased == target.aliased && LeavesVariables(*value.right);
 }
 
 // Operators EvalNumber works out itself; the others go through Arithmetic.
@@ -118,6 +142,7 @@ Interpreter::Interpreter(xhost::Host& host, const Registry& registry, const Prog
       out_(out),
       beforePrint_(std::move(beforePrint)),
       globals_(static_cast<size_t>(program.slotCount)),
+      frame_(globals_.data()),
       stackBudget_(StackBudget()),
       crash_(xhost::crash::Current()) {
   // Globals hold their type's default from the start: a method may read one
@@ -151,6 +176,7 @@ void Interpreter::RunTopLevel() {
   // separate stack for locals.
   stackBase_ = static_cast<const char*>(__builtin_frame_address(0));
   try {
+    InitializeClasses();
     for (const StmtPtr& statement : program_.main.statements)
       if (Exec(*statement) == Flow::Return) break;
   } catch (Raised& raised) {
@@ -176,7 +202,11 @@ bool Interpreter::RunSub(const std::string& name) {
 
 void Interpreter::Finish() {
   returnValue_ = std::monostate{};
-  globals_.assign(globals_.size(), std::monostate{});
+  // A script object's Destructor may read the globals: they are let go
+  // from a copy, the globals already cleared.
+  std::vector<Value> held(globals_.size());
+  held.swap(globals_);
+  held.clear();
 }
 
 void Interpreter::RaiseNew(const char* className, const std::string& message, int line) {
@@ -215,6 +245,10 @@ Interpreter::Flow Interpreter::ExecBlock(const Block& block) {
 bool Interpreter::Ends(Flow& flow, LoopKind kind) {
   if (flow == Flow::Normal) return false;
   if (flow == Flow::Return) return true;
+  if (jumpLevels_ > 0) {
+    --jumpLevels_;  // a loop inside the one Exit For i or Continue For i names
+    return true;
+  }
   if (jump_ != LoopKind::Any && jump_ != kind) return true;
   const bool exit = flow == Flow::Exit;
   flow = Flow::Normal;
@@ -237,13 +271,13 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       return Flow::Normal;
     case StmtKind::If:
       for (const Branch& branch : statement.blocks().branches) {
-        if (std::get<bool>(Eval(*branch.condition))) return ExecBlock(branch.body);
+        if (EvalBool(*branch.condition)) return ExecBlock(branch.body);
       }
       if (statement.blocks().otherwise) return ExecBlock(*statement.blocks().otherwise);
       return Flow::Normal;
     case StmtKind::While: {
       const Branch& loop = statement.blocks().branches.front();
-      while (std::get<bool>(Eval(*loop.condition))) {
+      while (EvalBool(*loop.condition)) {
         Flow flow = ExecBlock(loop.body);
         if (Ends(flow, LoopKind::While)) return flow;
       }
@@ -261,12 +295,20 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       return ExecTry(statement);
     case StmtKind::Exit:
       jump_ = statement.loop;
+      jumpLevels_ = statement.levels;
       return statement.loop == LoopKind::Method ? Flow::Return : Flow::Exit;
     case StmtKind::Continue:
       jump_ = statement.loop;
+      jumpLevels_ = statement.levels;
       return Flow::Continue;
     case StmtKind::Return:
-      if (statement.value) returnValue_ = Convert(Eval(*statement.value), *statement.blocks().result, statement.pos.line);
+      if (!statement.value) return Flow::Return;
+      if (statement.blocks().result->is(TypeKind::Integer) && statement.value->type.is(TypeKind::Integer))
+        returnValue_ = Narrow(EvalInteger(*statement.value), *statement.blocks().result);
+      else if (statement.blocks().result->numeric() && statement.value->type.numeric())
+        StoreNumber(returnValue_, EvalNumber(*statement.value), *statement.blocks().result, statement.pos.line);
+      else
+        returnValue_ = Convert(Eval(*statement.value), *statement.blocks().result, statement.pos.line);
       return Flow::Return;
     case StmtKind::AddHandler:
     case StmtKind::RemoveHandler:
@@ -281,7 +323,13 @@ Interpreter::Flow Interpreter::ExecRare(const Stmt& statement) {
   switch (statement.kind) {
     case StmtKind::Var:
       for (const VarItem& item : statement.vars) {
-        Value& slot = (item.global ? globals_ : *frame_)[static_cast<size_t>(item.slot)];
+        Value& slot = (item.global ? globals_.data() : frame_)[item.slot];
+        if (item.isStatic) {
+          // Given its value once, when its method first reaches it.
+          Value& once = globals_[static_cast<size_t>(item.onceSlot)];
+          if (std::get<bool>(once)) continue;
+          once = true;
+        }
         if (item.init) {
           slot = Convert(Eval(*item.init), item.type, item.init->pos.line);
         } else {
@@ -314,17 +362,67 @@ Interpreter::Flow Interpreter::ExecRare(const Stmt& statement) {
 
 Interpreter::Flow Interpreter::ExecDo(const Stmt& statement) {
   for (;;) {
-    if (statement.blocks().topCondition && std::get<bool>(Eval(*statement.blocks().topCondition)) == statement.topUntil) break;
+    if (statement.blocks().topCondition && EvalBool(*statement.blocks().topCondition) == statement.topUntil) break;
     Flow flow = ExecBlock(statement.blocks().body);
     if (Ends(flow, LoopKind::Do)) return flow;
-    if (statement.blocks().bottomCondition && std::get<bool>(Eval(*statement.blocks().bottomCondition)) == statement.bottomUntil)
+    if (statement.blocks().bottomCondition && EvalBool(*statement.blocks().bottomCondition) == statement.bottomUntil)
       break;
   }
   return Flow::Normal;
 }
 
+// The order of two numbers: negative, zero or positive; unordered when
+// either is NaN.
+int Interpreter::Order(const Number& l, const Number& r, bool& unordered) {
+  if (l.integer && r.integer) return l.i < r.i ? -1 : l.i > r.i ? 1 : 0;
+  const double a = l.real(), b = r.real();
+  unordered = std::isnan(a) || std::isnan(b);
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+// A Case test of a number against numbers, as Compare would decide it.
+bool Interpreter::MatchesNumber(const CaseTest& test, const Number& subject) {
+  bool unordered = false;
+  switch (test.kind) {
+    case CaseTest::Value: {
+      const int order = Order(subject, EvalNumber(*test.low), unordered);
+      return !unordered && order == 0;
+    }
+    case CaseTest::Range: {
+      const int low = Order(subject, EvalNumber(*test.low), unordered);
+      if (unordered || low < 0) return false;
+      const int high = Order(subject, EvalNumber(*test.high), unordered);
+      return !unordered && high <= 0;
+    }
+    case CaseTest::Compare: {
+      const int order = Order(subject, EvalNumber(*test.low), unordered);
+      return unordered ? test.op == Op::NotEqual : Holds(OperatorOf(test.op), order);
+    }
+    case CaseTest::IsA:
+      break;
+  }
+  return false;
+}
+
 Interpreter::Flow Interpreter::ExecSelect(const Stmt& statement) {
   const int line = statement.pos.line;
+  if (statement.value->type.numeric()) {
+    // A number against numbers: no dynamic values.
+    const auto numeric = [](const CaseTest& test) {
+      return test.kind != CaseTest::IsA && test.low->type.numeric() && (!test.high || test.high->type.numeric());
+    };
+    bool all = true;
+    for (const CaseClause& clause : statement.blocks().cases)
+      for (const CaseTest& test : clause.tests) all = all && numeric(test);
+    if (all) {
+      const Number subject = EvalNumber(*statement.value);
+      for (const CaseClause& clause : statement.blocks().cases)
+        for (const CaseTest& test : clause.tests)
+          if (MatchesNumber(test, subject)) return ExecBlock(clause.body);
+      if (statement.blocks().otherwise) return ExecBlock(*statement.blocks().otherwise);
+      return Flow::Normal;
+    }
+  }
   const Value subject = Eval(*statement.value);
   for (const CaseClause& clause : statement.blocks().cases) {
     for (const CaseTest& test : clause.tests) {
@@ -358,13 +456,52 @@ void Interpreter::ExecAssign(const Stmt& statement) {
   const int line = statement.pos.line;
   switch (target.target) {
     case Target::Variable:
+      if (target.type.is(TypeKind::Integer) && statement.value->type.is(TypeKind::Integer)) {
+        const int64_t value = Narrow(EvalInteger(*statement.value), target.type);
+        Value& slot = Storage(target);
+        if (int64_t* i = std::get_if<int64_t>(&slot))
+          *i = value;
+        else
+          slot = value;
+        return;
+      }
       if (target.type.numeric() && statement.value->type.numeric())
         return StoreNumber(Storage(target), EvalNumber(*statement.value), target.type, line);
+      if (target.type.is(TypeKind::String) && AppendsTo(target, *statement.value))
+        return Append(Storage(target), *statement.value->right, line);
       Storage(target) = Convert(Eval(*statement.value), target.type, line);
       return;
-    case Target::ArrayElement: {
+    case Target::Field: {
       Value value = Convert(Eval(*statement.value), target.type, line);
       Value holder;
+      FieldOf(target, holder) = std::move(value);
+      return;
+    }
+    case Target::ScriptSetter: {
+      Value value = Eval(*statement.value);
+      Value holder;
+      const Function& setter = *target.call().script;
+      const Value* self = setter.shared ? nullptr : &SelfOf(target, holder);
+      RunFunction(setter, self, {}, &value, line);
+      returnValue_ = std::monostate{};
+      return;
+    }
+    case Target::ArrayElement: {
+      Value holder;
+      if (target.type.numeric() && statement.value->type.numeric()) {
+        const Number n = EvalNumber(*statement.value);
+        return StoreNumber(Element(target, holder), n, target.type, line);
+      }
+      if (target.type.is(TypeKind::Boolean) && statement.value->type.is(TypeKind::Boolean)) {
+        const bool b = EvalBool(*statement.value);
+        Value& element = Element(target, holder);
+        if (bool* held = std::get_if<bool>(&element))
+          *held = b;
+        else
+          element = b;
+        return;
+      }
+      Value value = Convert(Eval(*statement.value), target.type, line);
       Element(target, holder) = std::move(value);
       return;
     }
@@ -405,7 +542,7 @@ void Interpreter::ExecAssign(const Stmt& statement) {
       if (!exception) RaiseNew("NilObjectException", "the exception is Nil", line);
       Guarded(line, [&] {
         if (target.target == Target::ExceptionMessage)
-          host_.setExceptionMessage(exception, std::get<std::string>(value));
+          host_.setExceptionMessage(exception, std::get<Str>(value).view());
         else
           host_.setExceptionErrorNumber(exception, std::get<int64_t>(value));
       });
@@ -430,6 +567,16 @@ void Interpreter::ExecAssign(const Stmt& statement) {
     default:
       throw RunError(line, "cannot assign to this");
   }
+}
+
+void Interpreter::Append(Value& variable, const Expr& piece, int line) {
+  const Value more = Eval(piece);
+  if (!std::holds_alternative<Str>(variable)) variable = Str(Text(variable, line, false));
+  Str& text = std::get<Str>(variable);
+  if (const Str* s = std::get_if<Str>(&more))
+    text.Append(s->view());
+  else
+    text.Append(Text(more, line, false));
 }
 
 Interpreter::Flow Interpreter::ExecFor(const Stmt& statement) {
@@ -513,7 +660,7 @@ Interpreter::Flow Interpreter::ExecTry(const Stmt& statement) {
       xhost::ObjectRef exception = std::move(raised.exception);
       const std::vector<int> own = clause->slot >= 0 ? std::vector<int>{clause->slot} : std::vector<int>{};
       SlotsGuard guard(*this, own);
-      if (clause->slot >= 0) (*frame_)[static_cast<size_t>(clause->slot)] = std::move(exception);
+      if (clause->slot >= 0) frame_[clause->slot] = std::move(exception);
       exception = xhost::ObjectRef();
       flow = ExecBlock(clause->body);
     }
@@ -539,51 +686,152 @@ const Value& Interpreter::Borrow(const Expr& expr, Value& holder) {
 
 Value& Interpreter::Element(const Expr& expr, Value& holder) {
   const int line = expr.pos.line;
-  const Value& array = Borrow(*expr.call().receiver, holder);
-  const ArrayRef& data = std::get<ArrayRef>(array);
-  if (!data) RaiseNew("NilObjectException", "the array is Nil", line);
-  if (&array != &holder) holder = data;  // keeps the array alive while its element is used
-  const int64_t index = std::get<int64_t>(Eval(*expr.call().args.front()));
-  if (index < 0 || static_cast<uint64_t>(index) >= data->items.size())
+  const Expr& receiver = *expr.call().receiver;
+  const Expr& at = *expr.call().args.front();
+  const ArrayRef* data = nullptr;
+  int64_t index = 0;
+  if (receiver.target == Target::Variable) {
+    // Reading a variable changes nothing, so the index is worked out first:
+    // then nothing runs between finding the array and using its element,
+    // and the array needs no reference of its own.
+    index = at.type.is(TypeKind::Integer) ? EvalNumber(at).i : std::get<int64_t>(Eval(at));
+    data = &std::get<ArrayRef>(Storage(receiver));
+    if (!*data) RaiseNew("NilObjectException", "the array is Nil", line);
+  } else {
+    holder = Eval(receiver);  // keeps the array alive while its element is used
+    data = &std::get<ArrayRef>(holder);
+    if (!*data) RaiseNew("NilObjectException", "the array is Nil", line);
+    index = std::get<int64_t>(Eval(at));
+  }
+  std::vector<Value>& items = (*data)->items;
+  if (index < 0 || static_cast<uint64_t>(index) >= items.size())
     RaiseNew("OutOfBoundsException",
              "index " + std::to_string(index) + " is outside the array's bounds 0 to " +
-                 std::to_string(static_cast<int64_t>(data->items.size()) - 1),
+                 std::to_string(static_cast<int64_t>(items.size()) - 1),
              line);
-  return data->items[static_cast<size_t>(index)];
+  return items[static_cast<size_t>(index)];
 }
 
+// Numbers by the type the binder proved: an Integer expression is worked
+// out as an int64_t, a Double one as a double, with no dynamic value on the
+// way; what has no typed path here (a call, a property) goes through Eval.
 Interpreter::Number Interpreter::EvalNumber(const Expr& expr) {
-  if (expr.target == Target::Variable) {
-    const Value& v = Storage(expr);
-    if (const int64_t* i = std::get_if<int64_t>(&v)) return {true, *i, 0};
-    if (const double* d = std::get_if<double>(&v)) return {false, 0, *d};
-  } else if (expr.target == Target::Primitive) {
-    if (expr.kind == ExprKind::Integer) return {true, expr.integer, 0};
-    if (expr.kind == ExprKind::Double) return {false, 0, expr.number};
-    if (expr.kind == ExprKind::Binary && FastOp(expr.op) && expr.type.numeric()) {
-      const Number l = EvalNumber(*expr.left);
-      const Number r = EvalNumber(*expr.right);
-      if (l.integer && r.integer && expr.op != Op::Divide) {
-        const uint64_t a = static_cast<uint64_t>(l.i), b = static_cast<uint64_t>(r.i);
-        const uint64_t v = expr.op == Op::Add ? a + b : expr.op == Op::Subtract ? a - b : a * b;
-        return {true, Narrow(Wrap(v), expr.type), 0};
+  if (expr.type.is(TypeKind::Integer)) return {true, EvalInteger(expr), 0};
+  return {false, 0, EvalDouble(expr)};
+}
+
+int64_t Interpreter::EvalInteger(const Expr& expr) {
+  switch (expr.target) {
+    case Target::Variable:
+      if (const int64_t* i = std::get_if<int64_t>(&Storage(expr))) return *i;
+      break;
+    case Target::ArrayElement:
+      return ElementNumber(expr).i;
+    case Target::ScriptCall:
+      return CallScriptFor<int64_t>(expr);
+    case Target::Primitive:
+      if (expr.kind == ExprKind::Integer) return expr.integer;
+      if (expr.kind == ExprKind::Binary && expr.left->type.is(TypeKind::Integer) && expr.right->type.is(TypeKind::Integer)) {
+        const int64_t l = EvalInteger(*expr.left);
+        const int64_t r = EvalInteger(*expr.right);
+        const uint64_t a = static_cast<uint64_t>(l), b = static_cast<uint64_t>(r);
+        switch (expr.op) {
+          case Op::Add:
+            return Narrow(Wrap(a + b), expr.type);
+          case Op::Subtract:
+            return Narrow(Wrap(a - b), expr.type);
+          case Op::Multiply:
+            return Narrow(Wrap(a * b), expr.type);
+          case Op::Modulo:
+          case Op::IntegerDivide:
+            return IntegerDivision(expr, l, r);
+          default:
+            break;  // not reached: the other operators on Integers give other types
+        }
       }
-      const double a = l.real(), b = r.real();
-      switch (expr.op) {
-        case Op::Add:
-          return {false, 0, a + b};
-        case Op::Subtract:
-          return {false, 0, a - b};
-        case Op::Multiply:
-          return {false, 0, a * b};
-        default:
-          return {false, 0, a / b};
+      if (expr.kind == ExprKind::Unary && expr.op == Op::Negate && expr.left->type.is(TypeKind::Integer))
+        return Narrow(Wrap(0 - static_cast<uint64_t>(EvalInteger(*expr.left))), expr.type);
+      break;
+    default:
+      break;
+  }
+  return std::get<int64_t>(Eval(expr));
+}
+
+double Interpreter::EvalDouble(const Expr& expr) {
+  switch (expr.target) {
+    case Target::Variable:
+      if (const double* d = std::get_if<double>(&Storage(expr))) return *d;
+      break;
+    case Target::ArrayElement:
+      return ElementNumber(expr).real();
+    case Target::ScriptCall:
+      return CallScriptFor<double>(expr);
+    case Target::Primitive:
+      if (expr.kind == ExprKind::Double) return expr.number;
+      if (expr.kind == ExprKind::Binary && FastOp(expr.op) && expr.left->type.numeric() && expr.right->type.numeric()) {
+        const double a = EvalReal(*expr.left);
+        const double b = EvalReal(*expr.right);
+        switch (expr.op) {
+          case Op::Add:
+            return a + b;
+          case Op::Subtract:
+            return a - b;
+          case Op::Multiply:
+            return a * b;
+          default:
+            return a / b;
+        }
+      }
+      if (expr.kind == ExprKind::Unary && expr.op == Op::Negate && expr.left->type.is(TypeKind::Double))
+        return -EvalDouble(*expr.left);
+      break;
+    default:
+      break;
+  }
+  return AsNumber(Eval(expr));
+}
+
+// An array's element as a number, apart from the typed paths so that
+// theirs stay small.
+Interpreter::Number Interpreter::ElementNumber(const Expr& expr) {
+  Value holder;
+  const Value& v = Element(expr, holder);
+  if (const int64_t* i = std::get_if<int64_t>(&v)) return {true, *i, 0};
+  return {false, 0, std::get<double>(v)};
+}
+
+bool Interpreter::EvalBool(const Expr& expr) {
+  if (expr.target == Target::Variable || (expr.target == Target::ArrayElement && expr.type.is(TypeKind::Boolean))) {
+    Value holder;
+    const Value& v = expr.target == Target::Variable ? Storage(expr) : Element(expr, holder);
+    if (const bool* b = std::get_if<bool>(&v)) return *b;
+  } else if (expr.target == Target::Primitive) {
+    if (expr.kind == ExprKind::Boolean) return expr.boolean;
+    if (expr.kind == ExprKind::Unary && expr.op == Op::Not && expr.left->type.is(TypeKind::Boolean))
+      return !EvalBool(*expr.left);
+    if (expr.kind == ExprKind::Binary) {
+      const OperatorRow& row = OperatorOf(expr.op);
+      if (row.comparison() && expr.left->type.is(TypeKind::Integer) && expr.right->type.is(TypeKind::Integer)) {
+        const int64_t l = EvalInteger(*expr.left);
+        const int64_t r = EvalInteger(*expr.right);
+        return Holds(row, l < r ? -1 : l > r ? 1 : 0);
+      }
+      if (row.comparison() && expr.left->type.numeric() && expr.right->type.numeric()) {
+        const double a = EvalReal(*expr.left);
+        const double b = EvalReal(*expr.right);
+        if (std::isnan(a) || std::isnan(b)) return expr.op == Op::NotEqual;
+        return Holds(row, a < b ? -1 : a > b ? 1 : 0);
+      }
+      if (expr.left->type.is(TypeKind::Boolean) && expr.right->type.is(TypeKind::Boolean)) {
+        // And and Or look at their right side only when they must.
+        if (expr.op == Op::And) return EvalBool(*expr.left) && EvalBool(*expr.right);
+        if (expr.op == Op::Or) return EvalBool(*expr.left) || EvalBool(*expr.right);
+        if (expr.op == Op::Xor) return EvalBool(*expr.left) != EvalBool(*expr.right);
       }
     }
   }
-  const Value v = Eval(expr);
-  if (const int64_t* i = std::get_if<int64_t>(&v)) return {true, *i, 0};
-  return {false, 0, std::get<double>(v)};
+  return std::get<bool>(Eval(expr));
 }
 
 void Interpreter::StoreNumber(Value& slot, const Number& n, const Type& to, int line) {
@@ -645,7 +893,22 @@ Value Interpreter::Eval(const Expr& expr) {
     case Target::BlockByte:
     case Target::ExceptionMessage:
     case Target::ExceptionErrorNumber:
+    case Target::Conditional:
+    case Target::ScriptIsA:
       return EvalRare(expr);
+    case Target::Field: {
+      Value holder;
+      return FieldOf(expr, holder);
+    }
+    case Target::ScriptMethod:
+    case Target::ScriptGetter:
+      return CallScriptMethod(expr);
+    case Target::NewScript:
+      return NewScriptObject(expr);
+    case Target::RaiseEvent:
+      return RaiseScriptEvent(expr);
+    case Target::ScriptSetter:
+      break;
     case Target::Builtin:
       return EvalBuiltin(expr);
     case Target::None:
@@ -670,8 +933,8 @@ Value Interpreter::EvalRare(const Expr& expr) {
       xhost::ObjectRef exception = Guarded(line, [&] { return host_.newInstance(*expr.call().owner); });
       if (!exception) throw RunError(line, "the host made no " + *expr.call().owner);
       if (!expr.call().args.empty()) {
-        const std::string message = std::get<std::string>(Eval(*expr.call().args[0]));
-        Guarded(line, [&] { host_.setExceptionMessage(exception.get(), message); });
+        const Str message = std::get<Str>(Eval(*expr.call().args[0]));
+        Guarded(line, [&] { host_.setExceptionMessage(exception.get(), message.view()); });
       }
       if (expr.call().args.size() > 1) {
         const int64_t number = std::get<int64_t>(Eval(*expr.call().args[1]));
@@ -679,8 +942,28 @@ Value Interpreter::EvalRare(const Expr& expr) {
       }
       return exception;
     }
+    case Target::Conditional: {
+      const auto& args = expr.call().args;
+      return Convert(Eval(*args[std::get<bool>(Eval(*args[0])) ? 1 : 2]), expr.type, line);
+    }
+    case Target::ScriptIsA: {
+      // A script object is an Object, and what its class is and implements.
+      const Value value = Eval(*expr.left);
+      const ScriptRef* object = std::get_if<ScriptRef>(&value);
+      if (!object) return !expr.call().record && ObjectOf(value) != nullptr;
+      return !expr.call().record || (*object)->cls->IsA(*expr.call().record);
+    }
     case Target::Cast: {
       Value value = Eval(*expr.call().args.front());
+      if (const ClassRecord* record = expr.call().record) {
+        const ScriptRef* object = std::get_if<ScriptRef>(&value);
+        if (object && !(*object)->cls->IsA(*record))
+          RaiseNew("IllegalCastException", (*object)->cls->name() + " is not " + record->name(), line);
+        if (!object && ObjectOf(value))
+          RaiseNew("IllegalCastException", Guarded(line, [&] { return host_.className(ObjectOf(value)); }) + " is not " +
+                                               record->name(), line);
+        return value;
+      }
       const REALobject object = ObjectOf(value);
       if (object && !Guarded(line, [&] { return host_.isA(object, *expr.call().owner); }))
         RaiseNew("IllegalCastException",
@@ -724,7 +1007,7 @@ Value Interpreter::EvalPrimitive(const Expr& expr) {
     case ExprKind::Double:
       return expr.number;
     case ExprKind::String:
-      return expr.text;
+      return Str(expr.text.str());
     case ExprKind::Boolean:
       return expr.boolean;
     case ExprKind::Nil:
@@ -779,9 +1062,12 @@ Value Interpreter::EvalBinary(const Expr& expr) {
         const int64_t l = std::get<int64_t>(left), r = std::get<int64_t>(right);
         return expr.op == Op::And ? (l & r) : expr.op == Op::Or ? (l | r) : (l ^ r);
       }
-    case Op::Is:
-      return ObjectOf(left) == ObjectOf(right) &&
-             std::get_if<ArrayRef>(&left) == nullptr;
+    case Op::Is: {
+      const ScriptRef* l = std::get_if<ScriptRef>(&left);
+      const ScriptRef* r = std::get_if<ScriptRef>(&right);
+      if (l || r) return l && r && l->get() == r->get();
+      return ObjectOf(left) == ObjectOf(right) && std::get_if<ArrayRef>(&left) == nullptr;
+    }
     case Op::Equal:
     case Op::NotEqual:
     case Op::Less:
@@ -805,9 +1091,9 @@ bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
     const double l = AsNumber(left), r = AsNumber(right);
     unordered = std::isnan(l) || std::isnan(r);
     order = l < r ? -1 : l > r ? 1 : 0;
-  } else if (std::holds_alternative<std::string>(left)) {
+  } else if (std::holds_alternative<Str>(left)) {
     // Xojo compares text without regard to letter case.
-    const int c = Folded(std::get<std::string>(left)).compare(Folded(std::get<std::string>(right)));
+    const int c = CompareFolded(std::get<Str>(left).view(), std::get<Str>(right).view());
     order = c < 0 ? -1 : c > 0 ? 1 : 0;
   } else if (std::holds_alternative<bool>(left)) {
     order = std::get<bool>(left) == std::get<bool>(right) ? 0 : 1;
@@ -815,12 +1101,20 @@ bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
     const auto address = [](const Value& v) -> const void* {
       if (const PtrValue* p = std::get_if<PtrValue>(&v)) return p->address;
       if (const ArrayRef* a = std::get_if<ArrayRef>(&v)) return a->get();
+      if (const ScriptRef* o = std::get_if<ScriptRef>(&v)) return o->get();
       return ObjectOf(v);
     };
     order = address(left) == address(right) ? 0 : 1;
   }
   if (unordered) return op == Op::NotEqual;
   return Holds(OperatorOf(op), order);
+}
+
+// Mod and \ on Integers.
+int64_t Interpreter::IntegerDivision(const Expr& expr, int64_t l, int64_t r) {
+  if (r == 0) throw RunError(expr.pos.line, std::string("the divisor of ") + OpText(expr.op) + " is 0, which Xojo leaves undefined");
+  if (r == -1) return expr.op == Op::Modulo ? 0 : Narrow(Wrap(0 - static_cast<uint64_t>(l)), expr.type);
+  return Narrow(expr.op == Op::Modulo ? l % r : l / r, expr.type);
 }
 
 Value Interpreter::Arithmetic(const Expr& expr, const Value& left, const Value& right) {
@@ -832,9 +1126,7 @@ Value Interpreter::Arithmetic(const Expr& expr, const Value& left, const Value& 
     const Type integer = Type::Of(TypeKind::Integer);
     const int64_t l = std::get<int64_t>(integers ? left : Convert(left, integer, line));
     const int64_t r = std::get<int64_t>(integers ? right : Convert(right, integer, line));
-    if (r == 0) throw RunError(line, std::string("the divisor of ") + OpText(expr.op) + " is 0, which Xojo leaves undefined");
-    if (r == -1) return expr.op == Op::Modulo ? int64_t{0} : Narrow(Wrap(0 - static_cast<uint64_t>(l)), expr.type);
-    return Narrow(expr.op == Op::Modulo ? l % r : l / r, expr.type);
+    return IntegerDivision(expr, l, r);
   }
   if (integers && expr.op != Op::Divide && expr.op != Op::Power) {
     const uint64_t ul = static_cast<uint64_t>(std::get<int64_t>(left)), ur = static_cast<uint64_t>(std::get<int64_t>(right));
@@ -876,25 +1168,68 @@ void Interpreter::Overflow(const Function& function, int line) {
 }
 
 Value Interpreter::CallScript(const Expr& expr) {
-  const Function& function = *program_.functions[static_cast<size_t>(expr.func)];
-  const int line = expr.pos.line;
+  RunScript(expr);
+  return Result(*program_.functions[static_cast<size_t>(expr.func)]);
+}
+
+// What the method just run returned: its Return's value, or the default of
+// its result type when none was given.
+Value Interpreter::Result(const Function& function) {
+  Value result = std::move(returnValue_);
+  returnValue_ = std::monostate{};
+  if (function.returns && std::holds_alternative<std::monostate>(result)) result = Default(function.result);
+  return result;
+}
+
+// A call of a Function whose result is a number, read straight from where
+// its Return put it: the default 0 when none did.
+template <typename T>
+T Interpreter::CallScriptFor(const Expr& expr) {
+  RunScript(expr);
+  const T* held = std::get_if<T>(&returnValue_);
+  const T result = held ? *held : T{};
+  returnValue_ = std::monostate{};
+  return result;
+}
+
+void Interpreter::RunScript(const Expr& expr) {
+  RunFunction(*program_.functions[static_cast<size_t>(expr.func)], nullptr, expr.call().args, nullptr, expr.pos.line);
+}
+
+void Interpreter::RunFunction(const Function& function, const Value* self, const std::vector<ExprPtr>& args,
+                              Value* given, int line) {
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
   const size_t used = stackBase_ && stackBase_ > here ? static_cast<size_t>(stackBase_ - here) : 0;
   if (callDepth_ >= kMaxCallDepth || used > stackBudget_) Overflow(function, line);
-  std::vector<Value> frame(static_cast<size_t>(function.frameSize));
+  const size_t size = static_cast<size_t>(function.frameSize);
+  Value* frame = frames_.Push(size);
+  struct Release {
+    FrameStack& frames;
+    Value* frame;
+    size_t size;
+    ~Release() { frames.Pop(frame, size); }
+  } release{frames_, frame, size};
+  if (self) frame[function.selfSlot] = *self;
   for (size_t i = 0; i < function.params.size(); ++i) {
     const Parameter& p = function.params[i];
-    Value& slot = frame[static_cast<size_t>(p.slot)];
-    if (p.paramArray) {
-      auto rest = std::make_shared<ArrayData>();
-      for (size_t j = i; j < expr.call().args.size(); ++j)
-        rest->items.push_back(Convert(Eval(*expr.call().args[j]), *p.type.element, line));
+    Value& slot = frame[p.slot];
+    if (given) {
+      slot = Convert(std::move(given[i]), p.type, line);
+    } else if (p.paramArray) {
+      auto rest = ArrayRef::Make();
+      for (size_t j = i; j < args.size(); ++j)
+        rest->items.push_back(Convert(Eval(*args[j]), *p.type.element, line));
       slot = std::move(rest);
-    } else if (i < expr.call().args.size()) {
+    } else if (i < args.size()) {
+      const Expr& arg = *args[i];
       if (p.byRef)
-        slot = Alias{&Storage(*expr.call().args[i])};
+        slot = Alias{&Storage(arg)};
+      else if (p.type.is(TypeKind::Integer) && arg.type.is(TypeKind::Integer))
+        slot = Narrow(EvalInteger(arg), p.type);
+      else if (p.type.numeric() && arg.type.numeric())
+        StoreNumber(slot, EvalNumber(arg), p.type, line);
       else
-        slot = Convert(Eval(*expr.call().args[i]), p.type, line);
+        slot = Convert(Eval(arg), p.type, line);
     } else if (p.defaultValue) {
       slot = Convert(Eval(*p.defaultValue), p.type, line);
     } else {
@@ -903,9 +1238,9 @@ Value Interpreter::CallScript(const Expr& expr) {
   }
   struct Enter {
     Interpreter& in;
-    std::vector<Value>* saved;
-    Enter(Interpreter& i, std::vector<Value>& frame) : in(i), saved(i.frame_) {
-      in.frame_ = &frame;
+    Value* saved;
+    Enter(Interpreter& i, Value* frame) : in(i), saved(i.frame_) {
+      in.frame_ = frame;
       ++in.callDepth_;
     }
     ~Enter() {
@@ -915,16 +1250,35 @@ Value Interpreter::CallScript(const Expr& expr) {
     Enter(const Enter&) = delete;
     Enter& operator=(const Enter&) = delete;
   };
-  Value result;
-  {
-    Enter enter(*this, frame);
-    const Flow flow = ExecBlock(function.body);
-    jump_ = LoopKind::Any;
-    if (flow == Flow::Return && function.returns) result = std::move(returnValue_);
-    returnValue_ = std::monostate{};
+  Enter enter(*this, frame);
+  const Flow flow = ExecBlock(function.body);
+  jump_ = LoopKind::Any;
+  if (flow != Flow::Return || !function.returns) returnValue_ = std::monostate{};
+}
+
+Value* FrameStack::Push(size_t count) {
+  constexpr size_t kChunk = 4096;
+  while (current_ < chunks_.size() && chunks_[current_].used + count > chunks_[current_].size) ++current_;
+  if (current_ == chunks_.size()) {
+    Chunk& chunk = chunks_.emplace_back();
+    chunk.size = std::max(kChunk, count);
+    chunk.values = std::make_unique<Value[]>(chunk.size);
   }
-  if (function.returns && std::holds_alternative<std::monostate>(result)) result = Default(function.result);
-  return result;
+  Chunk& chunk = chunks_[current_];
+  Value* frame = chunk.values.get() + chunk.used;
+  chunk.used += count;
+  return frame;
+}
+
+void FrameStack::Pop(Value* frame, size_t count) {
+  // What holds a reference is let go now; a number left behind is
+  // overwritten by the declaration or parameter that next uses its slot.
+  for (size_t i = 0; i < count; ++i)
+    if (std::holds_alternative<Str>(frame[i]) || std::holds_alternative<xhost::ObjectRef>(frame[i]) ||
+        std::holds_alternative<ArrayRef>(frame[i]) || std::holds_alternative<ScriptRef>(frame[i]))
+      frame[i] = std::monostate{};
+  chunks_[current_].used -= count;
+  while (current_ > 0 && chunks_[current_].used == 0) --current_;
 }
 
 // --- Builtins.
@@ -945,14 +1299,14 @@ const Type& BuiltinCall::typeOf(size_t i) const {
 
 double BuiltinCall::number(size_t i) const { return AsNumber(args[i]); }
 
-const std::string& BuiltinCall::text(size_t i) {
-  if (!std::holds_alternative<std::string>(args[i])) args[i] = in_.Text(args[i], line(), false);
-  return std::get<std::string>(args[i]);
+const Str& BuiltinCall::string(size_t i) {
+  if (!std::holds_alternative<Str>(args[i])) args[i] = Str(in_.Text(args[i], line(), false));
+  return std::get<Str>(args[i]);
 }
 
 Value BuiltinCall::Convert(Value value, const Type& to) { return in_.Convert(std::move(value), to, line()); }
 
-std::string BuiltinCall::Str(size_t i) { return in_.Text(args[i], line(), false, &typeOf(i)); }
+std::string BuiltinCall::Converted(size_t i) { return in_.Text(args[i], line(), false, &typeOf(i)); }
 
 std::string BuiltinCall::Shown(const Value& value, const Type* type) { return in_.Text(value, line(), true, type); }
 
@@ -973,6 +1327,9 @@ void BuiltinCall::Log(const std::string& text) {
 }
 
 void BuiltinCall::AssertFailed(std::string message) { in_.failures_.push_back(AssertFailure{line(), std::move(message)}); }
+void BuiltinCall::AssertNote(std::string message) {
+  in_.failures_.push_back(AssertFailure{line(), std::move(message), true});
+}
 
 // --- Calls.
 
@@ -1036,12 +1393,24 @@ Value Interpreter::CallOperator(const Expr& expr) {
   Value left = Eval(*expr.left);
   Value right = expr.right ? Eval(*expr.right) : Value{};
   const bool receiverIsLeft = expr.call().receiver == expr.left.get();
-  REALobject object = ObjectOf(receiverIsLeft ? left : right);
-  if (!object)
-    RaiseNew("NilObjectException", "the object is Nil: cannot call " + expr.call().method->decl.name, expr.pos.line);
-  std::vector<xhost::Value> args;
-  if (expr.call().other) args.push_back(ToHost(std::move(receiverIsLeft ? right : left)));
-  Value result = Invoke(expr, *expr.call().method, &object, std::move(args));
+  Value result;
+  if (const Function* method = expr.call().script) {
+    // A script class's Operator_ method, through the object's own class.
+    const Value& self = receiverIsLeft ? left : right;
+    const ScriptRef* object = std::get_if<ScriptRef>(&self);
+    if (!object) RaiseNew("NilObjectException", "the object is Nil: cannot call " + method->name, expr.pos.line);
+    if (expr.slot >= 0) method = (*object)->cls->table[static_cast<size_t>(expr.slot)].method;
+    Value other = std::move(receiverIsLeft ? right : left);
+    RunFunction(*method, &self, {}, &other, expr.pos.line);
+    result = Result(*method);
+  } else {
+    REALobject object = ObjectOf(receiverIsLeft ? left : right);
+    if (!object)
+      RaiseNew("NilObjectException", "the object is Nil: cannot call " + expr.call().method->decl.name, expr.pos.line);
+    std::vector<xhost::Value> args;
+    if (expr.call().other) args.push_back(ToHost(std::move(receiverIsLeft ? right : left)));
+    result = Invoke(expr, *expr.call().method, &object, std::move(args));
+  }
   if (expr.kind != ExprKind::Binary) return result;
   // Operator_Compare: negative, zero or positive.
   const int64_t* order = std::get_if<int64_t>(&result);
@@ -1103,7 +1472,7 @@ Value Interpreter::Default(const Type& type) const {
     case TypeKind::Ptr:
       return PtrValue{};
     case TypeKind::Array:
-      return std::make_shared<ArrayData>();
+      return ArrayRef::Make();
     default:
       return xhost::ObjectRef();
   }
@@ -1152,11 +1521,12 @@ xhost::Value Interpreter::ToHost(Value value) {
     xhost::Value operator()(int64_t i) const { return i; }
     xhost::Value operator()(double d) const { return d; }
     xhost::Value operator()(bool b) const { return b; }
-    xhost::Value operator()(std::string& s) const { return host.newString(s, kREALTextEncodingUTF8); }
+    xhost::Value operator()(Str& s) const { return host.newString(s.view(), kREALTextEncodingUTF8); }
     xhost::Value operator()(PtrValue p) const { return xhost::Ptr{p.address}; }
     xhost::Value operator()(xhost::ObjectRef& o) const { return std::move(o); }
     xhost::Value operator()(ArrayRef&) const { return xhost::Nothing{}; }
     xhost::Value operator()(Alias& a) const { return operator()(*a.to); }
+    xhost::Value operator()(ScriptRef&) const { return xhost::Nothing{}; }  // the binder lets none through
     xhost::Value operator()(Value& v) const { return std::visit(*this, static_cast<ValueBase&>(v)); }
   };
   return std::visit(Visitor{host_}, static_cast<ValueBase&>(value));
@@ -1204,7 +1574,7 @@ std::string Interpreter::ConvertToString(REALobject object, int line) {
   if (!converter) return "";
   Expr site(ExprKind::Call, Pos{line, 0});
   Value text = Invoke(site, *converter, &object, {});
-  if (const std::string* s = std::get_if<std::string>(&text)) return *s;
+  if (const Str* s = std::get_if<Str>(&text)) return s->str();
   return "";
 }
 
@@ -1220,10 +1590,14 @@ std::string Interpreter::Text(const Value& value, int line, bool printing, const
     throw RunError(line, "an array cannot be used as a String");
   }
   if (const bool* b = std::get_if<bool>(&value)) return *b ? "True" : "False";
-  if (const std::string* s = std::get_if<std::string>(&value)) return *s;
+  if (const Str* s = std::get_if<Str>(&value)) return s->str();
   if (const PtrValue* p = std::get_if<PtrValue>(&value))
     return "Ptr " + Hex(reinterpret_cast<uintptr_t>(p->address));
   if (std::holds_alternative<std::monostate>(value)) return "";
+  if (const ScriptRef* o = std::get_if<ScriptRef>(&value)) {
+    if (printing) return "<" + (*o)->cls->name() + ">";
+    throw RunError(line, "a " + (*o)->cls->name() + " cannot be used as a String");
+  }
   const REALobject object = ObjectOf(value);
   if (!object) {
     if (printing) return "Nil";

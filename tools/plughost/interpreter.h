@@ -9,6 +9,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "crash_report.h"
 #include "emulated_host.h"
 #include "registry.h"
+#include "script_string.h"
 
 namespace plughost {
 
@@ -24,7 +26,74 @@ struct PtrValue {
 };
 
 struct ArrayData;
-using ArrayRef = std::shared_ptr<ArrayData>;  // arrays are shared, never copied, as in Xojo
+// An array as the script holds it: shared, never copied, as in Xojo. Its
+// count is the run's alone (a run is one thread), so a plain integer, and
+// the reference is one pointer, so that a Value stays at 16 bytes.
+class ArrayRef {
+ public:
+  ArrayRef() = default;
+  static ArrayRef Make();  // a new, empty array
+  ArrayRef(const ArrayRef& other) : data_(other.data_) {
+    if (data_) Retain(data_);
+  }
+  ArrayRef(ArrayRef&& other) noexcept : data_(std::exchange(other.data_, nullptr)) {}
+  ArrayRef& operator=(const ArrayRef& other) {
+    ArrayRef(other).swap(*this);
+    return *this;
+  }
+  ArrayRef& operator=(ArrayRef&& other) noexcept {
+    ArrayRef(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~ArrayRef() {
+    if (data_) Release(data_);
+  }
+  void swap(ArrayRef& other) noexcept { std::swap(data_, other.data_); }
+
+  ArrayData* get() const { return data_; }
+  ArrayData* operator->() const { return data_; }
+  ArrayData& operator*() const { return *data_; }
+  explicit operator bool() const { return data_ != nullptr; }
+
+ private:
+  static void Retain(ArrayData* data);
+  static void Release(ArrayData* data);
+  ArrayData* data_ = nullptr;
+};
+struct ScriptObject;
+class Interpreter;
+// An object of a script class: counted by the run (one thread), one
+// pointer, like ArrayRef. When the count reaches zero the object's
+// Destructor runs, then it goes.
+class ScriptRef {
+ public:
+  ScriptRef() = default;
+  explicit ScriptRef(ScriptObject* object) : object_(object) {}  // takes the one count a new object has
+  ScriptRef(const ScriptRef& other) : object_(other.object_) {
+    if (object_) Retain(object_);
+  }
+  ScriptRef(ScriptRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  ScriptRef& operator=(const ScriptRef& other) {
+    ScriptRef(other).swap(*this);
+    return *this;
+  }
+  ScriptRef& operator=(ScriptRef&& other) noexcept {
+    ScriptRef(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~ScriptRef() {
+    if (object_) Release(object_);
+  }
+  void swap(ScriptRef& other) noexcept { std::swap(object_, other.object_); }
+  ScriptObject* get() const { return object_; }
+  ScriptObject* operator->() const { return object_; }
+
+ private:
+  static void Retain(ScriptObject* object);
+  static void Release(ScriptObject* object);
+  ScriptObject* object_ = nullptr;
+};
+
 struct Value;
 // A ByRef parameter's slot: the caller's variable.
 struct Alias {
@@ -32,8 +101,8 @@ struct Alias {
 };
 
 // A value as the script holds it; Nil is an ObjectRef holding nil.
-using ValueBase =
-    std::variant<std::monostate, int64_t, double, bool, std::string, PtrValue, xhost::ObjectRef, ArrayRef, Alias>;
+using ValueBase = std::variant<std::monostate, int64_t, double, bool, Str, PtrValue, xhost::ObjectRef, ArrayRef,
+                               Alias, ScriptRef>;
 struct Value : ValueBase {
   using ValueBase::ValueBase;
   using ValueBase::operator=;
@@ -41,15 +110,54 @@ struct Value : ValueBase {
 
 struct ArrayData {
   std::vector<Value> items;
+  uint32_t refs = 1;
 };
 
-// An Assert that did not hold: where, and what was expected and given.
+struct ScriptObject {
+  uint32_t refs = 1;
+  bool dying = false;  // its Destructor has run or is running
+  const ClassRecord* cls;
+  Interpreter* run;    // which runs its Destructor
+  std::vector<Value> fields;  // in slot order
+};
+static_assert(sizeof(Value) <= 16, "a script value is a payload and its kind");
+
+inline ArrayRef ArrayRef::Make() {
+  ArrayRef array;
+  array.data_ = new ArrayData;
+  return array;
+}
+inline void ArrayRef::Retain(ArrayData* data) { ++data->refs; }
+inline void ArrayRef::Release(ArrayData* data) {
+  if (--data->refs == 0) delete data;
+}
+
+// An Assert that did not hold: where, and what was expected and given; or
+// a line Assert.Message wrote, which fails nothing.
 struct AssertFailure {
   int line = 0;
   std::string message;
+  bool note = false;
 };
 
 class BuiltinCall;
+
+// Call frames, taken from chunks that stay where they are (a ByRef
+// parameter points into its caller's frame) and handed out again call
+// after call, so a call allocates nothing.
+class FrameStack {
+ public:
+  Value* Push(size_t count);
+  void Pop(Value* frame, size_t count);  // lets go of the frame's values; the frame is the top one
+
+ private:
+  struct Chunk {
+    std::unique_ptr<Value[]> values;
+    size_t size = 0, used = 0;
+  };
+  std::vector<Chunk> chunks_;
+  size_t current_ = 0;
+};
 
 class Interpreter {
  public:
@@ -86,6 +194,7 @@ class Interpreter {
   Flow Exec(const Stmt& statement);
   [[gnu::noinline]] Flow ExecRare(const Stmt& statement);
   void ExecAssign(const Stmt& statement);
+  void Append(Value& variable, const Expr& piece, int line);
   Flow ExecFor(const Stmt& statement);
   Flow ExecForEach(const Stmt& statement);
   Flow ExecDo(const Stmt& statement);
@@ -97,10 +206,28 @@ class Interpreter {
   // Where a variable lives: a global, a slot of the running method, or the
   // caller's variable behind a ByRef parameter.
   Value& Storage(const Expr& variable) {
-    Value& slot = (variable.global ? globals_ : *frame_)[static_cast<size_t>(variable.slot)];
+    Value& slot = (variable.global ? globals_.data() : frame_)[variable.slot];
     return variable.aliased ? *std::get<Alias>(slot).to : slot;
   }
   Value CallScript(const Expr& expr);
+  void RunScript(const Expr& expr);
+  // Runs a script method or function: self in its Me slot, its parameters
+  // worked out from args or, for a setter, given.
+  void RunFunction(const Function& function, const Value* self, const std::vector<ExprPtr>& args,
+                   Value* given, int line);
+  Value Result(const Function& function);
+  // Script classes.
+  friend class ScriptRef;
+  void Destroy(ScriptObject* object);
+  // The object a member is of: Me, or the receiver worked out into holder.
+  const Value& SelfOf(const Expr& expr, Value& holder);
+  Value& FieldOf(const Expr& expr, Value& holder);
+  Value CallScriptMethod(const Expr& expr);
+  Value NewScriptObject(const Expr& expr);
+  Value RaiseScriptEvent(const Expr& expr);
+  void InitializeClasses();
+  template <typename T>
+  T CallScriptFor(const Expr& expr);
   Value& Element(const Expr& expr, Value& holder);
 
   // A number without the variant around it, for the arithmetic that loops
@@ -112,6 +239,15 @@ class Interpreter {
     double real() const { return integer ? static_cast<double>(i) : d; }
   };
   Number EvalNumber(const Expr& expr);
+  int64_t EvalInteger(const Expr& expr);
+  double EvalDouble(const Expr& expr);
+  double EvalReal(const Expr& expr) {
+    return expr.type.is(TypeKind::Integer) ? static_cast<double>(EvalInteger(expr)) : EvalDouble(expr);
+  }
+  [[gnu::noinline]] Number ElementNumber(const Expr& expr);
+  static int Order(const Number& left, const Number& right, bool& unordered);
+  bool MatchesNumber(const CaseTest& test, const Number& subject);
+  bool EvalBool(const Expr& expr);
   Value NumberValue(const Number& n) const { return n.integer ? Value{n.i} : Value{n.d}; }
   void StoreNumber(Value& slot, const Number& n, const Type& to, int line);
 
@@ -122,6 +258,7 @@ class Interpreter {
   Value EvalPrimitive(const Expr& expr);
   Value EvalBinary(const Expr& expr);
   Value Arithmetic(const Expr& expr, const Value& left, const Value& right);
+  int64_t IntegerDivision(const Expr& expr, int64_t left, int64_t right);
   bool Compare(Op op, const Value& left, const Value& right);
   Value EvalBuiltin(const Expr& expr);
   Value CallMethod(const Expr& expr);
@@ -148,9 +285,11 @@ class Interpreter {
   std::ostream& out_;
   std::function<void()> beforePrint_;
   std::vector<Value> globals_;
-  std::vector<Value>* frame_ = &globals_;
+  Value* frame_;  // the running method's slots; the globals' at the top level
+  FrameStack frames_;
   Value returnValue_;
   LoopKind jump_ = LoopKind::Any;  // which loop an Exit or Continue on its way out means
+  uint16_t jumpLevels_ = 0;        // the loops it ends on its way to the one it names
   int callDepth_ = 0;
   const char* stackBase_ = nullptr;
   size_t stackBudget_ = 0;

@@ -24,6 +24,9 @@
 #ifndef PLUGHOST_INSTALLED_LIBDIR
 #define PLUGHOST_INSTALLED_LIBDIR "lib"
 #endif
+#ifndef PLUGHOST_BUILD_PLUGIN_FOLDER
+#define PLUGHOST_BUILD_PLUGIN_FOLDER "../plugin"
+#endif
 #ifndef PLUGHOST_PLUGIN_NAME
 #define PLUGHOST_PLUGIN_NAME "Quarvelind.so"
 #endif
@@ -62,8 +65,9 @@ std::string FileName(const std::string& path) {
 // what it found. Every folder is relative to plughost's own file, so a copied
 // or installed plughost never reaches back into the tree that built it:
 // beside it (a bundle), the library folder beside bin/ once installed (an
-// absolute library folder as it is), build/<preset>/plugin from
-// build/<preset>/tools.
+// absolute library folder as it is), and the folder of the build tree's
+// plug-in relative to plughost's (build/<preset>/plugin from
+// build/<preset>/tools).
 struct PluginSearch {
   std::string found;
   std::vector<std::string> searched;
@@ -76,7 +80,7 @@ PluginSearch FindPlugin() {
   const std::filesystem::path dir = std::filesystem::path(exe).parent_path();
   const std::filesystem::path libdir = PLUGHOST_INSTALLED_LIBDIR;
   for (const std::filesystem::path& folder :
-       {dir, libdir.is_absolute() ? libdir : dir / ".." / libdir, dir / ".." / "plugin"}) {
+       {dir, libdir.is_absolute() ? libdir : dir / ".." / libdir, dir / PLUGHOST_BUILD_PLUGIN_FOLDER}) {
     search.searched.push_back(folder.lexically_normal().string());
     const std::string candidate = (folder / PLUGHOST_PLUGIN_NAME).lexically_normal().string();
     if (system::Readable(candidate)) {
@@ -158,17 +162,18 @@ bool ReadScript(const Options& options, std::string& name, std::string& source, 
 
 int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
   Sources sources;
+  if (options.code || !options.script.empty()) {
+    std::string name, source;
+    if (!ReadScript(options, name, source, err)) return kUsage;
+    sources.Add(std::move(name), std::move(source), true);
+  }
   if (!options.paths.empty()) {
     try {
-      sources = ReadProject(options.paths);
+      for (SourceFile& file : ReadProject(options.paths).take()) sources.Add(std::move(file.name), std::move(file.text));
     } catch (const SourceError& error) {
       err.line("plughost: " + EscapeUnprintable(error.what()));
       return kUsage;
     }
-  } else {
-    std::string name, source;
-    if (!ReadScript(options, name, source, err)) return kUsage;
-    sources.Add(std::move(name), std::move(source));
   }
   const std::string& name = sources.files().front().name;
   const auto report = [&](Pos pos, const std::string& message) { err.write(sources.Diagnostic(pos, message)); };
@@ -192,7 +197,8 @@ int Run(const Options& options, const std::string& plugin, ErrorStream& err) {
       result = kCompileError;
     } else {
       const RunOutcome outcome = run->Run(compiled.program, registry);
-      for (const AssertFailure& failure : outcome.failures) report(Pos{failure.line, 0}, failure.message);
+      for (const AssertFailure& failure : outcome.failures)
+        if (!failure.note) report(Pos{failure.line, 0}, failure.message);
       if (outcome.error) report(Pos{outcome.error->line, 0}, outcome.error->what());
       if (outcome.scriptError) report(outcome.scriptError->pos, outcome.scriptError->what());
       if (!outcome.internal.empty()) err.line(name + ": error: plughost failed: " + EscapeUnprintable(outcome.internal));
@@ -236,7 +242,8 @@ int Main(int argc, char** argv) {
   int result = kSuccess;
   const auto command = [&] {
     if (options.command == Command::Test) {
-      const TestOptions tests{options.paths, options.junit, plugin, options.settings};
+      const TestOptions tests{options.paths, options.junit, plugin, options.settings,
+                              TestFilter{options.includes, options.excludes}, options.maskTimes};
       result = RunTests(tests, std::cout, [&](const std::string& line) { err.line(line); });
     } else {
       result = options.command == Command::Describe ? Describe(options, plugin, err) : Run(options, plugin, err);

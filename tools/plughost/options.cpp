@@ -16,9 +16,9 @@ constexpr const char* kDescribeUsage = "usage: plughost describe [--json] [host 
 constexpr const char* kRunUsage =
     "usage: plughost run [host options] [--] [PLUGIN] SCRIPT   (SCRIPT - reads standard input)\n"
     "       plughost run [host options] [PLUGIN] -e CODE\n"
-    "       plughost run [host options] [PLUGIN] PROJECT...   (.xojo_code files, folders, a .xojo_project)\n";
+    "       plughost run [host options] [PLUGIN] PROJECT... [SCRIPT]   (.xojo_code files, folders, a .xojo_project)\n";
 constexpr const char* kTestUsage =
-    "usage: plughost test [--junit FILE] [host options] [--] [PLUGIN] PATH...   (scripts or folders of *.xs)\n";
+    "usage: plughost test [--junit FILE] [-i PAT] [-x PAT] [--mask-times] [host options] [--] [PLUGIN] PATH...\n";
 
 constexpr const char* kHostOptions =
     "host options:\n"
@@ -69,7 +69,9 @@ constexpr OptionSpec kOptionSpecs[] = {
     {"--host-version", true, kEvery}, {"--no-version", false, kEvery}, {"--in-runtime", false, kEvery},
     {"--missing", true, kEvery},    {"--refuse", true, kEvery},      {"--ledger", false, kEvery},
     {"--timeout", true, kEvery},    {"--json", false, kDescribe},    {"--junit", true, kTest},
-    {"-e", true, kRun},             {"--plugin", true, kEvery},
+    {"-e", true, kRun},             {"--plugin", true, kEvery},      {"--include", true, kTest},
+    {"-i", true, kTest},            {"--exclude", true, kTest},      {"-x", true, kTest},
+    {"--mask-times", false, kTest},
 };
 
 unsigned Bit(Command command) {
@@ -111,7 +113,7 @@ std::string UsageText() {
          "commands:\n"
          "  describe   show what the plug-in registers, as text or JSON\n"
          "  run        run a Xojo script against the plug-in\n"
-         "  test       run the test Subs of scripts, each in a fresh host\n" +
+         "  test       run the test methods of scripts, each in a fresh host\n" +
          kHostOptions + ExitTable();
 }
 
@@ -126,15 +128,23 @@ std::string CommandHelp(Command command) {
     return std::string(kRunUsage) +
            "Compiles the script against what the plug-in registered, then runs it. The .xojo_code\n"
            "files of Xojo's text project format, given one by one, as folders or through the\n"
-           ".xojo_project file that names them, are compiled together as one program.\n"
+           ".xojo_project file that names them, are compiled together as one program; a script\n"
+           "given with them is its top level.\n"
            "  -e CODE            run CODE (named <command line> in diagnostics) instead of a file\n" +
            kHostOptions + ExitTable();
   if (command == Command::Test)
     return std::string(kTestUsage) +
-           "Runs every Sub named *Test or Test* in source order, each in a fresh host with a fresh\n"
-           "load of the plug-in: the top level, Setup, the test, TearDown, then the ledger check.\n"
-           "A first operand ending in .so, .dylib or .dll is the plug-in.\n"
-           "  --junit FILE       also write the results as JUnit XML\n" +
+           "PATH is a script, or a folder of *.xs scripts. Runs every method without parameters\n"
+           "named *Test (longer than Test) in source order, each in a fresh host with a fresh load\n"
+           "of the plug-in: the top level, Setup, the test, TearDown, then the ledger check. An\n"
+           "empty test is not implemented; neither it nor a skipped one fails the run. A first\n"
+           "operand ending in .so, .dylib or .dll is the plug-in.\n"
+           "  --junit FILE       also write the results as JUnit XML\n"
+           "  -i, --include PAT  run only the groups (scripts, by name without .xs) or Group.Test\n"
+           "                     the pattern names (repeatable; * any text, case ignored, the Test\n"
+           "                     ending optional); the others are skipped\n"
+           "  -x, --exclude PAT  skip the groups or Group.Test the pattern names (repeatable)\n"
+           "  --mask-times       fixed stand-ins for times and dates in the summary and the XML\n" +
            kHostOptions + ExitTable();
   return UsageText();
 }
@@ -243,6 +253,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.json = true;
     } else if (arg == "--junit") {
       options.junit = text;
+    } else if (arg == "--include" || arg == "-i" || arg == "--exclude" || arg == "-x") {
+      if (text.empty()) throw UsageError(arg + " needs a pattern, such as Group or Group.Method");
+      (arg == "--include" || arg == "-i" ? options.includes : options.excludes).push_back(text);
+    } else if (arg == "--mask-times") {
+      options.maskTimes = true;
     } else if (arg == "-e") {
       options.code = text;
     }
@@ -290,11 +305,16 @@ Options ParseOptions(const std::vector<std::string>& args) {
   };
   if (!options.code && project(!named && !positional.empty() && library(positional.front()) ? 1 : 0)) {
     takeLibrary();
-    for (const std::string& path : positional)
-      if (!IsProjectPath(path))
-        throw UsageError("run takes one script, or the .xojo_code files, folders and .xojo_project files of one "
-                         "program, not " + path);
-    options.paths = positional;
+    for (const std::string& path : positional) {
+      if (IsProjectPath(path)) {
+        options.paths.push_back(path);
+      } else if (LooksLikeScript(path) && options.script.empty()) {
+        options.script = path;  // its top level runs with the project's classes
+      } else {
+        throw UsageError("run takes the .xojo_code files, folders and .xojo_project files of one program, and "
+                         "at most one script, not " + path);
+      }
+    }
     return options;
   }
   const size_t wanted = options.code ? 0 : 1;

@@ -37,6 +37,8 @@ struct Options {
   // .xojo_project files of one program
   std::vector<std::string> paths;
   std::string junit;                // test --junit FILE
+  std::vector<std::string> includes, excludes;  // test -i and -x patterns
+  bool maskTimes = false;           // test --mask-times
 };
 
 Options ParseOptions(const std::vector<std::string>& args);  // throws UsageError

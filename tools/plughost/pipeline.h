@@ -42,7 +42,12 @@ struct RunOutcome {
   std::optional<RunError> error;  // an exception no Catch took, or a fault a script cannot catch
   std::optional<ScriptError> scriptError;  // a fault the binder could not see, with its place
   std::string internal;           // a fault of plughost itself
-  bool clean() const { return failures.empty() && !error && !scriptError && internal.empty(); }
+  bool failed() const {
+    for (const AssertFailure& f : failures)
+      if (!f.note) return true;
+    return false;
+  }
+  bool clean() const { return !failed() && !error && !scriptError && internal.empty(); }
 };
 
 class HostRun {

@@ -15,13 +15,13 @@ namespace plughost {
 
 namespace fs = std::filesystem;
 
-void Sources::Add(std::string name, std::string text) {
+void Sources::Add(std::string name, std::string text, bool script) {
   int first = 1;
   if (!files_.empty()) {
     const SourceFile& last = files_.back();
     first = last.firstLine + static_cast<int>(std::count(last.text.begin(), last.text.end(), '\n')) + 1;
   }
-  files_.push_back({std::move(name), std::move(text), first});
+  files_.push_back({std::move(name), std::move(text), first, script});
 }
 
 std::string Sources::Diagnostic(Pos pos, std::string_view message) const {
@@ -432,8 +432,10 @@ class ClassFileReader {
 }  // namespace
 
 Program ParseProject(const Sources& sources) {
-  Program program;
-  for (const SourceFile& file : sources.files()) ClassFileReader(program, file).Read();
+  const std::vector<SourceFile>& files = sources.files();
+  Program program = !files.empty() && files.front().script ? Parse(files.front().text) : Program();
+  for (const SourceFile& file : files)
+    if (!file.script) ClassFileReader(program, file).Read();
   return program;
 }
 

@@ -17,14 +17,16 @@ struct SourceFile {
   std::string name;  // as given, for diagnostics
   std::string text;
   int firstLine = 1;  // the program's line that is this file's line 1
+  bool script = false;  // a script: its top level runs, with the classes of the other files
 };
 
 // The files of one program. Its lines run on from one file to the next, so
 // a position in the tree names one place in one of them.
 class Sources {
  public:
-  void Add(std::string name, std::string text);
+  void Add(std::string name, std::string text, bool script = false);
   const std::vector<SourceFile>& files() const { return files_; }
+  std::vector<SourceFile> take() { return std::move(files_); }
   // A diagnostic (FormatDiagnostic) naming the file and its own line.
   std::string Diagnostic(Pos pos, std::string_view message) const;
 
@@ -42,7 +44,8 @@ bool IsProjectPath(const std::string& path);
 // ReadSource refuses.
 Sources ReadProject(const std::vector<std::string>& paths);  // throws SourceError
 
-// The classes of every file, as one program.
+// The classes of every file, as one program; a script among them (the
+// first file) is its top level and may declare classes and methods too.
 Program ParseProject(const Sources& sources);  // throws ScriptError
 
 }  // namespace plughost

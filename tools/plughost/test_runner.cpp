@@ -1,8 +1,9 @@
 #include "test_runner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,35 +13,27 @@
 #include "exit_codes.h"
 #include "pipeline.h"
 #include "source_file.h"
+#include "test_report.h"
 #include "text.h"
-#include "utf8.h"
 
 namespace plughost {
 
 namespace {
 
-struct Outcome {
-  std::string file;  // as given
-  std::string name;
-  std::vector<std::string> failures;  // "FILE:LINE: what"; ledger faults too
-  std::string error;                  // an uncaught exception or a fault: "FILE:LINE: what"
-  std::string errorType;
-  Pos errorPos;               // a compile error's place and message
-  std::string errorMessage;
-  double seconds = 0;
-  bool passed() const { return failures.empty() && error.empty(); }
-};
+// The script's name without its folders and ".xs": the group the filters
+// and JUnit's classname go by.
+std::string GroupName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.size() > 3 && Lower(name.substr(name.size() - 3)) == ".xs") name.resize(name.size() - 3);
+  return name;
+}
 
 // A diagnostic as plughost prints them everywhere, without its last line end.
 std::string Diagnostic(const std::string& file, const std::string& source, Pos pos, const std::string& message) {
   std::string text = FormatDiagnostic(file, source, pos, message);
   if (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
-}
-
-std::string Ascii(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The scripts named, and the *.xs scripts in the folders named; what is
@@ -62,92 +55,46 @@ std::vector<std::string> Scripts(const std::vector<std::string>& paths) {
   return scripts;
 }
 
-// A script that does not compile is one failed case in the report, named so
-// that no Sub can have its name: a dashboard must not read it as "nothing failed".
+// A script that does not compile, or a plug-in that does not load, is one
+// failed case in the report, named so that no method can have its name: a
+// dashboard must not read it as "nothing failed".
 constexpr const char* kCompileCase = "<compile>";
+constexpr const char* kLoadCase = "<load>";
 
-Outcome CompileFailure(const std::string& file, const std::string& diagnostic) {
-  Outcome outcome;
-  outcome.file = file;
-  outcome.name = kCompileCase;
-  outcome.error = diagnostic;
-  outcome.errorType = "CompileError";
-  return outcome;
+TestResult ErrorCase(const char* name, const std::string& type, const std::string& message) {
+  TestResult result;
+  result.name = name;
+  result.state = TestState::Failed;
+  result.error = true;
+  result.type = type;
+  result.messages.push_back(message);
+  return result;
 }
 
-std::string Seconds(double seconds) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.3f", seconds);
-  return buffer;
+TestResult LoadFailure(const std::string& name, const std::string& what) {
+  TestResult result = ErrorCase(kLoadCase, "LoadError", "the plug-in cannot be loaded: " + what);
+  result.name = name;
+  return result;
 }
 
-void WriteJUnit(const std::string& path, const std::vector<Outcome>& outcomes, double total) {
-  std::ofstream xml(path, std::ios::binary);
-  size_t failures = 0, errors = 0;
-  for (const Outcome& o : outcomes) {
-    if (!o.error.empty())
-      ++errors;
-    else if (!o.failures.empty())
-      ++failures;
-  }
-  xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  xml << "<testsuites name=\"plughost\" tests=\"" << outcomes.size() << "\" failures=\"" << failures
-      << "\" errors=\"" << errors << "\" time=\"" << Seconds(total) << "\">\n";
-  for (size_t begin = 0; begin < outcomes.size();) {
-    size_t end = begin;
-    size_t suiteFailures = 0, suiteErrors = 0;
-    double suiteTime = 0;
-    for (; end < outcomes.size() && outcomes[end].file == outcomes[begin].file; ++end) {
-      suiteTime += outcomes[end].seconds;
-      if (!outcomes[end].error.empty())
-        ++suiteErrors;
-      else if (!outcomes[end].failures.empty())
-        ++suiteFailures;
-    }
-    xml << "  <testsuite name=\"" << XmlEscape(outcomes[begin].file) << "\" tests=\"" << end - begin
-        << "\" failures=\"" << suiteFailures << "\" errors=\"" << suiteErrors << "\" time=\""
-        << Seconds(suiteTime) << "\">\n";
-    for (size_t i = begin; i < end; ++i) {
-      const Outcome& o = outcomes[i];
-      std::string classname = Ascii(o.file);
-      if (classname.size() > 3 && classname.compare(classname.size() - 3, 3, ".xs") == 0) classname.resize(classname.size() - 3);
-      xml << "    <testcase name=\"" << XmlEscape(o.name) << "\" classname=\"" << XmlEscape(classname)
-          << "\" file=\"" << XmlEscape(o.file) << "\" time=\"" << Seconds(o.seconds) << "\"";
-      if (o.passed()) {
-        xml << "/>\n";
-        continue;
-      }
-      xml << ">\n";
-      if (!o.error.empty()) {
-        xml << "      <error message=\"" << XmlEscape(o.error) << "\" type=\"" << XmlEscape(o.errorType) << "\">"
-            << XmlEscape(o.error) << "</error>\n";
-      } else {
-        std::string all;
-        for (const std::string& f : o.failures) all += f + "\n";
-        xml << "      <failure message=\"" << XmlEscape(o.failures.front()) << "\" type=\"AssertionFailure\">"
-            << XmlEscape(all) << "</failure>\n";
-      }
-      xml << "    </testcase>\n";
-    }
-    xml << "  </testsuite>\n";
-    begin = end;
-  }
-  xml << "</testsuites>\n";
-}
-
-void LoadFailure(Outcome& outcome, const std::string& what) {
-  outcome.error = "the plug-in cannot be loaded: " + what;
-  outcome.errorType = "LoadError";
-}
+// What a test left: its assertions' failures and messages first, then an
+// exception or a fault, then the ledger's findings.
+struct Ran {
+  TestResult result;
+  bool failed = false;
+  std::string compileError;  // a fault the binder could not see: "FILE:LINE:COL: what"
+  Pos compilePos;
+  std::string compileMessage;
+};
 
 // One test against a load of its own (given, or made here): the top level,
 // Setup, the test, TearDown, then the reference ledger.
-Outcome RunOne(const TestOptions& options, const std::string& file, Compiled& compiled, Registry& registry,
-               std::unique_ptr<HostRun> run, const std::string& test, bool& loadFailed, std::ostream& out,
-               const std::function<void(const std::string&)>& err) {
-  Outcome outcome;
-  outcome.file = file;
-  outcome.name = test;
+Ran RunOne(const TestOptions& options, const std::string& file, Compiled& compiled, Registry& registry,
+           std::unique_ptr<HostRun> run, const Function& test, bool& loadFailed, std::ostream& out,
+           const std::function<void(const std::string&)>& err) {
+  Ran ran;
+  TestResult& result = ran.result;
+  result.name = test.name;
   const auto started = std::chrono::steady_clock::now();
   if (!run) {
     try {
@@ -155,119 +102,93 @@ Outcome RunOne(const TestOptions& options, const std::string& file, Compiled& co
     } catch (const xhost::HostError& error) {
       err(std::string("plughost: ") + error.what());
       loadFailed = true;
-      LoadFailure(outcome, error.what());
-      return outcome;
+      ran.result = LoadFailure(test.name, error.what());
+      return ran;
     }
     if (!run->Link(registry)) {
       loadFailed = true;
-      LoadFailure(outcome, "this load registered something else than the first");
-      return outcome;
+      ran.result = LoadFailure(test.name, "this load registered something else than the first");
+      return ran;
     }
   }
-  const auto fault = [&](const RunError& error, const std::string& type) {
-    outcome.error = file + ":" + std::to_string(error.line) + ": " + error.what();
-    outcome.errorType = type;
+  std::string fault;  // the first exception or fault, after the assertions' failures
+  const auto record = [&](const RunError& error, const std::string& type) {
+    if (!fault.empty()) return;
+    fault = file + ":" + std::to_string(error.line) + ": " + error.what();
+    result.type = type;
   };
-  const RunOutcome ran = run->Run(compiled.program, registry, [&](Interpreter& interpreter) {
+  const RunOutcome outcome = run->Run(compiled.program, registry, [&](Interpreter& interpreter) {
     const auto step = [&](const std::string& name) {
       try {
         interpreter.RunSub(name);
       } catch (const RunError& error) {
-        if (!outcome.error.empty()) return;
         const std::string what = error.what();
-        fault(error, what.rfind("uncaught ", 0) == 0 ? what.substr(9, what.find(':') - 9) : "RunError");
+        record(error, what.rfind("uncaught ", 0) == 0 ? what.substr(9, what.find(':') - 9) : "RunError");
       }
     };
     try {
       interpreter.RunTopLevel();
     } catch (const RunError& error) {
-      fault(error, "RunError");
+      record(error, "RunError");
       return;
     }
     step("Setup");
-    if (outcome.error.empty()) step(test);
+    if (fault.empty()) step(test.name);
     step("TearDown");
   });
-  for (const AssertFailure& f : ran.failures)
-    outcome.failures.push_back(file + ":" + std::to_string(f.line) + ": " + f.message);
-  if (ran.error && outcome.error.empty()) fault(*ran.error, "RunError");
-  if (ran.scriptError) {
-    const ScriptError& error = *ran.scriptError;
-    outcome.error = file + ":" + std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " +
-                    error.what();
-    outcome.errorType = "CompileError";
-    outcome.errorPos = error.pos;
-    outcome.errorMessage = error.what();
+  for (const AssertFailure& f : outcome.failures)
+    result.messages.push_back(file + ":" + std::to_string(f.line) + ": " + f.message);
+  ran.failed = outcome.failed();
+  if (outcome.error) record(*outcome.error, "RunError");
+  if (!fault.empty()) result.messages.push_back(fault);
+  ran.failed = ran.failed || !fault.empty();
+  if (outcome.scriptError) {
+    const ScriptError& error = *outcome.scriptError;
+    ran.compilePos = error.pos;
+    ran.compileMessage = error.what();
+    ran.compileError = file + ":" + std::to_string(error.pos.line) + ":" + std::to_string(error.pos.column) + ": " +
+                       error.what();
   }
-  if (!ran.internal.empty()) {
-    outcome.error = file + ": plughost failed: " + ran.internal;
-    outcome.errorType = "InternalError";
+  if (!outcome.internal.empty()) {
+    result.messages.push_back(file + ": plughost failed: " + outcome.internal);
+    result.type = "InternalError";
+    result.error = true;
+    ran.failed = true;
   }
   const xhost::LedgerReport report = run->Ledger();
   if (!report.clean()) {
     std::istringstream lines(report.describe());
     for (std::string line; std::getline(lines, line);)
-      if (!line.empty()) outcome.failures.push_back(file + ": reference ledger: " + line);
+      if (!line.empty()) result.messages.push_back(file + ": reference ledger: " + line);
+    ran.failed = true;
   }
   run.reset();
-  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  return outcome;
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  // An empty test asserts nothing: XojoUnit's "not implemented", which
+  // neither passes nor fails.
+  result.state = ran.failed                   ? TestState::Failed
+                 : test.body.statements.empty() ? TestState::NotImplemented
+                                                : TestState::Passed;
+  return ran;
 }
 
 }  // namespace
 
 bool IsTestName(const std::string& name) {
   const std::string lower = Lower(name);
-  return (lower.size() > 4 && lower.compare(lower.size() - 4, 4, "test") == 0) || lower.rfind("test", 0) == 0;
-}
-
-std::string XmlEscape(const std::string& text) {
-  std::string out;
-  for (size_t at = 0; at < text.size(); ++at) {
-    const char c = text[at];
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\n':
-        out += "&#10;";
-        break;
-      case '\t':
-        out += "&#9;";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x80) {
-          // UTF-8 passes through, but for the two code points XML 1.0 has no
-          // place for (U+FFFE, U+FFFF); any other byte is U+FFFD.
-          const size_t n = xhost::Utf8SequenceLength(text, at);
-          const std::string_view sequence = std::string_view(text).substr(at, n);
-          const bool allowed = n > 0 && sequence != "\xEF\xBF\xBE" && sequence != "\xEF\xBF\xBF";
-          out += allowed ? sequence : std::string_view("\xEF\xBF\xBD");
-          if (n) at += n - 1;
-        } else if (static_cast<unsigned char>(c) < 0x20 && c != '\r') {
-          out += '?';  // XML 1.0 has no place for the other control characters
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
+  return lower.size() > 4 && lower.compare(lower.size() - 4, 4, "test") == 0;
 }
 
 int RunTests(const TestOptions& options, std::ostream& out, const std::function<void(const std::string&)>& err) {
   bool missing = false, compileError = false, loadFailed = false;
   const std::vector<std::string> scripts = Scripts(options.paths);
-  std::vector<Outcome> outcomes;
+  TestRun report;
+  const ReportClock clock{options.maskTimes, std::time(nullptr)};
   const auto started = std::chrono::steady_clock::now();
+  const auto progress = [&](const std::string& file, const TestResult& result) {
+    out << StateWord(result.state) << " " << file << ": " << result.name << "\n";
+    out.flush();
+  };
   for (const std::string& file : scripts) {
     std::string source;
     try {
@@ -277,6 +198,9 @@ int RunTests(const TestOptions& options, std::ostream& out, const std::function<
       missing = true;
       continue;
     }
+    TestGroupResult& group = report.groups.emplace_back();
+    group.name = GroupName(file);
+    group.file = file;
     // The script is compiled once, against the first test's load; each
     // later test links it to a fresh load of its own.
     std::unique_ptr<HostRun> first;
@@ -285,19 +209,16 @@ int RunTests(const TestOptions& options, std::ostream& out, const std::function<
     } catch (const xhost::HostError& error) {
       err(std::string("plughost: ") + error.what());
       loadFailed = true;
-      Outcome outcome;
-      outcome.file = file;
-      LoadFailure(outcome, error.what());
-      out << "FAIL " << file << ":\n  " << outcome.error << "\n";
-      outcomes.push_back(std::move(outcome));
+      group.results.push_back(LoadFailure(kLoadCase, error.what()));
+      progress(file, group.results.back());
       break;
     }
     const auto compileFailed = [&](Pos pos, const std::string& message) {
       if (first) first->ForwardLog();  // a later test's load has its own
       const std::string diagnostic = Diagnostic(file, source, pos, message);
       err(diagnostic);
-      out << "FAIL " << file << ": " << kCompileCase << "\n";
-      outcomes.push_back(CompileFailure(file, diagnostic));
+      group.results.push_back(ErrorCase(kCompileCase, "CompileError", diagnostic));
+      progress(file, group.results.back());
       compileError = true;
     };
     Registry registry(first->host());
@@ -306,9 +227,9 @@ int RunTests(const TestOptions& options, std::ostream& out, const std::function<
       compileFailed(compiled.error->pos, compiled.error->what());
       continue;
     }
-    std::vector<std::string> tests;
+    std::vector<const Function*> tests;
     for (const auto& f : compiled.program.functions)
-      if (!f->returns && f->params.empty() && IsTestName(f->name)) tests.push_back(f->name);
+      if (f->params.empty() && IsTestName(f->name)) tests.push_back(f.get());
     if (tests.empty()) {
       first->ForwardLog();
       out << "no tests in " << file << "\n";
@@ -319,36 +240,54 @@ int RunTests(const TestOptions& options, std::ostream& out, const std::function<
       compileFailed(compiled.error->pos, compiled.error->what());
       continue;
     }
-    for (const std::string& test : tests) {
-      Outcome outcome = RunOne(options, file, compiled, registry, std::move(first), test, loadFailed, out, err);
-      if (outcome.errorType == "CompileError") {
-        compileFailed(outcome.errorPos, outcome.errorMessage);
+    for (const Function* test : tests) {
+      if (!Included(options.filter, group.name, test->name)) {
+        TestResult& skipped = group.results.emplace_back();
+        skipped.name = test->name;
+        skipped.state = TestState::Skipped;
+        skipped.messages.push_back("left out by --include or --exclude");
+        continue;
+      }
+      Ran ran = RunOne(options, file, compiled, registry, std::move(first), *test, loadFailed, out, err);
+      if (!ran.compileError.empty()) {
+        compileFailed(ran.compilePos, ran.compileMessage);
         break;
       }
-      out << (outcome.passed() ? "PASS " : "FAIL ") << file << ": " << outcome.name << "\n";
-      for (const std::string& f : outcome.failures) out << "  " << f << "\n";
-      if (!outcome.error.empty()) out << "  " << outcome.error << "\n";
-      out.flush();
-      outcomes.push_back(std::move(outcome));
+      group.results.push_back(std::move(ran.result));
+      progress(file, group.results.back());
       if (loadFailed) break;
     }
+    if (first) first->ForwardLog();  // every test was left out
     if (loadFailed) break;
   }
-  const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  size_t passed = 0;
-  for (const Outcome& o : outcomes) passed += o.passed() ? 1 : 0;
-  out << passed << " passed, " << outcomes.size() - passed << " failed\n";
+  report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  WriteSummary(out, report, clock);
   out.flush();
-  if (!options.junit.empty()) WriteJUnit(options.junit, outcomes, total);
+  if (!options.junit.empty()) {
+    errno = 0;
+    std::ofstream xml(options.junit, std::ios::binary);
+    if (xml) WriteJUnit(xml, report, clock);
+    if (xml) xml.close();
+    if (!xml) {
+      err("plughost: cannot write " + options.junit + ": " + (errno ? std::strerror(errno) : "write failed"));
+      return kUsage;
+    }
+  }
+  const TestCounts counts = Count(report);
   if (loadFailed) return kLoadFailed;
   if (compileError) return kCompileError;
   if (missing) return kUsage;
-  if (outcomes.empty()) {
+  if (counts.collected == 0) {
     // Nothing ran, so nothing passed: a CI job must not count it a success.
-    err("plughost: no tests found (a test is a Sub without parameters whose name starts or ends with Test)");
+    err("plughost: no tests found (a test is a method without parameters whose name is longer than Test and ends "
+        "with it)");
     return kTestsFailed;
   }
-  return passed == outcomes.size() ? kSuccess : kTestsFailed;
+  if (counts.skipped == counts.collected) {
+    err("plughost: --include and --exclude left out every test");
+    return kTestsFailed;
+  }
+  return counts.failed ? kTestsFailed : kSuccess;
 }
 
 }  // namespace plughost

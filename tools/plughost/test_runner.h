@@ -1,8 +1,9 @@
 // "plughost test": runs the test methods of scripts as Xojo's unit-testing
-// framework does. Each Sub whose name ends with "Test" (or starts with it)
-// is a test; each runs in a fresh host with a fresh load of the plug-in:
-// the script's top level first, then Setup, the test and TearDown when the
-// script has them, then the reference ledger is checked.
+// framework runs a test group. Each method without parameters whose name is
+// longer than "Test" and ends with it is a test; each runs in a fresh host
+// with a fresh load of the plug-in: the script's top level first, then
+// Setup, the test and TearDown when the script has them, then the
+// reference ledger is checked.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "emulated_host.h"
+#include "test_filter.h"
 
 namespace plughost {
 
@@ -19,17 +21,16 @@ struct TestOptions {
   std::string junit;               // where to write JUnit XML; empty: nowhere
   std::string plugin;
   xhost::Settings settings;
+  TestFilter filter;
+  bool maskTimes = false;  // stand-ins for every time and date in the reports
 };
 
-// Prints one line per test and "N passed, M failed" to out; diagnostics and
-// the plug-in's log lines go to err, a line at a time. Returns the exit code.
+// Prints a line per test as it ends, then the summary, to out; diagnostics
+// and the plug-in's log lines go to err, a line at a time. Returns the exit
+// code.
 int RunTests(const TestOptions& options, std::ostream& out, const std::function<void(const std::string&)>& err);
 
-// The test methods of a script, in source order.
+// XojoUnit's rule, letter case ignored: longer than "Test", ending with it.
 bool IsTestName(const std::string& name);
-
-// Text made safe for an XML attribute or element: always well-formed XML
-// 1.0 in UTF-8, U+FFFD for each byte that is not UTF-8.
-std::string XmlEscape(const std::string& text);
 
 }  // namespace plughost

@@ -313,23 +313,44 @@ std::string CharSlice(std::string_view text, int64_t start, int64_t count) {
   return std::string(text.substr(from, to - from));
 }
 
+size_t FindFoldedFrom(std::string_view text, std::string_view find, size_t from) {
+  if (find.empty()) return from <= text.size() ? from : std::string_view::npos;
+  if (find.size() > text.size()) return std::string_view::npos;
+  const char first = LowerChar(find.front()), other = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+  for (size_t at = from, last = text.size() - find.size(); at <= last && from <= last; ++at) {
+    // Both spellings of the first letter, then the rest letter by letter.
+    if (text[at] != first && text[at] != other) continue;
+    size_t i = 1;
+    while (i < find.size() && LowerChar(text[at + i]) == LowerChar(find[i])) ++i;
+    if (i == find.size()) return at;
+  }
+  return std::string_view::npos;
+}
+
+int CompareFolded(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = static_cast<unsigned char>(LowerChar(a[i])), y = static_cast<unsigned char>(LowerChar(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
 int64_t FindNoCase(std::string_view text, std::string_view find, int64_t start) {
   if (start < 0) start = 0;
-  const std::string haystack = Lower(text), needle = Lower(find);
   const size_t from = ByteOf(text, start);
-  const size_t at = haystack.find(needle, from);
-  if (at == std::string::npos) return -1;
+  const size_t at = FindFoldedFrom(text, find, from);
+  if (at == std::string_view::npos) return -1;
   return static_cast<int64_t>(CharCount(text.substr(0, at)));
 }
 
 std::string ReplaceNoCase(std::string_view text, std::string_view find, std::string_view with, bool all) {
   if (find.empty()) return std::string(text);
-  const std::string haystack = Lower(text), needle = Lower(find);
   std::string out;
   size_t from = 0;
   for (;;) {
-    const size_t at = haystack.find(needle, from);
-    if (at == std::string::npos) break;
+    const size_t at = FindFoldedFrom(text, find, from);
+    if (at == std::string_view::npos) break;
     out.append(text.substr(from, at - from));
     out.append(with);
     from = at + find.size();

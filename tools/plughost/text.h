@@ -34,6 +34,11 @@ double ValOf(std::string_view text);
 size_t CharCount(std::string_view text);
 std::string CharSlice(std::string_view text, int64_t start, int64_t count);  // 0-based; count < 0: to the end
 int64_t FindNoCase(std::string_view text, std::string_view find, int64_t start);  // character index, -1 if none
+// The byte where find starts in text at or after the byte from, letter case
+// ignored as it compares; npos if nowhere.
+size_t FindFoldedFrom(std::string_view text, std::string_view find, size_t from);
+// Negative, zero or positive, as the texts order with letter case ignored.
+int CompareFolded(std::string_view a, std::string_view b);
 std::string ReplaceNoCase(std::string_view text, std::string_view find, std::string_view with, bool all);
 std::string Upper(std::string_view text);
 std::string TitleCase(std::string_view text);

@@ -5,7 +5,7 @@ End Sub
 
 Sub AssertionsTest()
   Assert.AreEqual(5, 2 + 2, "arithmetic")
-  Assert.AreEqual("abc", "ABC")
+  Assert.AreEqual("abc", "abd")
   Assert.IsFalse(True)
   Assert.IsNil(New CGPointVOK)
   Print("goes on after a failed assertion")

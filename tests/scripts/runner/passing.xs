@@ -11,7 +11,7 @@ Sub AdditionTest()
   shared = 99
 End Sub
 
-Sub TestSetupRunsAgain()
+Sub SetupRunsAgainTest()
   Assert.AreEqual(10, shared, "each test starts from a fresh top level and Setup")
   Var p As New CGPointVOK(1, 2)
   Assert.IsNotNil(p)

@@ -1,2 +1,2 @@
-args: test ../../scripts/runner/failing.xs
+args: test --mask-times ../../scripts/runner/failing.xs
 exit: 6

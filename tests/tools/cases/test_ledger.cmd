@@ -1,2 +1,2 @@
-args: test @SAMPLE@ ../../scripts/runner/ledger.xs
+args: test --mask-times @SAMPLE@ ../../scripts/runner/ledger.xs
 exit: 6

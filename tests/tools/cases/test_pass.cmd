@@ -1,1 +1,1 @@
-args: test ../../scripts/runner/passing.xs
+args: test --mask-times ../../scripts/runner/passing.xs

@@ -1,2 +1,2 @@
-args: test ../../scripts/runner/setup.xs ../../scripts/runner/setup_raises.xs
+args: test --mask-times ../../scripts/runner/setup.xs ../../scripts/runner/setup_raises.xs
 exit: 6

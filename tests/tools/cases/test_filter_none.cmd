@@ -1,0 +1,2 @@
+args: test --mask-times --include=nothing ../../scripts/runner/passing.xs
+exit: 6

@@ -1,0 +1,1 @@
+args: test --mask-times ../../scripts/runner/states.xs

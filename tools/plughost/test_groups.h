@@ -1,0 +1,37 @@
+// Which test groups a program of classes holds and which of their methods
+// are tests, by XojoUnit's rules, read from the classes as declared.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ast.h"
+
+namespace plughost {
+
+// The framework's base class of every group.
+inline constexpr const char* kTestGroupClass = "TestGroup";
+
+struct PlannedGroup {
+  const ClassDecl* cls = nullptr;
+  // Its tests, the class's own in declaration order, then those it
+  // inherits; a method a subclass overrides counts once, as the subclass's.
+  std::vector<const Function*> tests;
+};
+
+// Whether the class inherits TestGroup, directly or through classes of the
+// program.
+bool IsTestGroupClass(const Program& program, const ClassDecl& cls);
+
+// The groups that run when no controller names them: every TestGroup
+// subclass that is not the superclass of another, in declaration order.
+// A superclass of groups is only their base (XojoUnit never runs one as a
+// group of its own: its tests run within each subclass).
+std::vector<PlannedGroup> DiscoverGroups(const Program& program);
+
+// The tests of a group class: methods (Subs or Functions, of any scope,
+// Shared or not) without parameters whose name is longer than "Test" and
+// ends with it.
+std::vector<const Function*> TestsOf(const Program& program, const ClassDecl& cls);
+
+}  // namespace plughost
