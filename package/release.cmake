@@ -1,14 +1,15 @@
 # cmake [-DBUILDS="<build dir>;..."] [-DDIST=<folder>] -P package/release.cmake
 #
 # A release's files, from platform builds already made (by default this
-# checkout's build/default, build/linux-arm64 and build/windows-x64, the
-# builds CI makes), into DIST (default dist/ in the checkout), emptied first:
+# checkout's build/default, build/linux-arm64, build/windows-x64 and
+# build/mac, the builds CI makes), into DIST (default dist/ in the checkout),
+# emptied first:
 #   Quarvelind-<version>.xojo_plugin      every build's library, the help page
 #                                         and the licence (merge_packages.cmake)
-#   plughost-<version>-<platform>.tar.gz  for each build that makes plughost, a
-#   (.zip for Windows)                    folder of it and the plug-in it loads,
-#                                         stripped, with LICENSE, README.md and
-#                                         CHANGELOG.md
+#   plughost-<version>-<platform>.tar.gz  for each build whose plughost runs on
+#   (.zip for Windows)                    its library's system, a folder of it and
+#                                         the plug-in it loads, stripped, with
+#                                         LICENSE, README.md and CHANGELOG.md
 #   SHA256SUMS                            every file above, as sha256sum -c reads it
 # Each bundle is unpacked again and its plughost runs the tour (natively, or
 # through its build's emulator), which must print the same everywhere.
@@ -24,7 +25,8 @@ include("${CMAKE_CURRENT_LIST_DIR}/write_package.cmake")
 
 get_filename_component(checkout "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 if(NOT BUILDS)
-  set(BUILDS "${checkout}/build/default" "${checkout}/build/linux-arm64" "${checkout}/build/windows-x64")
+  set(BUILDS "${checkout}/build/default" "${checkout}/build/linux-arm64" "${checkout}/build/windows-x64"
+             "${checkout}/build/mac")
 endif()
 if(NOT DIST)
   set(DIST "${checkout}/dist")
@@ -80,10 +82,23 @@ foreach(build IN LISTS absolute_builds)
   set(prefix "${work}/${n}/prefix")
   run("${CMAKE_COMMAND}" --install "${build}" --strip --prefix "${prefix}")
   file(GLOB plughost "${prefix}/bin/plughost" "${prefix}/bin/plughost.exe")
-  if(NOT plughost)
-    # A tree of the library alone (a Mac's, made here) gives the package its
-    # library and no bundle.
-    message(STATUS "${PLATFORM_FOLDER}: ${build} installs no plughost, so the release has no bundle for it")
+  # A tree whose plughost is made for another system than its library (the
+  # Mac library run by this machine's plughost) gives the package its
+  # library and no bundle.
+  string(REGEX MATCH "^[A-Za-z]+" library_system "${p_BUILD}")
+  set(plughost_system "")
+  if(plughost)
+    file(READ "${plughost}" magic LIMIT 4 HEX)
+    if(magic STREQUAL "7f454c46")
+      set(plughost_system Linux)
+    elseif(magic MATCHES "^4d5a")
+      set(plughost_system Windows)
+    elseif(magic MATCHES "^(cffaedfe|cafebabe)$")
+      set(plughost_system Darwin)
+    endif()
+  endif()
+  if(NOT plughost_system STREQUAL library_system)
+    message(STATUS "${PLATFORM_FOLDER}: ${build} makes no plughost for ${library_system}, so no bundle")
     continue()
   endif()
   get_filename_component(plughost_name "${plughost}" NAME)
