@@ -129,7 +129,7 @@ def main(argv):
                 failures.append("%s: printed %r, docs/plughost.md says %r" % (command, run.stdout.strip(), expected))
         prefix = os.path.join(home, ".local")
         installed = sorted(os.path.relpath(os.path.join(d, f), prefix) for d, _, fs in os.walk(prefix) for f in fs)
-        for wanted in (r"bin/plughost(\.exe)?", r"lib[^/]*(/[^/]+)?/Quarvelind\.(so|dll)",
+        for wanted in (r"bin/plughost(\.exe)?", r"lib[^/]*(/[^/]+)?/Quarvelind\.(so|dll|dylib)",
                        r"share/quarvelind/Quarvelind-[0-9.]+\.xojo_plugin", r"share/doc/quarvelind/LICENSE",
                        r"share/doc/quarvelind/README\.md"):
             if not any(re.fullmatch(wanted, path) for path in installed):
