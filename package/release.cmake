@@ -14,7 +14,7 @@
 # Each bundle is unpacked again and its plughost runs the tour (natively, or
 # through its build's emulator), which must print the same everywhere.
 # <platform> is the build's Xojo platform folder in lower case, words joined
-# by "-" (linux-x86-64, linux-arm64, windows-x86-64). plughost is the build's
+# by "-" (linux-x86-64, linux-arm64, windows-x86-64; bundle.cmake). plughost is the build's
 # own, installed stripped (cmake --install --strip); the plug-in is the one
 # in that build's package, so the bundle and the package hold the same bytes.
 # It stops unless CHANGELOG.md has a section for the version. The same
@@ -22,6 +22,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 include("${CMAKE_CURRENT_LIST_DIR}/write_package.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/bundle.cmake")
 
 get_filename_component(checkout "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 if(NOT BUILDS)
@@ -66,14 +67,9 @@ foreach(build IN LISTS absolute_builds)
   include("${build}/package/platform.cmake")
   quarvelind_platform_row(row "${PLATFORM_FOLDER}")
   quarvelind_platform("${row}" p)
-  string(TOLOWER "${PLATFORM_FOLDER}" platform)
-  string(REPLACE " " "-" platform "${platform}")
-  set(bundle "plughost-${version}-${platform}")
-  if(p_LIBRARY MATCHES "\\.dll$")
-    set(archive "${bundle}.zip")
-  else()
-    set(archive "${bundle}.tar.gz")
-  endif()
+  quarvelind_bundle(bundle "${PLATFORM_FOLDER}" "${version}")
+  set(archive "${bundle_ARCHIVE}")
+  set(bundle "${bundle_NAME}")
 
   # plughost as the install has it, stripped by the build's own strip, which
   # writes the time into a PE file's header unless SOURCE_DATE_EPOCH says
