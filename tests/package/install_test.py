@@ -13,7 +13,8 @@ its trailing "# ..." comment says.
 
 Then the prefix is copied to another folder and the original removed: no
 installed file (nor any member of an installed zip) holds the path of the
-build or source tree, the copy's plughost runs the tour on the library it
+build or source tree (unless QUARVELIND_SANITIZED is set: the sanitizers
+write source paths into what they instrument), the copy's plughost runs the tour on the library it
 finds beside itself, and, with that library gone, exits 5 naming the folders
 of the copy it searched.
 """
@@ -59,8 +60,9 @@ def moved(prefix, scratch, build, source, env):
     copy = os.path.join(scratch, "moved")
     shutil.copytree(prefix, copy, symlinks=True)
     shutil.rmtree(prefix)
-    for where in holding(copy, [build, source]):
-        failures.append("the installed %s holds the path of the build or source tree" % where)
+    if not os.environ.get("QUARVELIND_SANITIZED"):
+        for where in holding(copy, [build, source]):
+            failures.append("the installed %s holds the path of the build or source tree" % where)
     exe = next((os.path.join(copy, "bin", n) for n in ("plughost", "plughost.exe")
                 if os.path.exists(os.path.join(copy, "bin", n))), None)
     if exe is None:
