@@ -129,3 +129,38 @@ function(quarvelind_mingw_libffi)
     IMPORTED_LOCATION ${prefix}/lib/libffi.a
     INTERFACE_INCLUDE_DIRECTORIES ${prefix}/include)
 endfunction()
+
+# PCRE2's 8-bit library for the target, static, as the imported target
+# quarvelind::pcre2 (plughost's RegEx).
+function(quarvelind_mingw_pcre2)
+  set(version 10.42-1)
+  set(prefix ${QUARVELIND_DEPS_DIR}/pcre2-${version}/install)
+  if(NOT EXISTS ${prefix}/lib/libpcre2-8.a)
+    quarvelind_debian_source(pcre2 ${version} source)
+    set(build ${QUARVELIND_DEPS_DIR}/pcre2-${version}/build)
+    file(REMOVE_RECURSE ${build})
+    file(MAKE_DIRECTORY ${build})
+    _quarvelind_jobs(jobs)
+    message(STATUS "Building PCRE2 ${version} for ${QUARVELIND_MINGW_TRIPLE}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env CC=${CMAKE_C_COMPILER} CFLAGS=-O2
+                      ${source}/configure --host=${QUARVELIND_MINGW_TRIPLE} --prefix=${prefix}
+                      --disable-shared --enable-static --disable-pcre2grep-libz --disable-pcre2grep-libbz2
+                    WORKING_DIRECTORY ${build} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "PCRE2 configure failed:\n${out}\n${err}")
+    endif()
+    # The library and its header only: the tools are not wanted.
+    foreach(step "-j${jobs};libpcre2-8.la" "install-libLTLIBRARIES;install-nodist_includeHEADERS")
+      execute_process(COMMAND make ${step}
+                      WORKING_DIRECTORY ${build} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+      if(NOT result EQUAL 0)
+        message(FATAL_ERROR "PCRE2 build failed (make ${step}):\n${out}\n${err}")
+      endif()
+    endforeach()
+  endif()
+  add_library(quarvelind::pcre2 STATIC IMPORTED GLOBAL)
+  set_target_properties(quarvelind::pcre2 PROPERTIES
+    IMPORTED_LOCATION ${prefix}/lib/libpcre2-8.a
+    INTERFACE_INCLUDE_DIRECTORIES ${prefix}/include
+    INTERFACE_COMPILE_DEFINITIONS PCRE2_STATIC)
+endfunction()

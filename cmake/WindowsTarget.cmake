@@ -1,6 +1,6 @@
 # What a Windows build needs besides the toolchain: Wine to run the programs it
 # builds (tests, discovery, the package's plughost run), GoogleTest from the
-# sources Debian installs, and libffi from Debian's source package.
+# sources Debian installs, and libffi and PCRE2 from Debian's source packages.
 
 # Wine, headless and quiet, in a prefix of this build tree's own. The prefix is
 # made here, once: Wine's first start takes seconds and two tests making the
@@ -44,3 +44,4 @@ endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/DebianSource.cmake)
 quarvelind_mingw_libffi()
+quarvelind_mingw_pcre2()

@@ -1,11 +1,11 @@
 # Linux arm64 (AArch64) cross build with Debian's g++-aarch64-linux-gnu; the
 # arm64 libraries (libffi, ICU, GoogleTest, Google Benchmark) come from
-# multiarch (dpkg --add-architecture arm64). Tests run under qemu-aarch64,
-# so no binfmt handler is needed, on multiarch's arm64 glibc and C++ runtime
-# (libc6:arm64, which those libraries bring): under qemu 7.2 a program on the
-# cross toolchain's own glibc (libc6-arm64-cross, /usr/aarch64-linux-gnu)
-# spins for ever in its first pthread_create, and plughost starts a thread
-# for every script.
+# multiarch (dpkg --add-architecture arm64). Tests run under qemu-aarch64, so
+# no binfmt handler is needed, with the machine's own root as its library
+# prefix: the loader and the C library then both come from the arm64
+# multiarch glibc. (With the cross toolchain's root, an older build of the
+# same glibc, its loader met the multiarch C library, found first beside
+# libffi and ICU, and a Release plughost hung in pthread_create.)
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)

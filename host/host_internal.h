@@ -43,6 +43,7 @@ enum class Builtin {
   TypeMismatchException,
   UnsupportedOperationException,
   StackOverflowException,
+  RegExException,
   MemoryBlock
 };
 

@@ -29,6 +29,7 @@ constexpr BuiltinClass kBuiltins[] = {
     {"TypeMismatchException", Builtin::TypeMismatchException},
     {"UnsupportedOperationException", Builtin::UnsupportedOperationException},
     {"StackOverflowException", Builtin::StackOverflowException},
+    {"RegExException", Builtin::RegExException},
     {"MemoryBlock", Builtin::MemoryBlock},
 };
 

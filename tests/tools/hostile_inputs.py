@@ -51,7 +51,10 @@ def main():
         other[18:20] = (0xB7 if native != 0xB7 else 0x3E).to_bytes(2, "little")
         other_name = "AArch64" if native != 0xB7 else "x86-64"
     write("other-machine.so", bytes(other))
-    for size in (4096, 65536, 262144):
+    # The last cut falls well inside the library even where it is small (a
+    # Release build's has no debug information).
+    late = 262144 if len(library) > 2 * 262144 else len(library) // 2 // 4096 * 4096
+    for size in (4096, 65536, late):
         write("head-%d.so" % size, library[:size])
     write("text.so", b"Print(1)\n" * 100)
     write("ok.xs", b"Print(1)\n")
@@ -62,6 +65,14 @@ def main():
     write("no-tests.xs", b"Sub Helper()\nEnd Sub\n")
     write("latin1.xs", b'Sub Latin1Test()\n  Assert.AreEqual("caf\xe9", "cafe", "na\xefve")\nEnd Sub\n')
     write("broken.xs", b"Sub BrokenTest()\n  Print(\nEnd Sub\n")
+    os.makedirs("groups", exist_ok=True)
+    write("groups/Odd.xojo_code",
+          b"#tag Class\nProtected Class Odd\nInherits TestGroup\n"
+          b"\t#tag Method, Flags = &h0\n\t\tSub EmptyTest()\n\t\tEnd Sub\n\t#tag EndMethod\n"
+          b"\t#tag Method, Flags = &h0\n\t\tSub BytesTest()\n\t\t  Assert.Fail(\"]]> <&caf\xe9\" + Chr(1))\n"
+          b"\t\tEnd Sub\n\t#tag EndMethod\n"
+          b"\t#tag Method, Flags = &h0\n\t\tSub LeftOutTest()\n\t\t  Assert.Pass\n\t\tEnd Sub\n\t#tag EndMethod\n"
+          b"End Class\n#tag EndClass\n")
     write("states.xs", b"Sub EmptyTest()\nEnd Sub\nSub LeftOutTest()\n  Assert.Fail(\"<&]]>\")\nEnd Sub\n")
     with open("huge.xs", "wb") as f:
         f.truncate((64 << 20) + 1)  # sparse: no disk used
@@ -95,8 +106,8 @@ def main():
          r"^plughost: cannot load head-4096\.so: truncated: 4096 bytes, but its \w[\w ]* reach byte \d+\n$"),
         ("a truncated library (64 KB)", ["run", "head-65536.so", "ok.xs"], 5,
          r"^plughost: cannot load head-65536\.so: truncated: 65536 bytes"),
-        ("a truncated library (256 KB)", ["describe", "head-262144.so"], 5,
-         r"^plughost: cannot load head-262144\.so: truncated: 262144 bytes"),
+        ("a truncated library (%d KB)" % (late // 1024), ["describe", "head-%d.so" % late], 5,
+         r"^plughost: cannot load head-%d\.so: truncated: %d bytes" % (late, late)),
         ("a library for another machine", ["describe", "other-machine.so"], 5,
          r"^plughost: cannot load other-machine\.so: built for %s \((ELF|PE)\); this host loads " % other_name),
         ("a text file as the plug-in", ["describe", "text.so"], 5,
@@ -124,6 +135,8 @@ def main():
          r"^broken\.xs:2:9: error: expected an expression", {"junit": "states.xml"}),
         ("JUnit: a report that cannot be written", ["test", "--junit", "folder.xs", "latin1.xs"], 2,
          r"^plughost: cannot write folder\.xs: Is a directory\n$" if POSIX else r"^plughost: cannot write folder\.xs: "),
+        ("JUnit: a test group's every state, and bytes XML cannot hold raw",
+         ["test", "--junit", "groups.xml", "-x", "Odd.LeftOut", "groups"], 6, r"^$", {"counts": "groups.xml"}),
         ("JUnit: a plug-in that does not load", ["test", "--junit", "unloadable.xml", "text.so", "latin1.xs"], 5,
          r"^plughost: cannot load text\.so: not a library", {"junit": "unloadable.xml", "load": True}),
     ]
@@ -187,6 +200,8 @@ def run(plughost, work, args, want_exit, want_err, extra):
         problems += check_json(done.stdout, extra)
     if "junit" in extra:
         problems += check_junit(extra["junit"], extra.get("load", False))
+    if "counts" in extra:
+        problems += check_counts(extra["counts"])
     left = os.listdir(tmp)
     if left:
         problems.append("left in TMPDIR: %s" % left)
@@ -229,6 +244,13 @@ def counts_disagree(root):
         if root.get(key) != str(value):
             problems.append("the report says %s=%s, holds %d" % (key, root.get(key), value))
     return problems
+
+
+def check_counts(path):
+    try:
+        return counts_disagree(ElementTree.parse(path).getroot())
+    except (OSError, ElementTree.ParseError) as error:
+        return ["the JUnit report does not parse: %s" % error]
 
 
 def check_junit(path, load_failure):

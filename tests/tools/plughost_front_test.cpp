@@ -299,7 +299,7 @@ class ProjectFiles : public ::testing::Test {
     const fs::path path = dir_ / name;
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
-    return path.string();
+    return path.generic_string();  // as the reader names what it finds in a folder
   }
 
   fs::path dir_;

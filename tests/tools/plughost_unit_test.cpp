@@ -121,7 +121,9 @@ TEST(PlughostText, CountsCharactersNotBytes) {
 // A String's positions looked up in any order, after appends, give what a
 // count from the start gives.
 TEST(PlughostString, PositionsMatchACountFromTheStart) {
-  for (const std::string& text : {std::string("plain ascii"), std::string("h\xc3\xa9llo \xe2\x82\xac! \xf0\x9f\x98\x80x")}) {
+  // Short texts (up to seven bytes) are held without a block of their own.
+  for (const std::string& text : {std::string("plain ascii"), std::string("h\xc3\xa9llo \xe2\x82\xac! \xf0\x9f\x98\x80x"),
+                                  std::string("h\xc3\xa9!"), std::string("seven b"), std::string("eight by"), std::string("x")}) {
     SCOPED_TRACE(text);
     const Str s(text);
     const int64_t n = static_cast<int64_t>(CharCount(text));
@@ -153,6 +155,20 @@ TEST(PlughostString, AppendLeavesSharersAlone) {
   Str empty;
   empty.Append("");
   EXPECT_TRUE(empty.empty());
+  empty.Append("ab");
+  EXPECT_EQ(empty.str(), "ab");
+  // A short text grows past the short size, and into itself.
+  Str grown("ab");
+  const Str kept = grown;
+  for (const char* piece : {"cd", "\xc3\xa9", "f", "gh"}) grown.Append(piece);
+  EXPECT_EQ(grown.str(), "abcd\xc3\xa9" "fgh");
+  EXPECT_EQ(grown.Length(), 8);
+  EXPECT_EQ(kept.str(), "ab");
+  Str doubled("abc");
+  doubled.Append(doubled.view());
+  EXPECT_EQ(doubled.str(), "abcabc");
+  doubled.Append(doubled.view());
+  EXPECT_EQ(doubled.str(), "abcabcabcabc");
 }
 
 TEST(PlughostText, FindsAndComparesWithoutLetterCase) {

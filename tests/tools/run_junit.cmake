@@ -1,8 +1,9 @@
 cmake_minimum_required(VERSION 3.25)
 # Checks the JUnit XML of "plughost test": cmake -DPLUGHOST=... -DSAMPLE=...
 # -DSOURCE=... -DOUT=FILE -P run_junit.cmake. Runs the runner's sample
-# scripts, expects exit code 6, and compares the XML, times masked, with
-# tests/tools/junit.expected.xml (PLUGHOST_UPDATE=1 rewrites it).
+# scripts and the lifecycle test groups, expects exit code 6, and compares
+# the XML, times masked, with tests/tools/junit.expected.xml
+# (PLUGHOST_UPDATE=1 rewrites it).
 set(dir ${SOURCE}/tests/scripts/runner)
 set(TARGET_RUNNER "")
 if(TARGET_RUNNER_FILE)
@@ -19,9 +20,15 @@ execute_process(COMMAND ${TARGET_RUNNER} ${PLUGHOST} test --mask-times -x states
 if(NOT rc EQUAL 6)
   message(FATAL_ERROR "exit code ${rc}, expected 6\n${out}${err}")
 endif()
+execute_process(COMMAND ${TARGET_RUNNER} ${PLUGHOST} test --mask-times --junit ${OUT}.3 ../../groups/lifecycle
+  WORKING_DIRECTORY ${dir} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 6)
+  message(FATAL_ERROR "exit code ${rc}, expected 6\n${out}${err}")
+endif()
 file(READ ${OUT} xml)
 file(READ ${OUT}.2 xml2)
-string(APPEND xml "${xml2}")
+file(READ ${OUT}.3 xml3)
+string(APPEND xml "${xml2}" "${xml3}")
 set(expected ${SOURCE}/tests/tools/junit.expected.xml)
 if(DEFINED ENV{PLUGHOST_UPDATE})
   file(WRITE ${expected} "${xml}")

@@ -84,6 +84,8 @@ enum class Target : uint8_t {
   ModuleProperty,  // property, owner = module
   Construct,       // owner = class, method (nil: no constructor runs)
   NewMemoryBlock,
+  NewDictionary,
+  DictionaryStore,  // receiver; args[0] the key: d.Value(key) = value
   BlockSize,             // receiver
   BlockDouble,           // receiver, args[0]
   BlockByte,             // receiver, args[0]
@@ -481,6 +483,7 @@ struct ClassDecl {
   Pos pos;
   Scope scope = Scope::Public;  // Protected Class: the files Xojo writes
   bool isInterface = false;
+  bool library = false;  // one of plughost's own library classes, which may call the Library builtins
   Text superName;  // Inherits; empty for a class of its own
   Pos superPos;
   std::vector<InterfaceName> interfaces;  // Implements; for an interface, the interfaces it extends

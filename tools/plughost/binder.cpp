@@ -13,9 +13,9 @@ namespace plughost {
 
 namespace {
 
-constexpr const char* kScalarTypes[] = {"Integer", "Double", "Single", "Boolean", "String", "Ptr", "Object",
-                                        "Int8",    "Int16",  "Int32",  "Int64",   "UInt8",  "UInt16", "UInt32",
-                                        "UInt64",  "Byte",   "Short"};
+constexpr const char* kScalarTypes[] = {"Integer", "Double", "Single", "Boolean",  "String", "Ptr",    "Color",
+                                        "Currency", "Variant", "Auto", "Object",   "Int8",   "Int16",  "Int32",
+                                        "Int64",   "UInt8",  "UInt16", "UInt32",   "UInt64", "UInteger", "Byte", "Short"};
 
 bool IsBuiltinFunction(std::string_view name) { return !BuiltinsNamed(name, Form::Function).empty(); }
 
@@ -183,6 +183,7 @@ class Binder {
     if (!scalar.is(TypeKind::Void)) return scalar;
     if (EqualsNoCase(name, "Object")) return Type::Class("Object");
     if (const ClassRecord* record = ScriptClass(name)) return Type::Class(record->name());
+    if (EqualsNoCase(name, "Dictionary")) return Type::Class("Dictionary");
     if (const ClassInfo* cls = registry_.findClass(name)) return Type::Class(cls->name);
     std::vector<std::string> names(std::begin(kScalarTypes), std::end(kScalarTypes));
     for (const std::string& n : registry_.classNames()) names.push_back(n);
@@ -198,10 +199,17 @@ class Binder {
 
   // Whether a value of type from can be stored where to is declared.
   bool Assignable(const Type& to, const Type& from) const {
+    // A Variant's value is converted where it is stored, and anything goes into one.
+    if ((from.is(TypeKind::Variant) || to.is(TypeKind::Variant)) && !to.is(TypeKind::Void) && !from.is(TypeKind::Void))
+      return true;
     switch (to.kind) {
       case TypeKind::Integer:
       case TypeKind::Double:
-        return from.numeric();
+        return from.numeric() || from.is(TypeKind::Currency);
+      case TypeKind::Currency:
+        return from.numeric() || from.is(TypeKind::Currency);
+      case TypeKind::Color:
+        return from.is(TypeKind::Color);
       case TypeKind::Boolean:
         return from.is(TypeKind::Boolean);
       case TypeKind::String:
@@ -213,6 +221,8 @@ class Binder {
         if (from.is(TypeKind::Nil)) return true;
         if (!from.object()) return false;
         const ClassRecord* target = ScriptClass(to.cls.str());
+        if (EqualsNoCase(from.cls, "Dictionary") || EqualsNoCase(to.cls, "Dictionary"))
+          return EqualsNoCase(from.cls, to.cls) || EqualsNoCase(to.cls, "Object");
         if (const ClassRecord* source = ScriptClass(from.cls.str()))
           return EqualsNoCase(to.cls, "Object") || (target && source->IsA(*target));
         return !target && registry_.derivesFrom(from.cls, to.cls);
@@ -221,6 +231,7 @@ class Binder {
         return from.is(TypeKind::Nil) || (from.is(TypeKind::Array) && to.element->same(*from.element));
       case TypeKind::Void:
       case TypeKind::Nil:
+      case TypeKind::Variant:
         break;
     }
     return false;
@@ -252,8 +263,9 @@ class Binder {
     for (Parameter& p : function.params) {
       if (p.paramArray) {
         if (&p != &function.params.back()) Fail(p.pos, "a ParamArray parameter comes last");
-        if (p.isArray || p.byRef || p.defaultValue || p.optional)
-          Fail(p.pos, "a ParamArray parameter is a plain type: its values arrive as an array");
+        // "ParamArray v As T" and "ParamArray v() As T" both take the values as an array of T.
+        if (p.byRef || p.defaultValue || p.optional)
+          Fail(p.pos, "a ParamArray parameter takes no ByRef, Optional or default: its values arrive as an array");
         p.isArray = true;
       }
       p.type = BindType(p.typeName, p.typePos, p.isArray);
@@ -360,6 +372,87 @@ class Binder {
     }
   }
 
+  // M(args) = value for a method of a script class whose last parameter is
+  // Assigns: a call of M with the value as that parameter.
+  bool AssignsCall(Stmt& statement) {
+    Expr& target = *statement.target;
+    if (target.kind == ExprKind::Member && LookupAssigns(statement)) return true;
+    if (target.kind != ExprKind::Call || !target.left ||
+        (target.left->kind != ExprKind::Member && target.left->kind != ExprKind::Name))
+      return false;
+    const std::string& name = target.left->text;
+    bool assigns = false;
+    for (const auto& cls : program_.classes)
+      for (const auto& method : cls->methods)
+        assigns = assigns || (EqualsNoCase(method->name, name) && !method->params.empty() && method->params.back().assigns);
+    if (!assigns) return false;
+    target.call().args.push_back(std::move(statement.value));
+    statement.kind = StmtKind::Call;
+    statement.value = std::move(statement.target);
+    BindCallStatement(*statement.value, false);
+    return true;
+  }
+
+  // o.Name = value on an object of a script class that has no member Name
+  // and an Operator_Lookup(name, Assigns value): a call of that.
+  bool LookupAssigns(Stmt& statement) {
+    Expr& member = *statement.target;
+    bool any = false;
+    for (const auto& cls : program_.classes)
+      for (const auto& method : cls->methods)
+        any = any || (EqualsNoCase(method->name, "Operator_Lookup") && !method->params.empty() &&
+                      method->params.back().assigns);
+    if (!any || (member.left->kind == ExprKind::Name && !Visible(member.left->text))) return false;
+    const ClassRecord* record = ScriptClassOf(BindValue(*member.left));
+    if (!record || HasMember(*record, member.text)) {
+      // Bound already: the assignment goes on from the member.
+      BindMember(member, *member.left, member.text, false, true);
+      BindValue(*statement.value);
+      CheckAssignable(member.type, *statement.value, Spelling(member));
+      return true;
+    }
+    auto call = program_.NewExpr(ExprKind::Call, member.pos);
+    const std::string name = member.text;
+    call->call().args.push_back(std::move(statement.value));
+    Expr& receiver = *member.left;
+    call->left = std::move(statement.target);
+    lookupAssigns_ = true;
+    const bool found = ClassMember(*call, *record, &receiver, name, true, false, Way::Object);
+    lookupAssigns_ = false;
+    if (!found) Fail(call->pos, record->name() + " has no member " + name);
+    statement.kind = StmtKind::Call;
+    statement.value = std::move(call);
+    return true;
+  }
+
+  // Class.Kind.Value, or Kind.Value in the class's own methods: a value of
+  // one of its (or its superclasses') enums, an Integer constant.
+  bool EnumValue(Expr& node, const ClassRecord& record, std::string_view kind, const std::string& name) {
+    for (const ClassRecord* c = &record; c; c = c->super) {
+      for (const EnumDecl& decl : c->decl->enums) {
+        if (!EqualsNoCase(decl.name, kind)) continue;
+        int64_t value = 0;
+        for (const auto& [item, pos] : decl.values) {
+          if (item.init) {
+            if (item.init->kind != ExprKind::Integer) Fail(item.init->pos, "an enum's value is a whole number");
+            value = item.init->integer;
+          }
+          if (EqualsNoCase(item.name, name)) {
+            node.kind = ExprKind::Integer;
+            node.integer = value;
+            node.target = Target::Primitive;
+            node.type = Type::Of(TypeKind::Integer);
+            node.left.reset();
+            return true;
+          }
+          ++value;
+        }
+        Fail(node.pos, "the enum " + decl.name + " has no value " + name);
+      }
+    }
+    return false;
+  }
+
   // Whether name is a member of the class (or its superclasses) a method
   // of it may write without Me.
   bool HasMember(const ClassRecord& record, std::string_view name) const {
@@ -451,6 +544,19 @@ class Binder {
     std::vector<const MethodEntry*> candidates = record.Methods(name);
     if (way == Way::Shared || (way == Way::Own && !hasMe))
       std::erase_if(candidates, [](const MethodEntry* e) { return !e->method->shared; });
+    if (candidates.empty() && way == Way::Object && !assigning) {
+      // Any other name goes to Operator_Lookup, with the name first.
+      candidates = record.Methods("Operator_Lookup");
+      // The form with an Assigns value for an assignment, the others for a read or a call.
+      std::erase_if(candidates, [&](const MethodEntry* e) {
+        return e->method->params.empty() || e->method->params.back().assigns != lookupAssigns_;
+      });
+      if (!candidates.empty()) {
+        auto spelled = program_.NewExpr(ExprKind::String, node.pos);
+        spelled->text = program_.Hold(name);
+        node.call().args.insert(node.call().args.begin(), std::move(spelled));
+      }
+    }
     if (candidates.empty()) return false;
     if (assigning) Fail(node.pos, "cannot assign to " + name + ": it is a method");
     std::vector<ExprPtr>& args = node.call().args;
@@ -566,6 +672,7 @@ class Binder {
         for (VarItem& item : statement.vars) BindVar(item);
         return;
       case StmtKind::Assign: {
+        if (AssignsCall(statement)) return;
         const Type to = BindTarget(*statement.target);
         BindValue(*statement.value);
         CheckAssignable(to, *statement.value, Spelling(*statement.target));
@@ -657,6 +764,15 @@ class Binder {
 
   void BindCondition(Expr& condition) {
     BindValue(condition);
+    if (condition.type.is(TypeKind::Variant)) {
+      // Its value is made a Boolean: the node is put below one that converts it.
+      ExprPtr inner(program_.NewExpr(condition.kind, condition.pos));
+      std::swap(*inner, condition);
+      ExprPtr holder = std::move(inner);
+      ConvertedTo(holder, Type::Of(TypeKind::Boolean));
+      std::swap(condition, *holder);
+      return;
+    }
     if (!condition.type.is(TypeKind::Boolean))
       Fail(Start(condition), "type mismatch: a condition is a Boolean, given " + A(condition.type));
   }
@@ -870,6 +986,17 @@ class Binder {
         if (!target.call().property->writable) Fail(target.pos, target.text + " is read-only");
         return target.type;
       case ExprKind::Call:
+        if (target.left && target.left->kind == ExprKind::Member && EqualsNoCase(target.left->text, "Value") &&
+            target.call().args.size() == 1) {
+          // d.Value(key) = value: the Dictionary's entry for the key.
+          Expr& dictionary = *target.left->left;
+          if (BindValue(dictionary).object() && EqualsNoCase(dictionary.type.cls, "Dictionary")) {
+            BindValue(*target.call().args.front());
+            target.target = Target::DictionaryStore;
+            target.call().receiver = &dictionary;
+            return target.type = Type::Of(TypeKind::Variant);
+          }
+        }
         BindExpr(target);
         if (target.target == Target::BlockDouble || target.target == Target::BlockByte ||
             target.target == Target::ArrayElement)
@@ -978,7 +1105,7 @@ class Binder {
       case ExprKind::Binary:
         return BindBinary(expr);
       case ExprKind::Color:
-        Fail(expr.pos, "plughost does not run Color values yet");
+        return Primitive(expr, TypeKind::Color);
       case ExprKind::Conditional:
         return BindConditional(expr);
       case ExprKind::AddressOf:
@@ -1169,12 +1296,20 @@ class Binder {
         return expr.type = Type::Of(TypeKind::Double);
       case 'b':
         return expr.type = Type::Of(TypeKind::Boolean);
+      case 'c':
+        return expr.type = Type::Of(TypeKind::Color);
+      case 'a':
+        return expr.type = Type::Of(TypeKind::Variant);
+      case 'K':
+        return expr.type = Type::ArrayOf(Type::Of(TypeKind::Variant));
       case 'v':
         return expr.type = Type::Of(TypeKind::Void);
       case 'e':
         return expr.type = element;
       case 'S':
         return expr.type = Type::ArrayOf(Type::Of(TypeKind::String));
+      case 'I':
+        return expr.type = Type::ArrayOf(Type::Of(TypeKind::Integer));
       default:
         break;
     }
@@ -1201,6 +1336,9 @@ class Binder {
           break;
         case 'b':
           ok = t.is(TypeKind::Boolean);
+          break;
+        case 'c':
+          ok = t.is(TypeKind::Color);
           break;
         case 'o':
           ok = t.object() || t.is(TypeKind::Nil) || t.is(TypeKind::Array);
@@ -1263,6 +1401,11 @@ class Binder {
 
   Type BindNew(Expr& expr) {
     if (const ClassRecord* record = ScriptClass(expr.text)) return BindNewScript(expr, *record);
+    if (EqualsNoCase(expr.text, "Dictionary")) {
+      if (!expr.call().args.empty()) Fail(expr.pos, "New Dictionary takes no values here: add them with Value(key) = value");
+      expr.target = Target::NewDictionary;
+      return expr.type = Type::Class("Dictionary");
+    }
     const Type type = BindType(expr.text, expr.pos);
     if (!type.object() || EqualsNoCase(type.cls, "Object"))
       Fail(expr.pos, "New makes objects, not " + A(type));
@@ -1298,7 +1441,14 @@ class Binder {
 
   // Member access: recv.name, a call with arguments when call is true.
   void BindMember(Expr& node, Expr& recv, const std::string& name, bool call, bool assigning) {
-    if (recv.kind == ExprKind::Name && !Visible(recv.text)) {
+    // A member of the running method's class hides a class, a module or a
+    // builtin word of the same name (a property Assert As Assert).
+    const bool member = methodClass_ && recv.kind == ExprKind::Name && HasMember(*methodClass_, recv.text);
+    if (recv.kind == ExprKind::Member && recv.left->kind == ExprKind::Name && !Visible(recv.left->text))
+      if (const ClassRecord* record = ScriptClass(recv.left->text); record && EnumValue(node, *record, recv.text, name))
+        return;
+    if (recv.kind == ExprKind::Name && !Visible(recv.text) && !member) {
+      if (methodClass_ && EnumValue(node, *methodClass_, recv.text, name)) return;
       if (methodClass_ && EqualsNoCase(recv.text, "Super")) {
         if (!methodClass_->super) Fail(recv.pos, methodClass_->name() + " has no superclass");
         if (!ClassMember(node, *methodClass_->super, nullptr, name, call, assigning, Way::Super))
@@ -1317,9 +1467,12 @@ class Binder {
       // The words whose members are builtins.
       static constexpr std::pair<const char*, Form> kOwners[] = {
           {"System", Form::System}, {"Assert", Form::Assert}, {"EndOfLine", Form::EndOfLine},
-          {"ComparisonOptions", Form::ComparisonOptions}};
-      const auto owner = std::find_if(std::begin(kOwners), std::end(kOwners),
-                                      [&](const auto& o) { return EqualsNoCase(recv.text, o.first); });
+          {"ComparisonOptions", Form::ComparisonOptions}, {"Library", Form::Library}};
+      const auto owner = std::find_if(std::begin(kOwners), std::end(kOwners), [&](const auto& o) {
+        // Library is a word only in plughost's own library classes.
+        return EqualsNoCase(recv.text, o.first) &&
+               (o.second != Form::Library || (methodClass_ && methodClass_->decl->library));
+      });
       if (owner != std::end(kOwners)) {
         const Form form = owner->second;
         if (BuiltinsNamed(name, form).empty()) {
@@ -1343,9 +1496,22 @@ class Binder {
         Fail(call ? node.left->pos : node.pos, record->name() + " has no member " + name);
       return;
     }
+    if (type.object() && EqualsNoCase(type.cls, "Dictionary")) {
+      if (BuiltinsNamed(name, Form::DictionaryMethod).empty()) {
+        std::vector<std::string> names;
+        for (const BuiltinRow& b : Builtins())
+          if (b.form == Form::DictionaryMethod) names.push_back(b.name);
+        Fail(call ? node.left->pos : node.pos, "Dictionary has no member " + name + DidYouMean(name, names));
+      }
+      if (assigning) Fail(node.pos, "cannot assign to " + name + ": write Value(key) = value");
+      BindBuiltin(node, Form::DictionaryMethod, name, &recv);
+      return;
+    }
     const Pos at = call ? node.left->pos : node.pos;
     const Form form = type.is(TypeKind::String)  ? Form::StringMethod
                       : type.is(TypeKind::Array) ? Form::ArrayMethod
+                      : type.is(TypeKind::Color) ? Form::ColorMethod
+                      : type.is(TypeKind::Variant) ? Form::VariantMethod
                                                  : Form::NumberMethod;
     if (!type.object()) {
       if (!BuiltinsNamed(name, form).empty() && !assigning &&
@@ -1559,8 +1725,21 @@ class Binder {
     return false;
   }
 
+  // The operand converted to a type where it is worked out: a Variant's
+  // value in an operation with a value of a type.
+  void ConvertedTo(ExprPtr& operand, const Type& to) {
+    static const uint8_t kCType = BuiltinIndex(*BuiltinsNamed("CType", Form::Function).front());
+    auto node = program_.NewExpr(ExprKind::Call, operand->pos);
+    node->target = Target::Builtin;
+    node->builtin = kCType;
+    node->type = to;
+    node->height = static_cast<uint8_t>(std::min(255, operand->height + 1));
+    node->call().args.push_back(std::move(operand));
+    operand = std::move(node);
+  }
+
   Type BindBinary(Expr& expr) {
-    const Type left = BindValue(*expr.left);
+    Type left = BindValue(*expr.left);
     expr.target = Target::Primitive;
     if (expr.op == Op::IsA) {
       const Type of = BindType(expr.text, expr.right->pos);
@@ -1576,8 +1755,17 @@ class Binder {
       expr.text = program_.Hold(of.cls.str());
       return expr.type = Type::Of(TypeKind::Boolean);
     }
-    const Type right = BindValue(*expr.right);
-    const auto objectOrNil = [](const Type& t) { return t.object() || t.is(TypeKind::Nil); };
+    Type right = BindValue(*expr.right);
+    if (expr.op != Op::Is && left.is(TypeKind::Variant) != right.is(TypeKind::Variant)) {
+      // A Variant meets a value of a type: its value is made one of that type
+      // first, a Double where the type is a number (so its fraction stays).
+      const auto as = [](const Type& t) { return t.numeric() ? Type::Of(TypeKind::Double) : t; };
+      if (left.is(TypeKind::Variant) && !right.is(TypeKind::Nil)) ConvertedTo(expr.left, left = as(right));
+      if (right.is(TypeKind::Variant) && !left.is(TypeKind::Nil)) ConvertedTo(expr.right, right = as(left));
+    }
+    const auto objectOrNil = [](const Type& t) {
+      return t.object() || t.is(TypeKind::Nil) || t.is(TypeKind::Variant);
+    };
     const std::string mismatch =
         std::string("cannot apply ") + OpText(expr.op) + " to " + A(left) + " and " + A(right);
     switch (expr.op) {
@@ -1597,7 +1785,12 @@ class Binder {
     if ((left.object() || right.object()) && OperatorMethod(expr, left, right)) return expr.type;
     if (OperatorOf(expr.op).comparison()) {
       const bool equality = expr.op == Op::Equal || expr.op == Op::NotEqual;
+      const auto money = [](const Type& t) { return t.numeric() || t.is(TypeKind::Currency); };
       const bool comparable = (left.numeric() && right.numeric()) ||
+                              ((left.is(TypeKind::Currency) || right.is(TypeKind::Currency)) && money(left) &&
+                               money(right)) ||
+                              (equality && left.is(TypeKind::Color) && right.is(TypeKind::Color)) ||
+                              (left.is(TypeKind::Variant) && right.is(TypeKind::Variant)) ||
                               (left.is(TypeKind::String) && right.is(TypeKind::String)) ||
                               (equality && left.is(TypeKind::Boolean) && right.is(TypeKind::Boolean)) ||
                               (equality && objectOrNil(left) && objectOrNil(right)) ||
@@ -1609,6 +1802,10 @@ class Binder {
     }
     const bool bothNumbers = left.numeric() && right.numeric();
     const bool integers = left.is(TypeKind::Integer) && right.is(TypeKind::Integer);
+    if ((left.is(TypeKind::Currency) || right.is(TypeKind::Currency)) &&
+        (left.numeric() || left.is(TypeKind::Currency)) && (right.numeric() || right.is(TypeKind::Currency)) &&
+        (expr.op == Op::Add || expr.op == Op::Subtract || expr.op == Op::Multiply || expr.op == Op::Divide))
+      return expr.type = Type::Of(TypeKind::Currency);  // four decimals kept, as Xojo keeps them
     switch (expr.op) {
       case Op::Add:
         if (bothNumbers) return expr.type = integers ? IntegerResult(left, right) : Type::Of(TypeKind::Double);
@@ -1664,6 +1861,7 @@ class Binder {
   const Function* current_ = nullptr;
   const ClassTable* classes_ = nullptr;       // the program's classes, if it has any
   const ClassRecord* methodClass_ = nullptr;  // the class whose method (or values) is being bound
+  bool lookupAssigns_ = false;                // binding o.Name = value through Operator_Lookup
   struct Loop {
     LoopKind kind;
     std::string_view variable;  // a For loop's

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "regex_class.h"
 #include "text.h"
 
 namespace plughost {
@@ -118,6 +119,94 @@ Value Microseconds(Call&) {
   return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(Running()).count());
 }
 
+// --- Colors.
+
+// RGB(red, green, blue [, alpha]): each part 0 to 255, kept to its byte.
+Value RGB(Call& c) {
+  int64_t argb = 0;
+  for (size_t i = 0; i < 3; ++i) argb = argb << 8 | (c.integer(i) & 0xFF);
+  if (c.size() > 3) argb |= (c.integer(3) & 0xFF) << 24;
+  return ColorValue{argb};
+}
+
+template <int kShift>
+Value ColorPart(Call& c) {
+  return (std::get<ColorValue>(c.args[0]).argb >> kShift) & 0xFF;
+}
+
+// --- Variants.
+
+template <TypeKind kKind>
+Value VariantAs(Call& c) {
+  return c.Convert(std::move(c.args[0]), Type::Of(kKind));
+}
+
+// Variant.Type, as VarType numbers kinds: Nil 0, Integer 3 (Int64), Double
+// 5, Currency 6, String 8, Object 9, Boolean 11, Color 16, Ptr 26, and an
+// array 4096 (Array) plus its elements' kind.
+int64_t KindNumber(const Value& v) {
+  struct Visitor {
+    int64_t operator()(std::monostate) const { return 0; }
+    int64_t operator()(int64_t) const { return 3; }
+    int64_t operator()(double) const { return 5; }
+    int64_t operator()(bool) const { return 11; }
+    int64_t operator()(const Str&) const { return 8; }
+    int64_t operator()(const PtrValue&) const { return 26; }
+    int64_t operator()(const xhost::ObjectRef& o) const { return o ? 9 : 0; }
+    int64_t operator()(const ArrayRef& a) const {
+      return 4096 + (a && !a->items.empty() ? KindNumber(a->items.front()) : 0);
+    }
+    int64_t operator()(const Alias& a) const { return KindNumber(*a.to); }
+    int64_t operator()(const ScriptRef&) const { return 9; }
+    int64_t operator()(const DictionaryRef&) const { return 9; }
+    int64_t operator()(const ColorValue&) const { return 16; }
+    int64_t operator()(const CurrencyValue&) const { return 6; }
+  };
+  return std::visit(Visitor{}, static_cast<const ValueBase&>(v));
+}
+
+Value VarType(Call& c) { return KindNumber(c.args[0]); }
+
+// --- Dictionary.
+
+DictionaryData& DictionaryOf(Call& c) {
+  DictionaryRef* d = std::get_if<DictionaryRef>(&c.args[0]);
+  if (!d) c.Raise("NilObjectException", "the Dictionary is Nil");
+  return *d->get();
+}
+
+Value DictionaryValue(Call& c) {
+  const Value* found = DictionaryOf(c).Find(c.args[1]);
+  if (!found) c.Raise("KeyNotFoundException", "the Dictionary has no key " + c.Shown(c.args[1], nullptr));
+  return *found;
+}
+
+Value DictionaryLookup(Call& c) {
+  const Value* found = DictionaryOf(c).Find(c.args[1]);
+  return found ? *found : std::move(c.args[2]);
+}
+
+Value DictionaryRemove(Call& c) {
+  if (!DictionaryOf(c).Remove(c.args[1]))
+    c.Raise("KeyNotFoundException", "the Dictionary has no key " + c.Shown(c.args[1], nullptr));
+  return Nothing();
+}
+
+template <bool kKeys>
+Value DictionaryItems(Call& c) {
+  auto items = ArrayRef::Make();
+  for (const auto& [key, value] : DictionaryOf(c).entries) items->items.push_back(kKeys ? key : value);
+  return items;
+}
+
+Value DictionaryKey(Call& c) {
+  DictionaryData& d = DictionaryOf(c);
+  const int64_t i = c.integer(1);
+  if (i < 0 || static_cast<uint64_t>(i) >= d.entries.size())
+    c.Raise("OutOfBoundsException", "the Dictionary has no key at " + std::to_string(i));
+  return d.entries[static_cast<size_t>(i)].first;
+}
+
 // --- Strings.
 
 std::vector<std::string_view> Fields(std::string_view s, std::string_view separator) {
@@ -188,6 +277,16 @@ Value IndexOf(Call& c) {
 
 Value Replace(Call& c, bool all) { return ReplaceNoCase(c.text(0), c.text(1), c.text(2), all); }
 
+Value Uppercase(Call& c) { return Upper(c.text(0)); }
+Value Lowercase(Call& c) { return Lower(c.text(0)); }
+Value Titlecase(Call& c) { return TitleCase(c.text(0)); }
+Value Trim(Call& c) { return Trimmed(c, true, true); }
+Value TrimLeft(Call& c) { return Trimmed(c, true, false); }
+Value TrimRight(Call& c) { return Trimmed(c, false, true); }
+Value ReplaceFirst(Call& c) { return Replace(c, false); }
+Value ReplaceAll(Call& c) { return Replace(c, true); }
+Value Asc(Call& c) { return static_cast<int64_t>(FirstCode(c.text(0))); }
+
 Value NthField(Call& c) {
   const std::string_view separator = c.text(1);
   const std::vector<std::string_view> parts = Fields(c.text(0), separator);
@@ -199,6 +298,13 @@ Value NthField(Call& c) {
 Value CountFields(Call& c) {
   if (c.text(1).empty()) return int64_t{0};
   return static_cast<int64_t>(Fields(c.text(0), c.text(1)).size());
+}
+
+// MidB(s, start, length): bytes from a 0-based byte position.
+Value MidB(Call& c) {
+  const std::string_view s = c.text(0);
+  const size_t start = static_cast<size_t>(std::clamp<int64_t>(c.integer(1), 0, static_cast<int64_t>(s.size())));
+  return Str(s.substr(start, static_cast<size_t>(std::max<int64_t>(0, c.integer(2)))));
 }
 
 Value LastField(Call& c) { return Str(Fields(c.text(0), c.text(1)).back()); }
@@ -397,6 +503,11 @@ Value DebugLog(Call& c) {
 std::string Shown(Call& c, size_t i) {
   const Value& v = c.args[i];
   if (c.typeOf(i).is(TypeKind::Double)) return FormatMask(c.number(i), "#########.##########");
+  if (const ColorValue* color = std::get_if<ColorValue>(&v)) {
+    // XojoUnit leaves the transparency out.
+    const auto part = [&](int shift) { return std::to_string((color->argb >> shift) & 0xFF); };
+    return "RGB(" + part(16) + ", " + part(8) + ", " + part(0) + ")";
+  }
   if (const Str* s = std::get_if<Str>(&v)) return s->str();
   return c.Shown(v, &c.typeOf(i));
 }
@@ -407,7 +518,8 @@ std::string EqualMessage(Call& c) { return "Expected [" + Shown(c, 0) + "] but w
 // default tolerance is 1e-8 itself.
 constexpr double kTolerance = 0.00000001;
 bool DoubleCompare(Call& c) {
-  return c.typeOf(0).is(TypeKind::Double) || c.typeOf(1).is(TypeKind::Double);
+  return c.typeOf(0).numeric() && c.typeOf(1).numeric() &&
+         (c.typeOf(0).is(TypeKind::Double) || c.typeOf(1).is(TypeKind::Double));
 }
 bool WithinTolerance(Call& c, double tolerance) {
   return std::fabs(c.number(0) - c.number(1)) <= std::fabs(tolerance) + kTolerance;
@@ -435,24 +547,53 @@ Value Failed(Call& c, const std::string& failure, size_t messageAt) {
   c.AssertFailed(message.empty() ? failure : message + ": " + failure);
   return Nothing();
 }
+// XojoUnit's Pass: every assertion that holds counts as one.
+Value Passed(Call& c) {
+  c.AssertPassed();
+  return Nothing();
+}
 Value Check(Call& c, bool holds, const std::string& failure, size_t messageAt) {
-  return holds ? Nothing() : Failed(c, failure, messageAt);
+  return holds ? Passed(c) : Failed(c, failure, messageAt);
 }
 
-Value AreEqual(Call& c) { return Equal(c) ? Nothing() : Failed(c, EqualMessage(c), 2); }
-Value AreEqualWithin(Call& c) {
-  return WithinTolerance(c, c.number(2)) ? Nothing() : Failed(c, EqualMessage(c), 3);
+Value AreEqual(Call& c) { return Check(c, Equal(c), EqualMessage(c), 2); }
+
+// AreEqual of two arrays of Integers, Doubles or Strings: the same last
+// index, then each element equal by <> (Strings without letter case,
+// Doubles exactly), in XojoUnit's words.
+Value AreEqualArrays(Call& c) {
+  const Type* element = c.typeOf(0).element;
+  const std::vector<Value>& expected = std::get<ArrayRef>(c.args[0])->items;
+  const std::vector<Value>& actual = std::get<ArrayRef>(c.args[1])->items;
+  // The Double overload says "Integer" too.
+  const std::string kind = element && element->is(TypeKind::String) ? "String" : "Integer";
+  if (expected.size() != actual.size())
+    return Failed(c, "Expected " + kind + " array Ubound [" + std::to_string(static_cast<int64_t>(expected.size()) - 1) +
+                         "] but was [" + std::to_string(static_cast<int64_t>(actual.size()) - 1) + "].",
+                  2);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const Str* a = std::get_if<Str>(&expected[i]);
+    const Str* b = std::get_if<Str>(&actual[i]);
+    const bool same = a && b ? CompareFolded(a->view(), b->view()) == 0 : c.Compare(Op::Equal, expected[i], actual[i]);
+    if (same) continue;
+    const auto shown = [&](const Value& v) {
+      if (const double* d = std::get_if<double>(&v)) return FormatDouble(*d);
+      return c.Shown(v, element);
+    };
+    const std::string at = "Array(" + std::to_string(i) + ") = '";
+    return Failed(c, "Expected [" + at + shown(expected[i]) + "'] but was [" + at + shown(actual[i]) + "'].", 2);
+  }
+  return Passed(c);
 }
+Value AreEqualWithin(Call& c) { return Check(c, WithinTolerance(c, c.number(2)), EqualMessage(c), 3); }
 Value AreNotEqual(Call& c) {
-  if (!Equal(c)) return Nothing();
+  if (!Equal(c)) return Passed(c);
   // XojoUnit's own text, its missing quote included.
   if (std::holds_alternative<Str>(c.args[1]))
     return Failed(c, "The Strings '" + Shown(c, 1) + " are equal but shouldn't be", 2);
   return Failed(c, EqualMessage(c), 2);
 }
-Value AreNotEqualWithin(Call& c) {
-  return WithinTolerance(c, c.number(2)) ? Failed(c, EqualMessage(c), 3) : Nothing();
-}
+Value AreNotEqualWithin(Call& c) { return Check(c, !WithinTolerance(c, c.number(2)), EqualMessage(c), 3); }
 Value IsTrue(Call& c) { return Check(c, c.boolean(0), "[true] expected, but was [false].", 1); }
 Value IsFalse(Call& c) { return Check(c, !c.boolean(0), "[false] expected, but was [true].", 1); }
 Value IsNil(Call& c) { return Check(c, !Identity(c.args[0]), "Object was expected to be [nil], but was not.", 1); }
@@ -472,7 +613,11 @@ Value AreDifferentString(Call& c) {
 }
 // Fail(failMessage [, message]): the failure text comes first.
 Value Fail(Call& c) { return Failed(c, c.string(0).str(), 1); }
-Value Pass(Call&) { return Nothing(); }
+Value Pass(Call& c) { return Passed(c); }
+// FailCount: the failures of the test so far; Failed: whether the latest
+// assertion failed, from one test to the next, as XojoUnit keeps it.
+Value FailCount(Call& c) { return c.AssertFailCount(); }
+Value LastFailed(Call& c) { return c.AssertLastFailed(); }
 // A line for the test's report, trimmed; an empty one is left out.
 Value Message(Call& c) {
   std::string_view text = c.text(0);
@@ -514,18 +659,18 @@ constexpr BuiltinRow kBuiltins[] = {
     {"Mid", Form::Function, "sii?", 's', Mid},
     {"InStr", Form::Function, "ss", 'i', InStr},
     {"InStr", Form::Function, "iss", 'i', InStr},
-    {"Uppercase", Form::Function, "s", 's', [](Call& c) -> Value { return Upper(c.text(0)); }},
-    {"Lowercase", Form::Function, "s", 's', [](Call& c) -> Value { return Lower(c.text(0)); }},
-    {"Titlecase", Form::Function, "s", 's', [](Call& c) -> Value { return TitleCase(c.text(0)); }},
-    {"Trim", Form::Function, "s", 's', [](Call& c) { return Trimmed(c, true, true); }},
-    {"LTrim", Form::Function, "s", 's', [](Call& c) { return Trimmed(c, true, false); }},
-    {"RTrim", Form::Function, "s", 's', [](Call& c) { return Trimmed(c, false, true); }},
-    {"Replace", Form::Function, "sss", 's', [](Call& c) { return Replace(c, false); }},
-    {"ReplaceAll", Form::Function, "sss", 's', [](Call& c) { return Replace(c, true); }},
+    {"Uppercase", Form::Function, "s", 's', Uppercase},
+    {"Lowercase", Form::Function, "s", 's', Lowercase},
+    {"Titlecase", Form::Function, "s", 's', Titlecase},
+    {"Trim", Form::Function, "s", 's', Trim},
+    {"LTrim", Form::Function, "s", 's', TrimLeft},
+    {"RTrim", Form::Function, "s", 's', TrimRight},
+    {"Replace", Form::Function, "sss", 's', ReplaceFirst},
+    {"ReplaceAll", Form::Function, "sss", 's', ReplaceAll},
     {"NthField", Form::Function, "ssi", 's', NthField},
     {"CountFields", Form::Function, "ss", 'i', CountFields},
     {"Chr", Form::Function, "i", 's', [](Call& c) -> Value { return EncodeUtf8(static_cast<uint32_t>(c.integer(0))); }},
-    {"Asc", Form::Function, "s", 'i', [](Call& c) -> Value { return static_cast<int64_t>(FirstCode(c.text(0))); }},
+    {"Asc", Form::Function, "s", 'i', Asc},
     {"StrComp", Form::Function, "ssi", 'i', [](Call& c) { return Ordered(c, c.integer(2) == 0); }},
     {"Join", Form::Function, "Ss?", 's', Join},
     {"Split", Form::Function, "ss?", 'S', Split},
@@ -538,6 +683,35 @@ constexpr BuiltinRow kBuiltins[] = {
     {"LenB", Form::Function, "s", 'i', Bytes},
     {"EncodeHex", Form::Function, "sb?", 's', EncodeHex},
     {"DecodeHex", Form::Function, "s", 's', DecodeHex},
+    {"RGB", Form::Function, "iiii?", 'c', RGB},
+    // A Dictionary's receiver is an object (Nil raises NilObjectException), its keys and values any value.
+    {"Value", Form::DictionaryMethod, "oa", 'a', DictionaryValue},
+    {"Lookup", Form::DictionaryMethod, "oaa", 'a', DictionaryLookup},
+    {"HasKey", Form::DictionaryMethod, "oa", 'b', [](Call& c) -> Value { return DictionaryOf(c).Find(c.args[1]) != nullptr; }},
+    {"Remove", Form::DictionaryMethod, "oa", 'v', DictionaryRemove},
+    {"RemoveAll", Form::DictionaryMethod, "o", 'v', [](Call& c) -> Value {
+       DictionaryData& d = DictionaryOf(c);
+       d.entries.clear();
+       d.index.clear();
+       return Nothing();
+     }},
+    {"KeyCount", Form::DictionaryMethod, "o", 'i', [](Call& c) -> Value { return static_cast<int64_t>(DictionaryOf(c).entries.size()); }},
+    {"Count", Form::DictionaryMethod, "o", 'i', [](Call& c) -> Value { return static_cast<int64_t>(DictionaryOf(c).entries.size()); }},
+    {"Keys", Form::DictionaryMethod, "o", 'K', DictionaryItems<true>},
+    {"Values", Form::DictionaryMethod, "o", 'K', DictionaryItems<false>},
+    {"Key", Form::DictionaryMethod, "oi", 'a', DictionaryKey},
+    {"VarType", Form::Function, "a", 'i', VarType},
+    {"Type", Form::VariantMethod, "a", 'i', VarType},
+    {"IntegerValue", Form::VariantMethod, "a", 'i', VariantAs<TypeKind::Integer>},
+    {"DoubleValue", Form::VariantMethod, "a", 'd', VariantAs<TypeKind::Double>},
+    {"StringValue", Form::VariantMethod, "a", 's', VariantAs<TypeKind::String>},
+    {"BooleanValue", Form::VariantMethod, "a", 'b', VariantAs<TypeKind::Boolean>},
+    {"ColorValue", Form::VariantMethod, "a", 'c', VariantAs<TypeKind::Color>},
+    {"IsNull", Form::VariantMethod, "a", 'b', [](Call& c) -> Value { return KindNumber(c.args[0]) == 0; }},
+    {"Red", Form::ColorMethod, "c", 'i', ColorPart<16>},
+    {"Green", Form::ColorMethod, "c", 'i', ColorPart<8>},
+    {"Blue", Form::ColorMethod, "c", 'i', ColorPart<0>},
+    {"Alpha", Form::ColorMethod, "c", 'i', ColorPart<24>},
     {"EndOfLine", Form::Function, "", 's', [](Call&) -> Value { return std::string(kNativeLineEnd); }},
     // Strings, API 2: 0-based positions.
     {"Length", Form::StringMethod, "s", 'i', Len},
@@ -549,20 +723,20 @@ constexpr BuiltinRow kBuiltins[] = {
     {"IndexOf", Form::StringMethod, "ss", 'i', IndexOf},
     {"IndexOf", Form::StringMethod, "sis", 'i', IndexOf},
     {"InStr", Form::StringMethod, "ss", 'i', InStr},
-    {"Uppercase", Form::StringMethod, "s", 's', [](Call& c) -> Value { return Upper(c.text(0)); }},
-    {"Lowercase", Form::StringMethod, "s", 's', [](Call& c) -> Value { return Lower(c.text(0)); }},
-    {"Titlecase", Form::StringMethod, "s", 's', [](Call& c) -> Value { return TitleCase(c.text(0)); }},
-    {"Trim", Form::StringMethod, "s", 's', [](Call& c) { return Trimmed(c, true, true); }},
-    {"TrimLeft", Form::StringMethod, "s", 's', [](Call& c) { return Trimmed(c, true, false); }},
-    {"TrimRight", Form::StringMethod, "s", 's', [](Call& c) { return Trimmed(c, false, true); }},
-    {"LTrim", Form::StringMethod, "s", 's', [](Call& c) { return Trimmed(c, true, false); }},
-    {"RTrim", Form::StringMethod, "s", 's', [](Call& c) { return Trimmed(c, false, true); }},
-    {"Replace", Form::StringMethod, "sss", 's', [](Call& c) { return Replace(c, false); }},
-    {"ReplaceAll", Form::StringMethod, "sss", 's', [](Call& c) { return Replace(c, true); }},
+    {"Uppercase", Form::StringMethod, "s", 's', Uppercase},
+    {"Lowercase", Form::StringMethod, "s", 's', Lowercase},
+    {"Titlecase", Form::StringMethod, "s", 's', Titlecase},
+    {"Trim", Form::StringMethod, "s", 's', Trim},
+    {"TrimLeft", Form::StringMethod, "s", 's', TrimLeft},
+    {"TrimRight", Form::StringMethod, "s", 's', TrimRight},
+    {"LTrim", Form::StringMethod, "s", 's', TrimLeft},
+    {"RTrim", Form::StringMethod, "s", 's', TrimRight},
+    {"Replace", Form::StringMethod, "sss", 's', ReplaceFirst},
+    {"ReplaceAll", Form::StringMethod, "sss", 's', ReplaceAll},
     {"NthField", Form::StringMethod, "ssi", 's', NthField},
     {"CountFields", Form::StringMethod, "ss", 'i', CountFields},
     {"LastField", Form::StringMethod, "ss", 's', LastField},
-    {"Asc", Form::StringMethod, "s", 'i', [](Call& c) -> Value { return static_cast<int64_t>(FirstCode(c.text(0))); }},
+    {"Asc", Form::StringMethod, "s", 'i', Asc},
     {"BeginsWith", Form::StringMethod, "ss", 'b', BeginsWith},
     {"EndsWith", Form::StringMethod, "ss", 'b', EndsWith},
     {"Contains", Form::StringMethod, "ss", 'b',
@@ -615,6 +789,7 @@ constexpr BuiltinRow kBuiltins[] = {
     // What s.Compare(other, option) takes: 1 compares letter case too.
     {"CaseInsensitive", Form::ComparisonOptions, "", 'i', [](Call&) -> Value { return int64_t{0}; }},
     {"CaseSensitive", Form::ComparisonOptions, "", 'i', [](Call&) -> Value { return int64_t{1}; }},
+    {"AreEqual", Form::Assert, "AAs?", 'v', AreEqualArrays},
     {"AreEqual", Form::Assert, "aas?", 'v', AreEqual},
     {"AreEqual", Form::Assert, "nnns?", 'v', AreEqualWithin},
     {"AreNotEqual", Form::Assert, "aas?", 'v', AreNotEqual},
@@ -632,6 +807,12 @@ constexpr BuiltinRow kBuiltins[] = {
     {"Fail", Form::Assert, "ss?", 'v', Fail},
     {"Pass", Form::Assert, "s?", 'v', Pass},
     {"Message", Form::Assert, "s", 'v', Message},
+    {"FailCount", Form::Assert, "", 'i', FailCount},
+    {"Failed", Form::Assert, "", 'b', LastFailed},
+    // The work of the library classes written in the script language.
+    {"MidB", Form::Library, "sii", 's', MidB},
+    {"RegExSearch", Form::Library, "sosi", 'I', RegExSearch},
+    {"RegExReplace", Form::Library, "sosis", 's', RegExReplace},
 };
 static_assert(std::size(kBuiltins) < 256, "an expression keeps its builtin's row in a byte");
 

@@ -16,18 +16,23 @@ namespace plughost {
 
 // Where a builtin is written: a function (Len(s)), a method of a String,
 // an array or a number (s.Length, a.Add(x), i.ToString), a shared method of
-// String (String.ChrByte), or a member of System, Assert, EndOfLine or
-// ComparisonOptions.
+// String (String.ChrByte), a member of System, Assert, EndOfLine or
+// ComparisonOptions, or a member of Library, which only plughost's own
+// library classes call.
 enum class Form : uint8_t {
   Function,
   StringMethod,
   StringShared,
   ArrayMethod,
   NumberMethod,
+  ColorMethod,
+  VariantMethod,
+  DictionaryMethod,
   System,
   Assert,
   EndOfLine,
   ComparisonOptions,
+  Library,
 };
 
 // How the binder reads a call: by the row's parameters, or in a way of its
@@ -40,10 +45,10 @@ enum class Binding : uint8_t { Params, Values, ArrayOf, CType };
 // interpreter does for it.
 class BuiltinCall {
  public:
-  BuiltinCall(Interpreter& in, const Expr& expr, std::vector<Value>& args) : expr(expr), args(args), in_(in) {}
+  BuiltinCall(Interpreter& in, const Expr& expr, std::span<Value> args) : expr(expr), args(args), in_(in) {}
 
   const Expr& expr;
-  std::vector<Value>& args;
+  std::span<Value> args;
 
   int line() const { return expr.pos.line; }
   size_t size() const { return args.size(); }
@@ -66,6 +71,9 @@ class BuiltinCall {
   void Log(const std::string& line);    // to standard error, in order with the plug-in's log
   void AssertFailed(std::string message);
   void AssertNote(std::string message);  // Assert.Message: a line for the report, no failure
+  void AssertPassed();
+  int64_t AssertFailCount() const;  // since the failures were last cleared
+  bool AssertLastFailed() const;
 
  private:
   Interpreter& in_;
@@ -74,10 +82,11 @@ class BuiltinCall {
 using BuiltinRun = Value (*)(BuiltinCall&);
 
 // params: one letter per parameter, '?' after one makes it optional:
-// s String, i Integer, n number, b Boolean, a any value, o an object or Nil,
-// A an array, S an array of Strings, e an element of the receiving array.
-// result: s, i, d, b, v (nothing), e (an element), S (an array of Strings),
-// x (worked out by the binder).
+// s String, i Integer, n number, b Boolean, c Color, a any value, o an object
+// or Nil, A an array, S an array of Strings, e an element of the receiving
+// array. result: s, i, d, b, c, a (a Variant), v (nothing), e (an element),
+// S (an array of Strings), I (an array of Integers), K (an array of
+// Variants), x (worked out by the binder).
 struct BuiltinRow {
   const char* name;
   Form form;

@@ -76,7 +76,48 @@ REALobject ObjectOf(const Value& value) {
 
 double AsNumber(const Value& value) {
   if (const int64_t* i = std::get_if<int64_t>(&value)) return static_cast<double>(*i);
+  if (const CurrencyValue* c = std::get_if<CurrencyValue>(&value))
+    return static_cast<double>(c->scaled) / CurrencyValue::kScale;
   return std::get<double>(value);
+}
+
+// A number or a Currency in ten-thousandths, for Currency's arithmetic and
+// comparisons (a long double holds every Currency exactly).
+long double Scaled(const Value& value) {
+  if (const CurrencyValue* c = std::get_if<CurrencyValue>(&value)) return static_cast<long double>(c->scaled);
+  if (const int64_t* i = std::get_if<int64_t>(&value)) return static_cast<long double>(*i) * CurrencyValue::kScale;
+  return static_cast<long double>(std::get<double>(value)) * CurrencyValue::kScale;
+}
+
+// Currency keeps four decimals: a value is rounded to the nearest
+// ten-thousandth, halves away from zero.
+CurrencyValue ToCurrency(long double scaled, int line) {
+  const long double rounded = std::round(scaled);
+  if (!(rounded >= -9223372036854775808.0L && rounded < 9223372036854775808.0L))
+    throw RunError(line, "the value does not fit in a Currency");
+  return CurrencyValue{static_cast<int64_t>(rounded)};
+}
+
+// Currency as Str shows it: the digits, a point and up to four decimals,
+// trailing zeros dropped.
+std::string CurrencyText(int64_t scaled) {
+  const bool negative = scaled < 0;
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+  std::string text = std::to_string(magnitude / CurrencyValue::kScale);
+  std::string decimals = std::to_string(magnitude % CurrencyValue::kScale);
+  decimals.insert(0, 4 - decimals.size(), '0');
+  while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
+  if (!decimals.empty()) text += "." + decimals;
+  return (negative ? "-" : "") + text;
+}
+
+// A Color as Str shows it: &hRRGGBB, or &hAARRGGBB when it is not opaque.
+std::string ColorText(int64_t argb) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const int digits = (argb >> 24) & 0xFF ? 8 : 6;
+  std::string text = "&h";
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) text += kDigits[(argb >> shift) & 0xF];
+  return text;
 }
 
 // Integer arithmetic wraps, as it does in Xojo.
@@ -127,6 +168,12 @@ bool AppendsTo(const Expr& target, const Expr& value) {
   return value.kind == ExprKind::Binary && value.op == Op::Add && value.target == Target::Primitive &&
          value.type.is(TypeKind::String) && left && left->target == Target::Variable && left->slot == target.slot &&
          left->global == target.global && left->aliased == target.aliased && LeavesVariables(*value.right);
+}
+
+// The operators IntegerArithmetic works out (And, Or and Xor on Integers
+// are bitwise and go through EvalBinary).
+bool IntegerOperator(Op op) {
+  return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Modulo || op == Op::IntegerDivide;
 }
 
 // Operators EvalNumber works out itself; the others go through Arithmetic.
@@ -465,6 +512,16 @@ void Interpreter::ExecAssign(const Stmt& statement) {
           slot = value;
         return;
       }
+      if (target.type.is(TypeKind::Double) && statement.value->type.numeric()) {
+        double value = EvalReal(*statement.value);
+        if (target.type.single) value = static_cast<double>(static_cast<float>(value));
+        Value& slot = Storage(target);
+        if (double* d = std::get_if<double>(&slot))
+          *d = value;
+        else
+          slot = value;
+        return;
+      }
       if (target.type.numeric() && statement.value->type.numeric())
         return StoreNumber(Storage(target), EvalNumber(*statement.value), target.type, line);
       if (target.type.is(TypeKind::String) && AppendsTo(target, *statement.value))
@@ -475,6 +532,15 @@ void Interpreter::ExecAssign(const Stmt& statement) {
       Value value = Convert(Eval(*statement.value), target.type, line);
       Value holder;
       FieldOf(target, holder) = std::move(value);
+      return;
+    }
+    case Target::DictionaryStore: {
+      Value dictionary = Eval(*target.call().receiver);
+      Value key = Eval(*target.call().args.front());
+      Value value = Eval(*statement.value);
+      DictionaryRef* d = std::get_if<DictionaryRef>(&dictionary);
+      if (!d) RaiseNew("NilObjectException", "the Dictionary is Nil", line);
+      (*d)->Set(std::move(key), std::move(value));
       return;
     }
     case Target::ScriptSetter: {
@@ -685,31 +751,33 @@ const Value& Interpreter::Borrow(const Expr& expr, Value& holder) {
 }
 
 Value& Interpreter::Element(const Expr& expr, Value& holder) {
-  const int line = expr.pos.line;
   const Expr& receiver = *expr.call().receiver;
+  if (receiver.target == Target::Variable) return VariableElement(expr);
+  const int line = expr.pos.line;
+  holder = Eval(receiver);  // keeps the array alive while its element is used
+  const ArrayRef& data = std::get<ArrayRef>(holder);
+  if (!data) RaiseNew("NilObjectException", "the array is Nil", line);
+  return ItemAt(data->items, std::get<int64_t>(Eval(*expr.call().args.front())), line);
+}
+
+// An element of the array a variable holds, read in place: the variable is
+// read again after the index is worked out, so the array needs no
+// reference of its own while the index is.
+Value& Interpreter::VariableElement(const Expr& expr) {
+  const Expr& array = *expr.call().receiver;
+  if (!std::get<ArrayRef>(Storage(array))) RaiseNew("NilObjectException", "the array is Nil", expr.pos.line);
   const Expr& at = *expr.call().args.front();
-  const ArrayRef* data = nullptr;
-  int64_t index = 0;
-  if (receiver.target == Target::Variable) {
-    // Reading a variable changes nothing, so the index is worked out first:
-    // then nothing runs between finding the array and using its element,
-    // and the array needs no reference of its own.
-    index = at.type.is(TypeKind::Integer) ? EvalNumber(at).i : std::get<int64_t>(Eval(at));
-    data = &std::get<ArrayRef>(Storage(receiver));
-    if (!*data) RaiseNew("NilObjectException", "the array is Nil", line);
-  } else {
-    holder = Eval(receiver);  // keeps the array alive while its element is used
-    data = &std::get<ArrayRef>(holder);
-    if (!*data) RaiseNew("NilObjectException", "the array is Nil", line);
-    index = std::get<int64_t>(Eval(at));
-  }
-  std::vector<Value>& items = (*data)->items;
-  if (index < 0 || static_cast<uint64_t>(index) >= items.size())
-    RaiseNew("OutOfBoundsException",
-             "index " + std::to_string(index) + " is outside the array's bounds 0 to " +
-                 std::to_string(static_cast<int64_t>(items.size()) - 1),
-             line);
-  return items[static_cast<size_t>(index)];
+  const int64_t index = at.type.is(TypeKind::Integer) ? EvalInteger(at) : std::get<int64_t>(Eval(at));
+  const ArrayRef& data = std::get<ArrayRef>(Storage(array));
+  if (!data) RaiseNew("NilObjectException", "the array is Nil", expr.pos.line);
+  return ItemAt(data->items, index, expr.pos.line);
+}
+
+void Interpreter::OutOfBounds(int64_t index, size_t size, int line) {
+  RaiseNew("OutOfBoundsException",
+           "index " + std::to_string(index) + " is outside the array's bounds 0 to " +
+               std::to_string(static_cast<int64_t>(size) - 1),
+           line);
 }
 
 // Numbers by the type the binder proved: an Integer expression is worked
@@ -726,28 +794,18 @@ int64_t Interpreter::EvalInteger(const Expr& expr) {
       if (const int64_t* i = std::get_if<int64_t>(&Storage(expr))) return *i;
       break;
     case Target::ArrayElement:
+      if (expr.call().receiver->target == Target::Variable)
+        if (const int64_t* i = std::get_if<int64_t>(&VariableElement(expr))) return *i;
       return ElementNumber(expr).i;
     case Target::ScriptCall:
       return CallScriptFor<int64_t>(expr);
     case Target::Primitive:
       if (expr.kind == ExprKind::Integer) return expr.integer;
-      if (expr.kind == ExprKind::Binary && expr.left->type.is(TypeKind::Integer) && expr.right->type.is(TypeKind::Integer)) {
+      if (expr.kind == ExprKind::Binary && IntegerOperator(expr.op) && expr.left->type.is(TypeKind::Integer) &&
+          expr.right->type.is(TypeKind::Integer)) {
         const int64_t l = EvalInteger(*expr.left);
         const int64_t r = EvalInteger(*expr.right);
-        const uint64_t a = static_cast<uint64_t>(l), b = static_cast<uint64_t>(r);
-        switch (expr.op) {
-          case Op::Add:
-            return Narrow(Wrap(a + b), expr.type);
-          case Op::Subtract:
-            return Narrow(Wrap(a - b), expr.type);
-          case Op::Multiply:
-            return Narrow(Wrap(a * b), expr.type);
-          case Op::Modulo:
-          case Op::IntegerDivide:
-            return IntegerDivision(expr, l, r);
-          default:
-            break;  // not reached: the other operators on Integers give other types
-        }
+        return IntegerArithmetic(expr, l, r);
       }
       if (expr.kind == ExprKind::Unary && expr.op == Op::Negate && expr.left->type.is(TypeKind::Integer))
         return Narrow(Wrap(0 - static_cast<uint64_t>(EvalInteger(*expr.left))), expr.type);
@@ -764,6 +822,8 @@ double Interpreter::EvalDouble(const Expr& expr) {
       if (const double* d = std::get_if<double>(&Storage(expr))) return *d;
       break;
     case Target::ArrayElement:
+      if (expr.call().receiver->target == Target::Variable)
+        if (const double* d = std::get_if<double>(&VariableElement(expr))) return *d;
       return ElementNumber(expr).real();
     case Target::ScriptCall:
       return CallScriptFor<double>(expr);
@@ -886,6 +946,7 @@ Value Interpreter::Eval(const Expr& expr) {
     case Target::ModuleProperty:
       return GetProperty(expr);
     case Target::NewMemoryBlock:
+    case Target::NewDictionary:
     case Target::NewException:
     case Target::Cast:
     case Target::BlockSize:
@@ -908,7 +969,8 @@ Value Interpreter::Eval(const Expr& expr) {
     case Target::RaiseEvent:
       return RaiseScriptEvent(expr);
     case Target::ScriptSetter:
-      break;
+    case Target::DictionaryStore:
+      break;  // assignment targets
     case Target::Builtin:
       return EvalBuiltin(expr);
     case Target::None:
@@ -922,6 +984,8 @@ Value Interpreter::Eval(const Expr& expr) {
 Value Interpreter::EvalRare(const Expr& expr) {
   const int line = expr.pos.line;
   switch (expr.target) {
+    case Target::NewDictionary:
+      return DictionaryRef::Make();
     case Target::NewMemoryBlock: {
       const int64_t size = std::get<int64_t>(Eval(*expr.call().args.front()));
       if (size < 0) RaiseNew("InvalidArgumentException", "a MemoryBlock cannot have " + std::to_string(size) + " bytes", line);
@@ -950,6 +1014,7 @@ Value Interpreter::EvalRare(const Expr& expr) {
       // A script object is an Object, and what its class is and implements.
       const Value value = Eval(*expr.left);
       const ScriptRef* object = std::get_if<ScriptRef>(&value);
+      if (std::holds_alternative<DictionaryRef>(value)) return !expr.call().record;
       if (!object) return !expr.call().record && ObjectOf(value) != nullptr;
       return !expr.call().record || (*object)->cls->IsA(*expr.call().record);
     }
@@ -1012,6 +1077,8 @@ Value Interpreter::EvalPrimitive(const Expr& expr) {
       return expr.boolean;
     case ExprKind::Nil:
       return xhost::ObjectRef();
+    case ExprKind::Color:
+      return ColorValue{expr.integer};
     case ExprKind::Unary: {
       Value operand = Eval(*expr.left);
       if (expr.op == Op::Not) {
@@ -1033,7 +1100,9 @@ Value Interpreter::EvalBinary(const Expr& expr) {
   const int line = expr.pos.line;
   if (expr.op == Op::IsA) {
     Value holder;
-    const REALobject object = ObjectOf(Borrow(*expr.left, holder));
+    const Value& tested = Borrow(*expr.left, holder);
+    if (EqualsNoCase(expr.text, "Dictionary")) return std::holds_alternative<DictionaryRef>(tested);
+    const REALobject object = ObjectOf(tested);
     return object != nullptr && Guarded(line, [&] { return host_.isA(object, expr.text); });
   }
   if (OperatorOf(expr.op).comparison() && expr.left->type.numeric() && expr.right->type.numeric()) {
@@ -1066,6 +1135,9 @@ Value Interpreter::EvalBinary(const Expr& expr) {
       const ScriptRef* l = std::get_if<ScriptRef>(&left);
       const ScriptRef* r = std::get_if<ScriptRef>(&right);
       if (l || r) return l && r && l->get() == r->get();
+      const DictionaryRef* ld = std::get_if<DictionaryRef>(&left);
+      const DictionaryRef* rd = std::get_if<DictionaryRef>(&right);
+      if (ld || rd) return ld && rd && ld->get() == rd->get();
       return ObjectOf(left) == ObjectOf(right) && std::get_if<ArrayRef>(&left) == nullptr;
     }
     case Op::Equal:
@@ -1083,6 +1155,25 @@ Value Interpreter::EvalBinary(const Expr& expr) {
 bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
   int order = 0;  // <0, 0, >0; NaN compares as unordered
   bool unordered = false;
+  const auto number = [](const Value& v) {
+    return std::holds_alternative<int64_t>(v) || std::holds_alternative<double>(v) ||
+           std::holds_alternative<CurrencyValue>(v);
+  };
+  if (left.index() != right.index() && !(number(left) && number(right))) {
+    // Two Variants holding values of different kinds: text compares as
+    // text, anything else is unequal (Nil is equal to Nil only).
+    const bool text = std::holds_alternative<Str>(left) || std::holds_alternative<Str>(right);
+    const bool references = !number(left) && !number(right) && !text && !std::holds_alternative<bool>(left) &&
+                            !std::holds_alternative<bool>(right) && !std::holds_alternative<ColorValue>(left) &&
+                            !std::holds_alternative<ColorValue>(right);
+    if (text) {
+      const int c = CompareFolded(Text(left, 0, false), Text(right, 0, false));
+      order = c < 0 ? -1 : c > 0 ? 1 : 0;
+    } else if (!references) {
+      order = 1;
+    }
+    if (text || !references) return Holds(OperatorOf(op), order);
+  }
   if (std::holds_alternative<int64_t>(left) && std::holds_alternative<int64_t>(right)) {
     const int64_t l = std::get<int64_t>(left), r = std::get<int64_t>(right);
     order = l < r ? -1 : l > r ? 1 : 0;
@@ -1091,6 +1182,12 @@ bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
     const double l = AsNumber(left), r = AsNumber(right);
     unordered = std::isnan(l) || std::isnan(r);
     order = l < r ? -1 : l > r ? 1 : 0;
+  } else if (std::holds_alternative<CurrencyValue>(left) || std::holds_alternative<CurrencyValue>(right)) {
+    // The number side is made a Currency first, as an assignment would make it.
+    const long double l = std::round(Scaled(left)), r = std::round(Scaled(right));
+    order = l < r ? -1 : l > r ? 1 : 0;
+  } else if (const ColorValue* color = std::get_if<ColorValue>(&left)) {
+    order = color->argb == std::get<ColorValue>(right).argb ? 0 : 1;
   } else if (std::holds_alternative<Str>(left)) {
     // Xojo compares text without regard to letter case.
     const int c = CompareFolded(std::get<Str>(left).view(), std::get<Str>(right).view());
@@ -1102,12 +1199,29 @@ bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
       if (const PtrValue* p = std::get_if<PtrValue>(&v)) return p->address;
       if (const ArrayRef* a = std::get_if<ArrayRef>(&v)) return a->get();
       if (const ScriptRef* o = std::get_if<ScriptRef>(&v)) return o->get();
+      if (const DictionaryRef* o = std::get_if<DictionaryRef>(&v)) return o->get();
       return ObjectOf(v);
     };
     order = address(left) == address(right) ? 0 : 1;
   }
   if (unordered) return op == Op::NotEqual;
   return Holds(OperatorOf(op), order);
+}
+
+// +, -, *, Mod and \ on Integers: wrapping, as Xojo's do, and kept to the
+// width of the result's type.
+int64_t Interpreter::IntegerArithmetic(const Expr& expr, int64_t l, int64_t r) {
+  const uint64_t a = static_cast<uint64_t>(l), b = static_cast<uint64_t>(r);
+  switch (expr.op) {
+    case Op::Add:
+      return Narrow(Wrap(a + b), expr.type);
+    case Op::Subtract:
+      return Narrow(Wrap(a - b), expr.type);
+    case Op::Multiply:
+      return Narrow(Wrap(a * b), expr.type);
+    default:
+      return IntegerDivision(expr, l, r);
+  }
 }
 
 // Mod and \ on Integers.
@@ -1117,9 +1231,28 @@ int64_t Interpreter::IntegerDivision(const Expr& expr, int64_t l, int64_t r) {
   return Narrow(expr.op == Op::Modulo ? l % r : l / r, expr.type);
 }
 
+Value Interpreter::CurrencyArithmetic(const Expr& expr, const Value& left, const Value& right) {
+  const int line = expr.pos.line;
+  const long double l = Scaled(left), r = Scaled(right);
+  switch (expr.op) {
+    case Op::Add:
+      return ToCurrency(l + r, line);
+    case Op::Subtract:
+      return ToCurrency(l - r, line);
+    case Op::Multiply:
+      return ToCurrency(l * r / CurrencyValue::kScale, line);
+    case Op::Divide:
+      if (r == 0) throw RunError(line, "a Currency divided by 0, which Xojo leaves undefined");
+      return ToCurrency(l / r * CurrencyValue::kScale, line);
+    default:
+      throw RunError(line, std::string("Currency has no ") + OpText(expr.op));
+  }
+}
+
 Value Interpreter::Arithmetic(const Expr& expr, const Value& left, const Value& right) {
   const int line = expr.pos.line;
   if (expr.type.is(TypeKind::String)) return Text(left, line, false) + Text(right, line, false);
+  if (expr.type.is(TypeKind::Currency)) return CurrencyArithmetic(expr, left, right);
   const bool integers = std::holds_alternative<int64_t>(left) && std::holds_alternative<int64_t>(right);
   if (expr.op == Op::IntegerDivide || expr.op == Op::Modulo) {
     // Xojo makes Integers of both sides first: 9.3 Mod 2.75 is 9 Mod 2.
@@ -1128,19 +1261,8 @@ Value Interpreter::Arithmetic(const Expr& expr, const Value& left, const Value& 
     const int64_t r = std::get<int64_t>(integers ? right : Convert(right, integer, line));
     return IntegerDivision(expr, l, r);
   }
-  if (integers && expr.op != Op::Divide && expr.op != Op::Power) {
-    const uint64_t ul = static_cast<uint64_t>(std::get<int64_t>(left)), ur = static_cast<uint64_t>(std::get<int64_t>(right));
-    switch (expr.op) {
-      case Op::Add:
-        return Narrow(Wrap(ul + ur), expr.type);
-      case Op::Subtract:
-        return Narrow(Wrap(ul - ur), expr.type);
-      case Op::Multiply:
-        return Narrow(Wrap(ul * ur), expr.type);
-      default:
-        break;
-    }
-  }
+  if (integers && (expr.op == Op::Add || expr.op == Op::Subtract || expr.op == Op::Multiply))
+    return IntegerArithmetic(expr, std::get<int64_t>(left), std::get<int64_t>(right));
   const double l = AsNumber(left), r = AsNumber(right);
   switch (expr.op) {
     case Op::Add:
@@ -1275,7 +1397,8 @@ void FrameStack::Pop(Value* frame, size_t count) {
   // overwritten by the declaration or parameter that next uses its slot.
   for (size_t i = 0; i < count; ++i)
     if (std::holds_alternative<Str>(frame[i]) || std::holds_alternative<xhost::ObjectRef>(frame[i]) ||
-        std::holds_alternative<ArrayRef>(frame[i]) || std::holds_alternative<ScriptRef>(frame[i]))
+        std::holds_alternative<ArrayRef>(frame[i]) || std::holds_alternative<ScriptRef>(frame[i]) ||
+        std::holds_alternative<DictionaryRef>(frame[i]))
       frame[i] = std::monostate{};
   chunks_[current_].used -= count;
   while (current_ > 0 && chunks_[current_].used == 0) --current_;
@@ -1284,11 +1407,16 @@ void FrameStack::Pop(Value* frame, size_t count) {
 // --- Builtins.
 
 Value Interpreter::EvalBuiltin(const Expr& expr) {
-  std::vector<Value> args;
-  args.reserve(expr.call().args.size() + 1);
-  if (expr.call().receiver) args.push_back(Eval(*expr.call().receiver));
-  for (const ExprPtr& arg : expr.call().args) args.push_back(Eval(*arg));
-  BuiltinCall call(*this, expr, args);
+  // The receiver and the arguments, on the stack when they are few.
+  constexpr size_t kFew = 4;
+  const size_t count = expr.call().args.size() + (expr.call().receiver ? 1 : 0);
+  Value few[kFew];
+  std::vector<Value> many(count > kFew ? count : 0);
+  Value* values = count > kFew ? many.data() : few;
+  size_t n = 0;
+  if (expr.call().receiver) values[n++] = Eval(*expr.call().receiver);
+  for (const ExprPtr& arg : expr.call().args) values[n++] = Eval(*arg);
+  BuiltinCall call(*this, expr, std::span<Value>(values, count));
   return BuiltinAt(expr.builtin).run(call);
 }
 
@@ -1326,7 +1454,15 @@ void BuiltinCall::Log(const std::string& text) {
   std::cerr << text << std::endl;
 }
 
-void BuiltinCall::AssertFailed(std::string message) { in_.failures_.push_back(AssertFailure{line(), std::move(message)}); }
+void BuiltinCall::AssertFailed(std::string message) {
+  in_.failures_.push_back(AssertFailure{line(), std::move(message)});
+  in_.lastAssertFailed_ = true;
+}
+void BuiltinCall::AssertPassed() { in_.lastAssertFailed_ = false; }
+int64_t BuiltinCall::AssertFailCount() const {
+  return std::count_if(in_.failures_.begin(), in_.failures_.end(), [](const AssertFailure& f) { return !f.note; });
+}
+bool BuiltinCall::AssertLastFailed() const { return in_.lastAssertFailed_; }
 void BuiltinCall::AssertNote(std::string message) {
   in_.failures_.push_back(AssertFailure{line(), std::move(message), true});
 }
@@ -1473,13 +1609,45 @@ Value Interpreter::Default(const Type& type) const {
       return PtrValue{};
     case TypeKind::Array:
       return ArrayRef::Make();
+    case TypeKind::Color:
+      return ColorValue{};
+    case TypeKind::Currency:
+      return CurrencyValue{};
     default:
       return xhost::ObjectRef();
   }
 }
 
 Value Interpreter::Convert(Value value, const Type& to, int line) {
+  if (const CurrencyValue* c = std::get_if<CurrencyValue>(&value); c && to.numeric()) {
+    // A Currency as a number: its fraction kept in a Double, dropped in an Integer.
+    if (to.is(TypeKind::Integer)) return Narrow(c->scaled / CurrencyValue::kScale, to);
+    value = static_cast<double>(c->scaled) / CurrencyValue::kScale;
+  }
+  // What only a Variant holds: text read as a number, a Boolean as 1 or 0.
+  if (to.numeric() || to.is(TypeKind::Currency)) {
+    if (const Str* s = std::get_if<Str>(&value)) value = ValOf(s->view());
+    if (const bool* b = std::get_if<bool>(&value)) value = int64_t{*b ? 1 : 0};
+    if (const xhost::ObjectRef* nil = std::get_if<xhost::ObjectRef>(&value); nil && !nil->get()) value = int64_t{0};
+  }
   switch (to.kind) {
+    case TypeKind::Variant:
+      return value;
+    case TypeKind::Currency:
+      if (std::holds_alternative<int64_t>(value) || std::holds_alternative<double>(value))
+        return ToCurrency(Scaled(value), line);
+      return value;
+    case TypeKind::Boolean:
+      if (const Str* s = std::get_if<Str>(&value)) return EqualsNoCase(s->view(), "True");
+      if (const int64_t* i = std::get_if<int64_t>(&value)) return *i != 0;
+      if (const double* d = std::get_if<double>(&value)) return *d != 0;
+      if (std::holds_alternative<xhost::ObjectRef>(value)) return false;
+      return value;
+    case TypeKind::Object:
+      if (std::holds_alternative<xhost::ObjectRef>(value) || std::holds_alternative<ScriptRef>(value) ||
+          std::holds_alternative<DictionaryRef>(value))
+        return value;
+      RaiseNew("TypeMismatchException", "the Variant holds no object", line);
     case TypeKind::Integer:
       if (const double* d = std::get_if<double>(&value)) {
         // Xojo drops the fraction.
@@ -1507,7 +1675,7 @@ Value Interpreter::Convert(Value value, const Type& to, int line) {
       }
       return value;
     case TypeKind::String:
-      if (std::holds_alternative<xhost::ObjectRef>(value)) return Text(value, line, false);
+      if (!std::holds_alternative<Str>(value)) return Text(value, line, false);
       return value;
     default:
       return value;
@@ -1526,7 +1694,11 @@ xhost::Value Interpreter::ToHost(Value value) {
     xhost::Value operator()(xhost::ObjectRef& o) const { return std::move(o); }
     xhost::Value operator()(ArrayRef&) const { return xhost::Nothing{}; }
     xhost::Value operator()(Alias& a) const { return operator()(*a.to); }
-    xhost::Value operator()(ScriptRef&) const { return xhost::Nothing{}; }  // the binder lets none through
+    // The binder lets none of these through to a plug-in.
+    xhost::Value operator()(ScriptRef&) const { return xhost::Nothing{}; }
+    xhost::Value operator()(DictionaryRef&) const { return xhost::Nothing{}; }
+    xhost::Value operator()(ColorValue&) const { return xhost::Nothing{}; }
+    xhost::Value operator()(CurrencyValue&) const { return xhost::Nothing{}; }
     xhost::Value operator()(Value& v) const { return std::visit(*this, static_cast<ValueBase&>(v)); }
   };
   return std::visit(Visitor{host_}, static_cast<ValueBase&>(value));
@@ -1594,6 +1766,12 @@ std::string Interpreter::Text(const Value& value, int line, bool printing, const
   if (const PtrValue* p = std::get_if<PtrValue>(&value))
     return "Ptr " + Hex(reinterpret_cast<uintptr_t>(p->address));
   if (std::holds_alternative<std::monostate>(value)) return "";
+  if (const ColorValue* c = std::get_if<ColorValue>(&value)) return ColorText(c->argb);
+  if (const CurrencyValue* c = std::get_if<CurrencyValue>(&value)) return CurrencyText(c->scaled);
+  if (std::holds_alternative<DictionaryRef>(value)) {
+    if (printing) return "<Dictionary>";
+    throw RunError(line, "a Dictionary cannot be used as a String");
+  }
   if (const ScriptRef* o = std::get_if<ScriptRef>(&value)) {
     if (printing) return "<" + (*o)->cls->name() + ">";
     throw RunError(line, "a " + (*o)->cls->name() + " cannot be used as a String");

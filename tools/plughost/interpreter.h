@@ -9,6 +9,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -25,74 +26,70 @@ struct PtrValue {
   void* address = nullptr;
 };
 
-struct ArrayData;
-// An array as the script holds it: shared, never copied, as in Xojo. Its
+// The value types that are no numbers: a Color's AA RR GG BB, a Currency's
+// ten-thousandths.
+struct ColorValue {
+  int64_t argb = 0;
+};
+struct CurrencyValue {
+  int64_t scaled = 0;
+  static constexpr int64_t kScale = 10000;
+};
+
+// What a script shares by reference: one pointer to a T with a count. The
 // count is the run's alone (a run is one thread), so a plain integer, and
-// the reference is one pointer, so that a Value stays at 16 bytes.
-class ArrayRef {
+// the reference is one pointer, so that a Value stays at 16 bytes. What the
+// last release does is T's: Release is defined for each.
+template <typename T>
+class Counted {
  public:
-  ArrayRef() = default;
-  static ArrayRef Make();  // a new, empty array
-  ArrayRef(const ArrayRef& other) : data_(other.data_) {
-    if (data_) Retain(data_);
+  Counted() = default;
+  explicit Counted(T* held) : held_(held) {}  // takes the one count a new T has
+  static Counted Make() { return Counted(new T); }
+  Counted(const Counted& other) : held_(other.held_) {
+    if (held_) ++held_->refs;
   }
-  ArrayRef(ArrayRef&& other) noexcept : data_(std::exchange(other.data_, nullptr)) {}
-  ArrayRef& operator=(const ArrayRef& other) {
-    ArrayRef(other).swap(*this);
+  Counted(Counted&& other) noexcept : held_(std::exchange(other.held_, nullptr)) {}
+  Counted& operator=(const Counted& other) {
+    Counted(other).swap(*this);
     return *this;
   }
-  ArrayRef& operator=(ArrayRef&& other) noexcept {
-    ArrayRef(std::move(other)).swap(*this);
+  Counted& operator=(Counted&& other) noexcept {
+    Counted(std::move(other)).swap(*this);
     return *this;
   }
-  ~ArrayRef() {
-    if (data_) Release(data_);
+  ~Counted() {
+    if (held_) Release(held_);
   }
-  void swap(ArrayRef& other) noexcept { std::swap(data_, other.data_); }
+  void swap(Counted& other) noexcept { std::swap(held_, other.held_); }
 
-  ArrayData* get() const { return data_; }
-  ArrayData* operator->() const { return data_; }
-  ArrayData& operator*() const { return *data_; }
-  explicit operator bool() const { return data_ != nullptr; }
+  T* get() const { return held_; }
+  T* operator->() const { return held_; }
+  T& operator*() const { return *held_; }
+  explicit operator bool() const { return held_ != nullptr; }
 
  private:
-  static void Retain(ArrayData* data);
-  static void Release(ArrayData* data);
-  ArrayData* data_ = nullptr;
+  static void Release(T* held);
+  T* held_ = nullptr;
 };
-struct ScriptObject;
-class Interpreter;
-// An object of a script class: counted by the run (one thread), one
-// pointer, like ArrayRef. When the count reaches zero the object's
+
+// An array as the script holds it: shared, never copied, as in Xojo.
+struct ArrayData;
+using ArrayRef = Counted<ArrayData>;
+// An object of a script class. When the count reaches zero the object's
 // Destructor runs, then it goes.
-class ScriptRef {
- public:
-  ScriptRef() = default;
-  explicit ScriptRef(ScriptObject* object) : object_(object) {}  // takes the one count a new object has
-  ScriptRef(const ScriptRef& other) : object_(other.object_) {
-    if (object_) Retain(object_);
-  }
-  ScriptRef(ScriptRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  ScriptRef& operator=(const ScriptRef& other) {
-    ScriptRef(other).swap(*this);
-    return *this;
-  }
-  ScriptRef& operator=(ScriptRef&& other) noexcept {
-    ScriptRef(std::move(other)).swap(*this);
-    return *this;
-  }
-  ~ScriptRef() {
-    if (object_) Release(object_);
-  }
-  void swap(ScriptRef& other) noexcept { std::swap(object_, other.object_); }
-  ScriptObject* get() const { return object_; }
-  ScriptObject* operator->() const { return object_; }
-
- private:
-  static void Retain(ScriptObject* object);
-  static void Release(ScriptObject* object);
-  ScriptObject* object_ = nullptr;
-};
+struct ScriptObject;
+using ScriptRef = Counted<ScriptObject>;
+// A Dictionary.
+struct DictionaryData;
+using DictionaryRef = Counted<DictionaryData>;
+class Interpreter;
+// Their last releases, beside the types they let go (script_objects.cpp,
+// script_dictionary.cpp).
+template <>
+void ScriptRef::Release(ScriptObject* object);
+template <>
+void DictionaryRef::Release(DictionaryData* data);
 
 struct Value;
 // A ByRef parameter's slot: the caller's variable.
@@ -102,7 +99,7 @@ struct Alias {
 
 // A value as the script holds it; Nil is an ObjectRef holding nil.
 using ValueBase = std::variant<std::monostate, int64_t, double, bool, Str, PtrValue, xhost::ObjectRef, ArrayRef,
-                               Alias, ScriptRef>;
+                               Alias, ScriptRef, ColorValue, CurrencyValue, DictionaryRef>;
 struct Value : ValueBase {
   using ValueBase::ValueBase;
   using ValueBase::operator=;
@@ -111,6 +108,21 @@ struct Value : ValueBase {
 struct ArrayData {
   std::vector<Value> items;
   uint32_t refs = 1;
+};
+
+// A Dictionary's entries in the order they were added, found by their
+// keys' identity: a number by its value (1 and 1.0 are one key), text
+// without regard to letter case, as Xojo's Dictionary compares them, an
+// object by its reference.
+struct DictionaryData {
+  std::vector<std::pair<Value, Value>> entries;
+  std::unordered_map<std::string, size_t> index;  // identity to place in entries
+  uint32_t refs = 1;
+
+  static std::string Identity(const Value& key);
+  const Value* Find(const Value& key) const;
+  void Set(Value key, Value value);
+  bool Remove(const Value& key);
 };
 
 struct ScriptObject {
@@ -122,12 +134,7 @@ struct ScriptObject {
 };
 static_assert(sizeof(Value) <= 16, "a script value is a payload and its kind");
 
-inline ArrayRef ArrayRef::Make() {
-  ArrayRef array;
-  array.data_ = new ArrayData;
-  return array;
-}
-inline void ArrayRef::Retain(ArrayData* data) { ++data->refs; }
+template <>
 inline void ArrayRef::Release(ArrayData* data) {
   if (--data->refs == 0) delete data;
 }
@@ -217,7 +224,7 @@ class Interpreter {
                    Value* given, int line);
   Value Result(const Function& function);
   // Script classes.
-  friend class ScriptRef;
+  friend ScriptRef;
   void Destroy(ScriptObject* object);
   // The object a member is of: Me, or the receiver worked out into holder.
   const Value& SelfOf(const Expr& expr, Value& holder);
@@ -229,6 +236,12 @@ class Interpreter {
   template <typename T>
   T CallScriptFor(const Expr& expr);
   Value& Element(const Expr& expr, Value& holder);
+  Value& VariableElement(const Expr& expr);
+  Value& ItemAt(std::vector<Value>& items, int64_t index, int line) {
+    if (index < 0 || static_cast<uint64_t>(index) >= items.size()) OutOfBounds(index, items.size(), line);
+    return items[static_cast<size_t>(index)];
+  }
+  [[noreturn, gnu::noinline]] void OutOfBounds(int64_t index, size_t size, int line);
 
   // A number without the variant around it, for the arithmetic that loops
   // spend their time in.
@@ -258,6 +271,8 @@ class Interpreter {
   Value EvalPrimitive(const Expr& expr);
   Value EvalBinary(const Expr& expr);
   Value Arithmetic(const Expr& expr, const Value& left, const Value& right);
+  int64_t IntegerArithmetic(const Expr& expr, int64_t left, int64_t right);
+  Value CurrencyArithmetic(const Expr& expr, const Value& left, const Value& right);
   int64_t IntegerDivision(const Expr& expr, int64_t left, int64_t right);
   bool Compare(Op op, const Value& left, const Value& right);
   Value EvalBuiltin(const Expr& expr);
@@ -295,6 +310,7 @@ class Interpreter {
   size_t stackBudget_ = 0;
   xhost::crash::Context& crash_;  // where a crash or time-out report finds the script's line
   std::vector<AssertFailure> failures_;
+  bool lastAssertFailed_ = false;  // Assert.Failed: kept from test to test
 };
 
 }  // namespace plughost

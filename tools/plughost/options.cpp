@@ -113,7 +113,7 @@ std::string UsageText() {
          "commands:\n"
          "  describe   show what the plug-in registers, as text or JSON\n"
          "  run        run a Xojo script against the plug-in\n"
-         "  test       run the test methods of scripts, each in a fresh host\n" +
+         "  test       run the tests of scripts and of XojoUnit test groups\n" +
          kHostOptions + ExitTable();
 }
 
@@ -138,11 +138,14 @@ std::string CommandHelp(Command command) {
            "named *Test (longer than Test) in source order, each in a fresh host with a fresh load\n"
            "of the plug-in: the top level, Setup, the test, TearDown, then the ledger check. An\n"
            "empty test is not implemented; neither it nor a skipped one fails the run. A first\n"
-           "operand ending in .so, .dylib or .dll is the plug-in.\n"
+           "operand ending in .so, .dylib or .dll is the plug-in. .xojo_code files, a .xojo_project\n"
+           "and folders holding them are XojoUnit test groups, with the framework built in: one\n"
+           "program and one load for the run, a fresh group instance per test.\n"
            "  --junit FILE       also write the results as JUnit XML\n"
-           "  -i, --include PAT  run only the groups (scripts, by name without .xs) or Group.Test\n"
-           "                     the pattern names (repeatable; * any text, case ignored, the Test\n"
-           "                     ending optional); the others are skipped\n"
+           "  -i, --include PAT  run only the groups (a script by its name without .xs, a group by\n"
+           "                     its class) or Group.Test the pattern names (repeatable; * any\n"
+           "                     text, case ignored, the Test ending optional); the others are\n"
+           "                     skipped\n"
            "  -x, --exclude PAT  skip the groups or Group.Test the pattern names (repeatable)\n"
            "  --mask-times       fixed stand-ins for times and dates in the summary and the XML\n" +
            kHostOptions + ExitTable();

@@ -1,6 +1,7 @@
 #include "pipeline.h"
 
 #include "binder.h"
+#include "library_classes.h"
 #include "parser.h"
 
 namespace plughost {
@@ -11,6 +12,7 @@ Compiled CompileWith(const std::function<Program()>& parse, const Registry& regi
   Compiled compiled;
   try {
     compiled.program = parse();
+    AddLibraryClasses(compiled.program);
     compiled.parsed = true;
     Bind(compiled.program, registry);
   } catch (const ScriptError& error) {

@@ -106,7 +106,7 @@ Sources ReadProject(const std::vector<std::string>& paths) {
       std::vector<std::string> found;
       for (const auto& entry : fs::recursive_directory_iterator(path, ec))
         if (entry.is_regular_file() && HasExtension(entry.path().string(), ".xojo_code"))
-          found.push_back(entry.path().string());
+          found.push_back(entry.path().generic_string());  // the same name on every system
       if (found.empty()) throw SourceError(path + " holds no .xojo_code files");
       std::sort(found.begin(), found.end());
       files.insert(files.end(), found.begin(), found.end());

@@ -19,7 +19,7 @@ struct SizedName {
 constexpr SizedName kSizedIntegers[] = {
     {"Int8", 8, false},   {"Int16", 16, false},  {"Short", 16, false},  {"Int32", 32, false},
     {"Int64", 64, false}, {"UInt8", 8, true},    {"Byte", 8, true},     {"UInt16", 16, true},
-    {"UInt32", 32, true}, {"UInt64", 64, true},
+    {"UInt32", 32, true}, {"UInt64", 64, true}, {"UInteger", 64, true},
 };
 
 // Every class name met so far. Never freed: a name outlives every type that
@@ -80,6 +80,12 @@ std::string Type::name() const {
       return cls;
     case TypeKind::Array:
       return element->name() + "()";
+    case TypeKind::Color:
+      return "Color";
+    case TypeKind::Currency:
+      return "Currency";
+    case TypeKind::Variant:
+      return "Variant";
   }
   return "?";
 }
@@ -111,6 +117,9 @@ Type ScalarType(const std::string& text) {
   if (EqualsNoCase(text, "Boolean")) return Type::Of(TypeKind::Boolean);
   if (EqualsNoCase(text, "String")) return Type::Of(TypeKind::String);
   if (EqualsNoCase(text, "Ptr")) return Type::Of(TypeKind::Ptr);
+  if (EqualsNoCase(text, "Color")) return Type::Of(TypeKind::Color);
+  if (EqualsNoCase(text, "Currency")) return Type::Of(TypeKind::Currency);
+  if (EqualsNoCase(text, "Variant") || EqualsNoCase(text, "Auto")) return Type::Of(TypeKind::Variant);
   for (const SizedName& s : kSizedIntegers)
     if (EqualsNoCase(text, s.name)) return Type::Sized(s.bits, s.isUnsigned);
   return Type::Of(TypeKind::Void);
@@ -150,6 +159,7 @@ constexpr const char* kHostClasses[][2] = {
     {"TypeMismatchException", "RuntimeException"},
     {"UnsupportedOperationException", "RuntimeException"},
     {"StackOverflowException", "RuntimeException"},
+    {"RegExException", "RuntimeException"},
 };
 
 bool SameSignature(const xhost::Declaration& a, const xhost::Declaration& b) {
@@ -478,6 +488,9 @@ int Rank(const Registry& registry, const xhost::Parameter& parameter, const Type
     case TypeKind::Array:
     case TypeKind::Void:
     case TypeKind::Nil:
+    case TypeKind::Color:
+    case TypeKind::Currency:
+    case TypeKind::Variant:
       break;
   }
   return kNoFit;

@@ -26,8 +26,7 @@ const Function& Implementation(const ClassRecord& cls, const Function& signature
 
 }  // namespace
 
-void ScriptRef::Retain(ScriptObject* object) { ++object->refs; }
-
+template <>
 void ScriptRef::Release(ScriptObject* object) {
   if (--object->refs > 0) return;
   if (object->dying) {

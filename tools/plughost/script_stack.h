@@ -15,17 +15,19 @@ namespace plughost {
 // a run touches are ever used.
 inline constexpr size_t kScriptStack = size_t{256} << 20;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PLUGHOST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLUGHOST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // How much of it a script's calls may take. AddressSanitizer cannot clean up
 // after an exception thrown from more than 64 MB deep (it reports false
 // errors), so under it a runaway recursion is stopped within that.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLUGHOST_ADDRESS_SANITIZER)
 inline constexpr size_t kScriptStackBudget = size_t{56} << 20;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr size_t kScriptStackBudget = size_t{56} << 20;
-#else
-inline constexpr size_t kScriptStackBudget = kScriptStack / 8 * 3;
-#endif
 #else
 inline constexpr size_t kScriptStackBudget = kScriptStack / 8 * 3;
 #endif
@@ -40,7 +42,7 @@ struct ScriptStackUnavailable : std::runtime_error {
 // as on the main thread. Throws ScriptStackUnavailable before body runs.
 void RunOnScriptStack(const std::function<void()>& body);
 
-// The size of the calling thread's stack when it is such a thread, else 0.
+// kScriptStack on that thread, else 0.
 size_t ScriptStackSize();
 
 }  // namespace plughost

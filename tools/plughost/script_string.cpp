@@ -37,85 +37,117 @@ void Str::Free(Block* block) {
   ::operator delete(block);
 }
 
-Str::Str(std::string_view text) : block_(text.empty() ? nullptr : Make(text, text.size())) {}
+Str::Str(std::string_view text) {
+  if (text.size() <= kShortMost)
+    SetShort(text);
+  else
+    bits_ = reinterpret_cast<uintptr_t>(Make(text, text.size()));
+}
+
+void Str::SetShort(std::string_view text) {
+  if (text.empty()) {
+    bits_ = 0;
+    return;
+  }
+  uintptr_t bits = (text.size() << 1) | kShort;
+  std::memcpy(reinterpret_cast<char*>(&bits) + 1, text.data(), text.size());
+  bits_ = bits;
+}
 
 void Str::Append(std::string_view more) {
   if (more.empty()) return;
   const std::string_view now = view();
-  if (!now.empty() && more.data() >= now.data() && more.data() < now.data() + now.size()) {
-    // s = s + s: the text appended is this one's, which a new block would leave behind.
+  const char* self = reinterpret_cast<const char*>(&bits_);
+  if ((!now.empty() && more.data() >= now.data() && more.data() < now.data() + now.size()) ||
+      (more.data() >= self && more.data() < self + sizeof bits_)) {
+    // s = s + s: the text appended is this one's, which growing it moves.
     const std::string copy(more);
     return Append(copy);
   }
-  if (!block_ || block_->refs > 1 || block_->size + more.size() > block_->capacity) {
+  const size_t needed = now.size() + more.size();
+  Block* b = block();
+  if (!b && needed <= kShortMost) {
+    char joined[kShortMost];
+    if (!now.empty()) std::memcpy(joined, now.data(), now.size());
+    std::memcpy(joined + now.size(), more.data(), more.size());
+    return SetShort(std::string_view(joined, needed));
+  }
+  if (!b || b->refs > 1 || needed > b->capacity) {
     // A new block with room to grow: appends one after another copy each
     // byte a constant number of times.
-    const size_t needed = now.size() + more.size();
-    const size_t capacity = block_ ? std::max(needed, block_->capacity * 2) : needed;
+    const size_t capacity = b ? std::max(needed, b->capacity * 2) : std::max(needed, 2 * kShortMost + 2);
     Block* grown = Make(now, capacity);
-    if (block_) {
-      grown->ascii = block_->ascii;
-      grown->length = block_->length;
-      grown->markChar = block_->markChar;
-      grown->markByte = block_->markByte;
+    if (b) {
+      grown->ascii = b->ascii;
+      grown->length = b->length;
+      grown->markChar = b->markChar;
+      grown->markByte = b->markByte;
     }
     { const Str old(std::move(*this)); }  // lets go of the old block
-    block_ = grown;
+    bits_ = reinterpret_cast<uintptr_t>(grown);
+    b = grown;
   }
-  std::memcpy(block_->data() + block_->size, more.data(), more.size());
-  block_->size += more.size();
-  if (block_->ascii == 1 && !IsAscii(more)) block_->ascii = 0;
-  if (block_->length >= 0) block_->length += block_->ascii == 1 ? static_cast<int64_t>(more.size()) : Count(more);
+  std::memcpy(b->data() + b->size, more.data(), more.size());
+  b->size += more.size();
+  if (b->ascii == 1 && !IsAscii(more)) b->ascii = 0;
+  if (b->length >= 0) b->length += b->ascii == 1 ? static_cast<int64_t>(more.size()) : Count(more);
 }
 
 bool Str::Ascii() const {
-  if (block_->ascii < 0) block_->ascii = IsAscii(view()) ? 1 : 0;
-  return block_->ascii == 1;
+  Block* b = block();
+  if (b->ascii < 0) b->ascii = IsAscii(view()) ? 1 : 0;
+  return b->ascii == 1;
 }
 
 int64_t Str::Length() const {
-  if (!block_) return 0;
-  if (block_->length < 0) block_->length = Ascii() ? static_cast<int64_t>(block_->size) : Count(view());
-  return block_->length;
+  Block* b = block();
+  if (!b) return Count(view());
+  if (b->length < 0) b->length = Ascii() ? static_cast<int64_t>(b->size) : Count(view());
+  return b->length;
 }
 
 size_t Str::ByteOf(int64_t index) const {
-  if (!block_ || index <= 0) return 0;
-  if (index >= Length()) return block_->size;
-  if (Ascii()) return static_cast<size_t>(index);
-  const char* data = block_->data();
+  const std::string_view text = view();
+  if (index <= 0) return 0;
+  if (index >= Length()) return text.size();
+  Block* b = block();
+  if (b && Ascii()) return static_cast<size_t>(index);
   // From the nearer of the start and the last position looked up.
   int64_t at = 0;
   size_t byte = 0;
-  if (index >= block_->markChar || block_->markChar - index < index) {
-    at = block_->markChar;
-    byte = block_->markByte;
+  if (b && (index >= b->markChar || b->markChar - index < index)) {
+    at = b->markChar;
+    byte = b->markByte;
   }
   for (; at < index; ++at)
     do ++byte;
-    while (byte < block_->size && Continuation(static_cast<unsigned char>(data[byte])));
+    while (byte < text.size() && Continuation(static_cast<unsigned char>(text[byte])));
   for (; at > index; --at)
     do --byte;
-    while (byte > 0 && Continuation(static_cast<unsigned char>(data[byte])));
-  block_->markChar = index;
-  block_->markByte = byte;
+    while (byte > 0 && Continuation(static_cast<unsigned char>(text[byte])));
+  if (b) {
+    b->markChar = index;
+    b->markByte = byte;
+  }
   return byte;
 }
 
 int64_t Str::CharOf(size_t byte) const {
-  if (!block_ || byte == 0) return 0;
-  if (byte >= block_->size) return Length();
-  if (Ascii()) return static_cast<int64_t>(byte);
   const std::string_view text = view();
+  if (byte == 0) return 0;
+  if (byte >= text.size()) return Length();
+  Block* b = block();
+  if (!b) return Count(text.substr(0, byte));
+  if (Ascii()) return static_cast<int64_t>(byte);
   int64_t index = 0;
-  if (byte >= block_->markByte)
-    index = block_->markChar + Count(text.substr(block_->markByte, byte - block_->markByte));
-  else if (byte > block_->markByte / 2)
-    index = block_->markChar - Count(text.substr(byte, block_->markByte - byte));
+  if (byte >= b->markByte)
+    index = b->markChar + Count(text.substr(b->markByte, byte - b->markByte));
+  else if (byte > b->markByte / 2)
+    index = b->markChar - Count(text.substr(byte, b->markByte - byte));
   else
     index = Count(text.substr(0, byte));
-  block_->markChar = index;
-  block_->markByte = byte;
+  b->markChar = index;
+  b->markByte = byte;
   return index;
 }
 

@@ -4,9 +4,11 @@
 // appended. A text knows whether it is ASCII and its length in characters,
 // and remembers the last character position looked up in it, so that a walk
 // over a String's positions (Mid at 1, 2, 3 ..., InStr from each match on)
-// is linear also on UTF-8 text.
+// is linear also on UTF-8 text. A text of up to seven bytes is held in the
+// pointer's place, with no allocation.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,10 +22,10 @@ class Str {
   Str(std::string_view text);
   Str(const std::string& text) : Str(std::string_view(text)) {}
   Str(const char* text) : Str(std::string_view(text)) {}
-  Str(const Str& other) : block_(other.block_) {
-    if (block_) ++block_->refs;
+  Str(const Str& other) : bits_(other.bits_) {
+    if (Block* b = block()) ++b->refs;
   }
-  Str(Str&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+  Str(Str&& other) noexcept : bits_(other.bits_) { other.bits_ = 0; }
   Str& operator=(const Str& other) {
     Str(other).swap(*this);
     return *this;
@@ -33,13 +35,17 @@ class Str {
     return *this;
   }
   ~Str() {
-    if (block_ && --block_->refs == 0) Free(block_);
+    if (Block* b = block(); b && --b->refs == 0) Free(b);
   }
-  void swap(Str& other) noexcept { std::swap(block_, other.block_); }
+  void swap(Str& other) noexcept { std::swap(bits_, other.bits_); }
 
-  std::string_view view() const { return block_ ? std::string_view(block_->data(), block_->size) : std::string_view(); }
+  std::string_view view() const {
+    if (bits_ & kShort) return std::string_view(ShortBytes(), (bits_ & 0xFF) >> 1);
+    const Block* b = block();
+    return b ? std::string_view(b->data(), b->size) : std::string_view();
+  }
   std::string str() const { return std::string(view()); }
-  size_t size() const { return block_ ? block_->size : 0; }
+  size_t size() const { return view().size(); }
   bool empty() const { return size() == 0; }
 
   // Adds text at the end: in place when this is the text's only holder.
@@ -69,11 +75,21 @@ class Str {
     char* data() { return reinterpret_cast<char*>(this + 1); }
     const char* data() const { return reinterpret_cast<const char*>(this + 1); }
   };
+  // bits_ is 0 (empty), a Block's address, or a short text: the low byte
+  // holds its size times two plus one, the next seven bytes the text. A
+  // Block's address is even, so the low bit tells the two apart.
+  static constexpr uintptr_t kShort = 1;
+  static constexpr size_t kShortMost = sizeof(uintptr_t) - 1;
+  static_assert(std::endian::native == std::endian::little, "a short text's bytes follow its size in memory");
+
   static Block* Make(std::string_view text, size_t capacity);
   static void Free(Block* block);
+  Block* block() const { return bits_ & kShort ? nullptr : reinterpret_cast<Block*>(bits_); }
+  const char* ShortBytes() const { return reinterpret_cast<const char*>(&bits_) + 1; }
+  void SetShort(std::string_view text);
   bool Ascii() const;
 
-  Block* block_ = nullptr;
+  uintptr_t bits_ = 0;
 };
 
 }  // namespace plughost

@@ -26,18 +26,20 @@ std::vector<const ClassDecl*> Ancestors(const Program& program, const ClassDecl&
   return chain;
 }
 
-// The name the top of the chain inherits from: TestGroup for a group.
-std::string Root(const Program& program, const ClassDecl& cls) {
-  const std::vector<const ClassDecl*> chain = Ancestors(program, cls);
-  return (chain.empty() ? cls.superName : chain.back()->superName).str();
-}
-
 }  // namespace
 
-bool IsTestGroupClass(const Program& program, const ClassDecl& cls) {
-  return !cls.isInterface && !EqualsNoCase(cls.name.str(), kTestGroupClass) &&
-         EqualsNoCase(Root(program, cls), kTestGroupClass);
+bool Inherits(const Program& program, const ClassDecl& cls, std::string_view base) {
+  if (cls.isInterface || EqualsNoCase(cls.name.str(), base)) return false;
+  // The base is the framework's, declared in the program or not.
+  if (EqualsNoCase(cls.superName.str(), base)) return true;
+  for (const ClassDecl* above : Ancestors(program, cls))
+    if (EqualsNoCase(above->superName.str(), base)) return true;
+  return false;
 }
+
+size_t Depth(const Program& program, const ClassDecl& cls) { return Ancestors(program, cls).size(); }
+
+bool IsTestGroupClass(const Program& program, const ClassDecl& cls) { return Inherits(program, cls, kTestGroupClass); }
 
 std::vector<const Function*> TestsOf(const Program& program, const ClassDecl& cls) {
   std::vector<const ClassDecl*> chain{&cls};
@@ -61,7 +63,7 @@ std::vector<PlannedGroup> DiscoverGroups(const Program& program) {
     for (const auto& other : program.classes)
       if (other.get() != cls.get() && IsTestGroupClass(program, *other))
         for (const ClassDecl* above : Ancestors(program, *other)) base = base || above == cls.get();
-    if (!base) groups.push_back(PlannedGroup{cls.get(), TestsOf(program, *cls)});
+    if (!base) groups.push_back(PlannedGroup{cls.get(), TestsOf(program, *cls), cls->name.str()});
   }
   return groups;
 }

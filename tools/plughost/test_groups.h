@@ -9,15 +9,25 @@
 
 namespace plughost {
 
-// The framework's base class of every group.
+// The framework's base classes of every group and of the controller that
+// registers groups.
 inline constexpr const char* kTestGroupClass = "TestGroup";
+inline constexpr const char* kTestControllerClass = "TestController";
 
 struct PlannedGroup {
   const ClassDecl* cls = nullptr;
   // Its tests, the class's own in declaration order, then those it
   // inherits; a method a subclass overrides counts once, as the subclass's.
   std::vector<const Function*> tests;
+  std::string name;  // as registered, or the class's
 };
+
+// Whether the class inherits base (by name), directly or through classes of
+// the program; base itself does not.
+bool Inherits(const Program& program, const ClassDecl& cls, std::string_view base);
+
+// How many classes of the program stand above this one.
+size_t Depth(const Program& program, const ClassDecl& cls);
 
 // Whether the class inherits TestGroup, directly or through classes of the
 // program.

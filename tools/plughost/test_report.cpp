@@ -19,8 +19,9 @@ std::string Seconds(double seconds, const ReportClock& clock) {
 }
 
 // The local time as "YYYY-MM-DD HH:MM:SS": the same on every machine and
-// locale, where XojoUnit prints the locale's short date and time.
-std::string LocalTime(std::time_t when) {
+// locale, where XojoUnit prints the locale's short date and time; with iso,
+// "YYYY-MM-DDTHH:MM:SS", as JUnit's timestamps are written.
+std::string LocalTime(std::time_t when, bool iso = false) {
   std::tm parts{};
 #ifdef _WIN32
   localtime_s(&parts, &when);
@@ -28,7 +29,7 @@ std::string LocalTime(std::time_t when) {
   localtime_r(&when, &parts);
 #endif
   char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &parts);
+  std::strftime(buffer, sizeof buffer, iso ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d %H:%M:%S", &parts);
   return buffer;
 }
 
@@ -91,6 +92,16 @@ void WriteCase(std::ostream& xml, const TestGroupResult& group, const TestResult
 }
 
 }  // namespace
+
+TestResult ErrorResult(const std::string& name, const std::string& type, const std::string& message) {
+  TestResult result;
+  result.name = name;
+  result.state = TestState::Failed;
+  result.error = true;
+  result.type = type;
+  result.messages.push_back(message);
+  return result;
+}
 
 TestCounts Count(const TestRun& run) {
   TestCounts counts;
@@ -177,7 +188,7 @@ void WriteJUnit(std::ostream& xml, const TestRun& run, const ReportClock& clock)
     xml << "  <testsuite name=\"" << XmlEscape(group.file) << "\" tests=\"" << group.results.size()
         << "\" failures=\"" << counts.failures << "\" errors=\"" << counts.errors << "\" skipped=\"" << counts.skipped
         << "\" time=\"" << Seconds(counts.seconds, clock) << "\"";
-    if (!clock.masked) xml << " timestamp=\"" << LocalTime(clock.start).replace(10, 1, "T") << "\"";
+    if (!clock.masked) xml << " timestamp=\"" << LocalTime(clock.start, true) << "\"";
     xml << ">\n";
     for (const TestResult& r : group.results) WriteCase(xml, group, r, clock);
     xml << "  </testsuite>\n";

@@ -46,6 +46,11 @@ struct TestCounts {
 };
 TestCounts Count(const TestRun& run);
 
+// A failed case standing for what kept tests from running: a script or
+// program that does not compile ("<compile>", CompileError), a plug-in that
+// does not load ("<load>", LoadError); reported as a JUnit error.
+TestResult ErrorResult(const std::string& name, const std::string& type, const std::string& message);
+
 // Reports either show the real times and date, or fixed stand-ins in their
 // place, so that a golden file can hold a whole report.
 struct ReportClock {

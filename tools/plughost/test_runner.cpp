@@ -11,7 +11,9 @@
 
 #include "diagnostics.h"
 #include "exit_codes.h"
+#include "group_runner.h"
 #include "pipeline.h"
+#include "project.h"
 #include "source_file.h"
 #include "test_report.h"
 #include "text.h"
@@ -36,19 +38,32 @@ std::string Diagnostic(const std::string& file, const std::string& source, Pos p
   return text;
 }
 
+bool HoldsProjectFiles(const std::string& folder) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+    const std::string ext = Lower(entry.path().extension().string());
+    if (entry.is_regular_file() && (ext == ".xojo_code" || ext == ".xojo_project")) return true;
+  }
+  return false;
+}
+
 // The scripts named, and the *.xs scripts in the folders named; what is
-// neither is left to the reader, which says why it cannot be read.
-std::vector<std::string> Scripts(const std::vector<std::string>& paths) {
+// neither is left to the reader, which says why it cannot be read. The
+// .xojo_code files, .xojo_project files and folders holding them go to
+// groups: one program of test groups.
+std::vector<std::string> Scripts(const std::vector<std::string>& paths, std::vector<std::string>& groups) {
   std::vector<std::string> scripts;
   for (const std::string& path : paths) {
     std::error_code ec;
     if (!std::filesystem::is_directory(path, ec)) {
-      scripts.push_back(path);
+      (IsProjectPath(path) ? groups : scripts).push_back(path);
       continue;
     }
+    if (HoldsProjectFiles(path)) groups.push_back(path);
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(path, ec))
-      if (entry.is_regular_file() && entry.path().extension() == ".xs") found.push_back(entry.path().string());
+      if (entry.is_regular_file() && entry.path().extension() == ".xs")
+        found.push_back(entry.path().generic_string());  // the same name on every system
     std::sort(found.begin(), found.end());
     scripts.insert(scripts.end(), found.begin(), found.end());
   }
@@ -61,18 +76,8 @@ std::vector<std::string> Scripts(const std::vector<std::string>& paths) {
 constexpr const char* kCompileCase = "<compile>";
 constexpr const char* kLoadCase = "<load>";
 
-TestResult ErrorCase(const char* name, const std::string& type, const std::string& message) {
-  TestResult result;
-  result.name = name;
-  result.state = TestState::Failed;
-  result.error = true;
-  result.type = type;
-  result.messages.push_back(message);
-  return result;
-}
-
 TestResult LoadFailure(const std::string& name, const std::string& what) {
-  TestResult result = ErrorCase(kLoadCase, "LoadError", "the plug-in cannot be loaded: " + what);
+  TestResult result = ErrorResult(kLoadCase, "LoadError", "the plug-in cannot be loaded: " + what);
   result.name = name;
   return result;
 }
@@ -181,15 +186,25 @@ bool IsTestName(const std::string& name) {
 
 int RunTests(const TestOptions& options, std::ostream& out, const std::function<void(const std::string&)>& err) {
   bool missing = false, compileError = false, loadFailed = false;
-  const std::vector<std::string> scripts = Scripts(options.paths);
+  std::vector<std::string> groupPaths;
+  const std::vector<std::string> scripts = Scripts(options.paths, groupPaths);
   TestRun report;
   const ReportClock clock{options.maskTimes, std::time(nullptr)};
   const auto started = std::chrono::steady_clock::now();
-  const auto progress = [&](const std::string& file, const TestResult& result) {
-    out << StateWord(result.state) << " " << file << ": " << result.name << "\n";
+  const auto progress = [&](const std::string& where, const TestResult& result) {
+    out << StateWord(result.state) << " " << where << ": " << result.name << "\n";
     out.flush();
   };
+  if (!groupPaths.empty()) {
+    GroupRunStatus status;
+    RunGroups(options, groupPaths, report, status, out, err,
+              [&](const TestGroupResult& group, const TestResult& result) { progress(group.name, result); });
+    missing = status.unreadable;
+    compileError = status.compileError;
+    loadFailed = status.loadFailed;
+  }
   for (const std::string& file : scripts) {
+    if (loadFailed) break;
     std::string source;
     try {
       source = ReadSource(file);
@@ -217,7 +232,7 @@ int RunTests(const TestOptions& options, std::ostream& out, const std::function<
       if (first) first->ForwardLog();  // a later test's load has its own
       const std::string diagnostic = Diagnostic(file, source, pos, message);
       err(diagnostic);
-      group.results.push_back(ErrorCase(kCompileCase, "CompileError", diagnostic));
+      group.results.push_back(ErrorResult(kCompileCase, "CompileError", diagnostic));
       progress(file, group.results.back());
       compileError = true;
     };

@@ -3,7 +3,8 @@
 // longer than "Test" and ends with it is a test; each runs in a fresh host
 // with a fresh load of the plug-in: the script's top level first, then
 // Setup, the test and TearDown when the script has them, then the
-// reference ledger is checked.
+// reference ledger is checked. Classes in Xojo's text project format are
+// test groups instead (group_runner.h).
 #pragma once
 
 #include <functional>

@@ -10,7 +10,10 @@
 
 namespace plughost {
 
-enum class TypeKind : uint8_t { Void, Nil, Integer, Double, Boolean, String, Ptr, Object, Array };
+// Color and Currency are values of their own: a Color AA RR GG BB (AA the
+// transparency), a Currency a count of ten-thousandths.
+// A Variant (or Auto) holds a value of any type, read at run time.
+enum class TypeKind : uint8_t { Void, Nil, Integer, Double, Boolean, String, Ptr, Object, Array, Color, Currency, Variant };
 
 // A class's name, kept once for the whole process however many types and
 // nodes name it: a script's tree holds a type in every node.

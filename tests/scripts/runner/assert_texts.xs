@@ -37,3 +37,37 @@ Sub TextsTest()
   Assert.Message("  a line for the report  ")
   Assert.Message("   ")
 End Sub
+
+Sub CountsTest()
+  Assert.AreEqual(0, Assert.FailCount, "none yet")
+  Assert.Fail("one")
+  Assert.IsTrue(Assert.Failed, "the latest assertion failed")
+  Assert.AreEqual(1, Assert.FailCount)
+  Assert.IsFalse(Assert.Failed, "the latest assertion, the one before, held")
+  Assert.Fail("two")
+  Assert.AreEqual(2, Assert.FailCount)
+End Sub
+
+Sub ValuesAndArraysTest()
+  Assert.AreEqual(&c0000ff, &c0000FF)
+  Assert.AreEqual(&c0000ff, &c00ff00, "colours")
+  Var price As Currency = 42.38
+  Var sum As Currency = 40.00 + 2.38
+  Assert.AreEqual(price, sum)
+  Assert.AreNotEqual(price, sum)
+  Var a() As Integer = Array(1, 2, 3)
+  Var b() As Integer = Array(1, 2, 3)
+  Assert.AreEqual(a, b)
+  b.Add(4)
+  Assert.AreEqual(a, b)
+  a.Add(5)
+  Assert.AreEqual(a, b, "element")
+  Var s() As String = Array("a", "B")
+  Var t() As String = Array("A", "b")
+  Assert.AreEqual(s, t)
+  t.Add("c")
+  Assert.AreEqual(s, t)
+  Var d() As Double = Array(0.5, 1.5)
+  Var e() As Double = Array(0.5, 1.25)
+  Assert.AreEqual(d, e)
+End Sub

@@ -1,0 +1,11 @@
+#tag Class
+Protected Class AppTestController
+Inherits TestController
+	#tag Event
+		Sub InitializeTestGroups()
+		  Var named As New ChildTests(Self, "  Named by the controller  ")
+		  Var base As New BaseTests(Self)
+		End Sub
+	#tag EndEvent
+End Class
+#tag EndClass

@@ -1,0 +1,1 @@
+args: test --mask-times -i LifecycleTests.CleanSlate* -i lifecycletests.value ../../groups/lifecycle

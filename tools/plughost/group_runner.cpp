@@ -1,0 +1,360 @@
+#include "group_runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+#include "diagnostics.h"
+#include "pipeline.h"
+#include "project.h"
+#include "source_file.h"
+#include "test_groups.h"
+#include "text.h"
+
+namespace plughost {
+
+namespace {
+
+// The framework, in Xojo: TestGroup's events and what the runner calls to
+// raise them from outside the class. Its members starting with XojoUnit
+// are the runner's.
+constexpr const char* kFramework = R"(Class TestController
+  Event InitializeTestGroups()
+  Event TestFinished(result As TestResult, group As TestGroup)
+  Event GroupFinished(group As TestGroup)
+  Event AllTestsFinished()
+  Var XojoUnitGroups() As TestGroup
+  Sub LoadTestGroups()
+    RaiseEvent InitializeTestGroups
+  End Sub
+  Sub XojoUnitAdd(group As TestGroup)
+    XojoUnitGroups.Add(group)
+  End Sub
+End Class
+Class TestResult
+  Const Passed = "Passed"
+  Const Failed = "Failed"
+  Const Skipped = "Skipped"
+  Const NotImplemented = "n/a"
+  Var TestName As String
+  Var Result As String
+  Var Message As String
+  Var Duration As Double
+  Var IncludeMethod As Boolean = True
+End Class
+Class TestGroup
+  Sub Constructor()
+  End Sub
+  Sub Constructor(controller As TestController, groupName As String = "")
+    Name = groupName.Trim
+    If controller <> Nil Then controller.XojoUnitAdd(Me)
+  End Sub
+  Event Setup()
+  Event TearDown()
+  Event UnhandledException(err As RuntimeException, methodName As String) As Boolean
+  Var Name As String
+  Var StopTestOnFail As Boolean
+  Const kTestSuffix = "Test"
+  Sub XojoUnitSetup()
+    RaiseEvent Setup
+  End Sub
+  Sub XojoUnitTearDown()
+    RaiseEvent TearDown
+  End Sub
+  Function XojoUnitUnhandled(err As RuntimeException, methodName As String) As Boolean
+    Return RaiseEvent UnhandledException(err, methodName)
+  End Function
+End Class
+)";
+
+constexpr const char* kFrameworkFile = "<XojoUnit framework>";
+
+// The classes of XojoUnit's own framework: a project that holds them gets
+// the built-in ones in their place.
+bool IsFrameworkFile(const std::string& text) {
+  static const std::regex framework(
+      R"((^|\n)[ \t]*((Protected|Public|Private)[ \t]+)?Class[ \t]+(TestGroup|TestController|TestResult|Assert|ObjectSpy|XojoUnitTestFailedException)[ \t]*(\r?\n|$))",
+      std::regex::icase);
+  return std::regex_search(text, framework);
+}
+
+// Text for a Xojo string literal: its quotes doubled.
+std::string Quoted(const std::string& text) {
+  std::string out;
+  for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out;
+}
+
+// The Sub that asks the controller for its groups: each is written as a
+// message line, "CLASS NAME", CLASS the place in candidates of the nearest
+// class the group is (subclasses come before their superclasses there).
+std::string PlanDriver(const std::string& controller, const std::vector<const ClassDecl*>& candidates) {
+  std::string text = "Sub XojoUnitPlan()\n  Var controller As New " + controller + "\n";
+  text += "  controller.LoadTestGroups\n";
+  text += "  For Each group As TestGroup In controller.XojoUnitGroups\n";
+  text += "    Var cls As Integer = -1\n";
+  for (size_t i = candidates.size(); i-- > 0;)
+    text += "    If group IsA " + candidates[i]->name.str() + " Then cls = " + std::to_string(i) + "\n";
+  text += "    Assert.Message(Str(cls) + \" \" + group.Name)\n";
+  text += "  Next\n";
+  text += "End Sub\n";
+  return text;
+}
+
+// XojoUnit's name of a test: the method's without its "Test".
+std::string TestName(const std::string& method) { return method.substr(0, method.size() - 4); }
+
+// The Sub that runs one test on a fresh instance of its group: Setup, the
+// test, UnhandledException for what it raised (a False answer raises it on
+// to the runner, from the line raiseLine says, counted from the driver's
+// first line), TearDown.
+std::string Driver(size_t index, const std::string& cls, const std::string& name, const Function& test,
+                   int& raiseLine) {
+  std::string text = "Sub XojoUnitRun" + std::to_string(index) + "()\n";
+  text += "  Var group As New " + cls + "\n";
+  text += "  group.Name = \"" + Quoted(name) + "\"\n";
+  text += "  group.XojoUnitSetup\n";
+  text += "  Try\n";
+  text += std::string("    ") + (test.returns ? "Call " : "") + "group." + test.name + "\n";
+  text += "  Catch err As RuntimeException\n";
+  raiseLine = 8;
+  text += "    If Not group.XojoUnitUnhandled(err, \"" + TestName(test.name) + "\") Then Raise err\n";
+  text += "  Finally\n";
+  text += "    group.XojoUnitTearDown\n";
+  text += "  End Try\n";
+  text += "End Sub\n";
+  return text;
+}
+
+const SourceFile& FileOf(const Sources& sources, int line) {
+  const SourceFile* file = &sources.files().front();
+  for (const SourceFile& f : sources.files())
+    if (f.firstLine <= line) file = &f;
+  return *file;
+}
+
+// FILE:LINE of a line of the program.
+std::string Where(const Sources& sources, int line) {
+  const SourceFile& file = FileOf(sources, line);
+  return file.name + ":" + std::to_string(line - file.firstLine + 1);
+}
+
+// What a test raised, from "uncaught NilObjectException: message", in
+// XojoUnit's words.
+struct CaughtException {
+  std::string type = "RuntimeException";
+  std::vector<std::string> lines;
+};
+CaughtException Caught(const std::string& what, bool inSetup) {
+  CaughtException caught;
+  std::string message = what;
+  if (what.rfind("uncaught ", 0) == 0) {
+    const size_t colon = what.find(':');
+    caught.type = what.substr(9, colon - 9);
+    message = colon == std::string::npos ? std::string() : what.substr(colon + 2);
+  }
+  caught.lines.push_back("A " + caught.type + " occurred and was caught" +
+                         (inSetup ? " \u2013 something in the Setup event failed." : "."));
+  if (!message.empty()) caught.lines.push_back("Message: " + message);
+  return caught;
+}
+
+}  // namespace
+
+const char* FrameworkSource() { return kFramework; }
+
+void RunGroups(const TestOptions& options, const std::vector<std::string>& paths, TestRun& report,
+               GroupRunStatus& status, std::ostream& out, const std::function<void(const std::string&)>& err,
+               const std::function<void(const TestGroupResult&, const TestResult&)>& progress) {
+  Sources given;
+  try {
+    given = ReadProject(paths);
+  } catch (const SourceError& error) {
+    err(std::string("plughost: ") + EscapeUnprintable(error.what()));
+    status.unreadable = true;
+    return;
+  }
+  std::vector<std::string> replaced;
+  Sources user;
+  for (const SourceFile& file : given.files()) {
+    if (IsFrameworkFile(file.text))
+      replaced.push_back(file.name);
+    else
+      user.Add(file.name, file.text, file.script);
+  }
+  if (!replaced.empty()) {
+    std::string line = "plughost: XojoUnit's framework is built in; left out:";
+    for (const std::string& name : replaced) line += " " + name;
+    err(line);
+  }
+  const std::string label = paths.size() == 1 ? paths.front() : "project";
+  const auto compileFailed = [&](const std::string& diagnostic) {
+    err(diagnostic);
+    TestGroupResult& group = report.groups.emplace_back();
+    group.name = group.file = label;
+    group.results.push_back(ErrorResult("<compile>", "CompileError", diagnostic));
+    progress(group, group.results.back());
+    status.compileError = true;
+  };
+
+  std::unique_ptr<HostRun> run;
+  try {
+    run = std::make_unique<HostRun>(options.plugin, options.settings, out, err);
+  } catch (const xhost::HostError& error) {
+    err(std::string("plughost: ") + error.what());
+    status.loadFailed = true;
+    TestGroupResult& group = report.groups.emplace_back();
+    group.name = group.file = label;
+    group.results.push_back(ErrorResult("<load>", "LoadError", std::string("the plug-in cannot be loaded: ") + error.what()));
+    progress(group, group.results.back());
+    return;
+  }
+  const Registry registry(run->host());
+  const auto compile = [&](const Sources& sources) -> std::unique_ptr<Compiled> {
+    auto compiled = std::make_unique<Compiled>(Compile(sources, registry));
+    if (compiled->ok()) return compiled;
+    run->ForwardLog();
+    std::string diagnostic = sources.Diagnostic(compiled->error->pos, compiled->error->what());
+    if (!diagnostic.empty() && diagnostic.back() == '\n') diagnostic.pop_back();
+    compileFailed(diagnostic);
+    return nullptr;
+  };
+  const auto withUser = [&](const std::string& first) {
+    Sources sources;
+    sources.Add(kFrameworkFile, first, true);
+    for (const SourceFile& file : user.files()) sources.Add(file.name, file.text, file.script);
+    return sources;
+  };
+
+  // The groups and their tests, from the classes as declared: those a
+  // TestController subclass registers, else those found.
+  const Sources framework = withUser(kFramework);  // the classes as declared
+  std::unique_ptr<Compiled> declared = compile(framework);
+  if (!declared) return;
+  const Program& program = declared->program;
+  std::vector<PlannedGroup> groups;
+  const ClassDecl* controller = nullptr;
+  for (const auto& cls : program.classes)
+    if (!controller && Inherits(program, *cls, kTestControllerClass)) controller = cls.get();
+  if (!controller) {
+    groups = DiscoverGroups(program);
+    for (PlannedGroup& group : groups) group.name = group.cls->name.str();
+  } else {
+    std::vector<const ClassDecl*> candidates;
+    for (const auto& cls : program.classes)
+      if (IsTestGroupClass(program, *cls)) candidates.push_back(cls.get());
+    // Subclasses first, so that the first class a group IsA is its own.
+    std::stable_sort(candidates.begin(), candidates.end(), [&](const ClassDecl* a, const ClassDecl* b) {
+      return Depth(program, *a) > Depth(program, *b);
+    });
+    std::unique_ptr<Compiled> plan = compile(withUser(std::string(kFramework) + PlanDriver(controller->name.str(), candidates)));
+    if (!plan) return;
+    std::vector<std::string> lines;
+    const RunOutcome planned = run->Run(plan->program, registry, [&](Interpreter& interpreter) {
+      interpreter.RunTopLevel();
+      interpreter.RunSub("XojoUnitPlan");
+      for (const AssertFailure& f : interpreter.failures()) lines.push_back(f.message);
+      interpreter.clearFailures();
+    });
+    if (!planned.clean()) {
+      std::string why = planned.error ? planned.error->what() : planned.internal;
+      compileFailed(controller->name.str() + ".InitializeTestGroups failed: " + why);
+      return;
+    }
+    for (const std::string& line : lines) {
+      const size_t space = line.find(' ');
+      const int at = std::atoi(line.substr(0, space).c_str());
+      if (at < 0 || static_cast<size_t>(at) >= candidates.size()) continue;
+      PlannedGroup group{candidates[at], TestsOf(program, *candidates[at]), {}};
+      group.name = space == std::string::npos ? std::string() : line.substr(space + 1);
+      if (group.name.empty()) group.name = group.cls->name.str();
+      groups.push_back(std::move(group));
+    }
+  }
+
+  // The framework and a driver Sub per test, run as the program's top level.
+  std::vector<int> raiseLines;  // per test, where its driver raises on what the test raised
+  std::string driver = kFramework;
+  size_t count = 0;
+  for (const PlannedGroup& group : groups)
+    for (const Function* test : group.tests) {
+      int raise = 0;
+      const int first = 1 + static_cast<int>(std::count(driver.begin(), driver.end(), '\n'));
+      driver += Driver(count++, group.cls->name.str(), group.name, *test, raise);
+      raiseLines.push_back(first + raise - 1);
+    }
+  const Sources sources = withUser(driver);
+  std::unique_ptr<Compiled> compiled = compile(sources);
+  if (!compiled) return;
+  const size_t firstGroup = report.groups.size();
+  for (const PlannedGroup& planned : groups) {
+    TestGroupResult& group = report.groups.emplace_back();
+    group.name = planned.name;
+    group.file = FileOf(framework, planned.cls->pos.line).name;
+  }
+  const RunOutcome outcome = run->Run(compiled->program, registry, [&](Interpreter& interpreter) {
+    interpreter.RunTopLevel();
+    size_t index = 0;
+    for (size_t g = 0; g < groups.size(); ++g) {
+      TestGroupResult& group = report.groups[firstGroup + g];
+      for (const Function* test : groups[g].tests) {
+        TestResult& result = group.results.emplace_back();
+        result.name = TestName(test->name);
+        const std::string sub = "XojoUnitRun" + std::to_string(index++);
+        if (!Included(options.filter, group.name, test->name)) {
+          result.state = TestState::Skipped;
+          result.messages.push_back("left out by --include or --exclude");
+          continue;
+        }
+        const auto started = std::chrono::steady_clock::now();
+        bool failed = false;
+        std::vector<std::string> caught;
+        try {
+          interpreter.RunSub(sub);
+        } catch (const RunError& error) {
+          // Raised on by the driver: from the test; else from Setup (or TearDown).
+          CaughtException exception = Caught(error.what(), error.line != raiseLines[index - 1]);
+          result.type = exception.type;
+          caught = std::move(exception.lines);
+        }
+        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        for (const AssertFailure& f : interpreter.failures()) {
+          result.messages.push_back(Where(sources, f.line) + ": " + f.message);
+          failed = failed || !f.note;
+        }
+        interpreter.clearFailures();
+        result.messages.insert(result.messages.end(), caught.begin(), caught.end());
+        failed = failed || !caught.empty();
+        result.state = failed                           ? TestState::Failed
+                       : test->body.statements.empty() ? TestState::NotImplemented
+                                                        : TestState::Passed;
+        progress(group, result);
+      }
+    }
+  });
+  // What ends the run early, and the ledger, fail it as a case of its own.
+  std::vector<std::string> faults;
+  if (outcome.error) faults.push_back(Where(sources, outcome.error->line) + ": " + outcome.error->what());
+  if (outcome.scriptError) faults.push_back(Where(sources, outcome.scriptError->pos.line) + ": " + outcome.scriptError->what());
+  if (!outcome.internal.empty()) faults.push_back("plughost failed: " + outcome.internal);
+  const xhost::LedgerReport ledger = run->Ledger();
+  if (!ledger.clean()) {
+    std::istringstream lines(ledger.describe());
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) faults.push_back("reference ledger: " + line);
+  }
+  if (!faults.empty()) {
+    TestGroupResult& group = report.groups.emplace_back();
+    group.name = group.file = label;
+    TestResult result = ErrorResult("<run>", "RunError", faults.front());
+    result.messages.insert(result.messages.end(), faults.begin() + 1, faults.end());
+    result.error = false;
+    group.results.push_back(std::move(result));
+    progress(group, group.results.back());
+  }
+}
+
+}  // namespace plughost
