@@ -1,10 +1,13 @@
 # With QUARVELIND_PORTABLE_PLUGHOST the host links libffi and ICU statically, so
 # that plughost, linked with its C++ runtime too, needs nothing of the system
-# beyond glibc and libgcc_s and runs wherever the plug-in does. Of ICU's data
-# only what the text backend opens is linked in: the alias table and the two
-# table-driven converters text_icu.cpp names ("macintosh", "windows-1252");
-# the others it names are algorithmic and need no data.
-set(icu_data_items cnvalias.icu macos-0_2-10.2.cnv ibm-5348_P100-1997.cnv)
+# beyond glibc and libgcc_s and runs wherever the plug-in does. Of ICU's 31 MB
+# of data only what is read is linked in: the alias table and the two
+# table-driven converters text_icu.cpp names ("macintosh", "windows-1252";
+# the others it names are algorithmic and need no data), and the locales'
+# own resources (top-level .res, about 6 MB) with the numbering systems, for
+# plughost's Locale (tools/plughost/locale_class.cpp); no collation, break
+# rules, time zones or names of units and currencies.
+set(icu_data_items "^(cnvalias\\.icu|macos-0_2-10\\.2\\.cnv|ibm-5348_P100-1997\\.cnv|[^/]+\\.res)$")
 
 find_package(Threads REQUIRED)
 find_library(QUARVELIND_FFI_STATIC NAMES libffi_pic.a libffi.a HINTS ${FFI_LIBRARY_DIRS})

@@ -24,6 +24,18 @@ Class Base Implements Shape
   End Function
 End Class
 
+// A Sub beside Functions of its name: a call whose value is used is to a
+// Function, a call statement to the Sub that fits it best.
+Class Adder
+  Total As Integer
+  Function Add(x As Integer, y As Integer) As Integer
+    Return x + y
+  End Function
+  Sub Add(x As Variant, y As Integer)
+    Total = Add(x, y)
+  End Sub
+End Class
+
 Class Square Inherits Base
   Side As Double = 2
   Sub Constructor(side As Double)
@@ -52,6 +64,10 @@ For Each s As Base In shapes
   Print s.Describe, s IsA Square, s IsA Cube, s IsA Shape
 Next
 Print shapes(0).Scaled(2), shapes(0).Scaled(2.5), shapes(0).Scaled("x")
+Var adder As New Adder
+Var v As Variant = 40
+adder.Add(v, 2)
+Print adder.Total, adder.Add(1, 2)
 
 // Through an interface, the object's own method runs.
 Var any As Shape = shapes(2)

@@ -89,6 +89,8 @@ enum class Target : uint8_t {
   BlockSize,             // receiver
   BlockDouble,           // receiver, args[0]
   BlockByte,             // receiver, args[0]
+  BlockString,           // receiver, args[0] the offset, args[1] the length
+  BlockCompare,          // two MemoryBlocks compared by their bytes
   ExceptionMessage,      // receiver
   ExceptionErrorNumber,  // receiver
   Builtin,               // builtin (receiver: a method form's)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 
 #include "builtins.h"
 #include "class_table.h"
@@ -219,6 +220,7 @@ class Binder {
                (from.object() && registry_.derivesFrom(from.cls, "MemoryBlock"));
       case TypeKind::Object: {
         if (from.is(TypeKind::Nil)) return true;
+        if (from.is(TypeKind::String)) return registry_.derivesFrom(to.cls, "MemoryBlock");  // its bytes
         if (!from.object()) return false;
         const ClassRecord* target = ScriptClass(to.cls.str());
         if (EqualsNoCase(from.cls, "Dictionary") || EqualsNoCase(to.cls, "Dictionary"))
@@ -598,7 +600,11 @@ class Binder {
                                   const std::vector<ExprPtr>& args, const std::string& what) const {
     const MethodEntry* best = nullptr;
     int bestExact = -1;
+    // A call whose value is used is to a Function when one of that name is there.
+    const bool functionsOnly = valueWanted_ && std::any_of(candidates.begin(), candidates.end(),
+                                                           [](const MethodEntry* e) { return e->method->returns; });
     for (const MethodEntry* entry : candidates) {
+      if (functionsOnly && !entry->method->returns) continue;
       if (!TakesArguments(*entry->method, args)) continue;
       int exact = 0;
       for (size_t i = 0; i < args.size() && i < entry->method->params.size(); ++i)
@@ -647,6 +653,65 @@ class Binder {
     return expr.type = event.returns ? event.result : Type::Of(TypeKind::Void);
   }
 
+  // AddHandler object.Event, AddressOf method (or WeakAddressOf), and
+  // RemoveHandler: an event of a script object, handled by a method whose
+  // first parameter takes the object and whose others and result are the
+  // event's. The method is one of the running object's (Me is its
+  // receiver), one of another object's (object.Method) or a global one.
+  void BindHandler(Stmt& statement) {
+    Expr& event = *statement.target;
+    if (event.kind != ExprKind::Member) Fail(event.pos, "AddHandler and RemoveHandler take an object's event: object.Event");
+    const Type objectType = BindValue(*event.left);
+    const ClassRecord* record = ScriptClassOf(objectType);
+    if (!record) Fail(event.pos, "plughost handles the events of script objects, not of " + A(objectType));
+    const int index = record->Event(event.text);
+    if (index < 0) Fail(event.pos, record->name() + " defines no event " + event.text);
+    const Function& definition = *record->events[static_cast<size_t>(index)].definition;
+    Expr& address = *statement.value;
+    if (address.kind != ExprKind::AddressOf) Fail(address.pos, "the handler is AddressOf or WeakAddressOf a method");
+    Expr& method = *address.left;
+    std::vector<const Function*> candidates;
+    bool ofClass = true;  // the candidates are a class's methods, not global ones
+    if (method.kind == ExprKind::Member) {
+      const ClassRecord* owner = ScriptClassOf(BindValue(*method.left));
+      if (!owner) Fail(method.pos, "AddressOf takes a method of a script object");
+      for (const MethodEntry* entry : owner->Methods(method.text)) candidates.push_back(entry->method);
+      address.call().receiver = method.left.get();
+    } else if (method.kind == ExprKind::Name) {
+      if (methodClass_)
+        for (const MethodEntry* entry : methodClass_->Methods(method.text)) candidates.push_back(entry->method);
+      if (candidates.empty())
+        if (const Function* global = FunctionNamed(method.text)) {
+          candidates.push_back(global);
+          ofClass = false;
+        }
+    } else {
+      Fail(method.pos, "AddressOf takes the name of a method");
+    }
+    const auto fits = [&](const Function& f) {
+      if (f.params.size() != definition.params.size() + 1 || !Assignable(f.params[0].type, objectType) ||
+          f.returns != definition.returns || (f.returns && !f.result.same(definition.result)))
+        return false;
+      for (size_t i = 0; i < definition.params.size(); ++i)
+        if (!f.params[i + 1].type.same(definition.params[i].type) || f.params[i + 1].byRef) return false;
+      return true;
+    };
+    const auto chosen = std::find_if(candidates.begin(), candidates.end(), [&](const Function* f) { return fits(*f); });
+    if (chosen == candidates.end())
+      Fail(method.pos, (candidates.empty() ? "no method " + method.text.str() : method.text.str() + " cannot handle " + event.text.str()) +
+                           ": a handler of " + record->name() + "." + event.text.str() + " takes the " + record->name() +
+                           " first, then " + SignatureOf(definition));
+    // Whether the method has a Me (its selfSlot may not be given yet).
+    const bool instance = ofClass && !(*chosen)->shared;
+    if (instance && method.kind == ExprKind::Name) {
+      if (!current_ || current_->selfSlot < 0) Fail(method.pos, method.text + " is a method of an object, and here is no Me");
+      address.onMe = true;
+    }
+    if (!instance) address.call().receiver = nullptr;
+    address.call().script = *chosen;
+    address.slot = index;
+  }
+
   // New of a script class: its constructor, or the nearest superclass's.
   Type BindNewScript(Expr& expr, const ClassRecord& record) {
     if (record.isInterface()) Fail(expr.pos, record.name() + " is an interface: New makes objects of classes");
@@ -683,7 +748,7 @@ class Binder {
         return;
       case StmtKind::AddHandler:
       case StmtKind::RemoveHandler:
-        Fail(statement.pos, "plughost does not run AddHandler and RemoveHandler yet");
+        return BindHandler(statement);
       case StmtKind::If:
         for (Branch& branch : statement.blocks().branches) {
           BindCondition(*branch.condition);
@@ -938,7 +1003,9 @@ class Binder {
   }
 
   void BindCallStatement(Expr& expr, bool discardsResult) {
+    const bool outer = std::exchange(valueWanted_, discardsResult);
     BindExpr(expr);
+    valueWanted_ = outer;
     switch (expr.target) {
       case Target::Method:
       case Target::SharedMethod:
@@ -1017,7 +1084,9 @@ class Binder {
   // --- Expressions.
 
   Type BindValue(Expr& expr) {
+    const bool outer = std::exchange(valueWanted_, true);
     BindExpr(expr);
+    valueWanted_ = outer;
     if (expr.type.is(TypeKind::Void)) Fail(expr.pos, "this call gives no value");
     return expr.type;
   }
@@ -1467,7 +1536,8 @@ class Binder {
       // The words whose members are builtins.
       static constexpr std::pair<const char*, Form> kOwners[] = {
           {"System", Form::System}, {"Assert", Form::Assert}, {"EndOfLine", Form::EndOfLine},
-          {"ComparisonOptions", Form::ComparisonOptions}, {"Library", Form::Library}};
+          {"ComparisonOptions", Form::ComparisonOptions}, {"App", Form::App},
+          {"Library", Form::Library}};
       const auto owner = std::find_if(std::begin(kOwners), std::end(kOwners), [&](const auto& o) {
         // Library is a word only in plughost's own library classes.
         return EqualsNoCase(recv.text, o.first) &&
@@ -1561,6 +1631,15 @@ class Binder {
       if (EqualsNoCase(name, "Size") && !call) {
         node.target = Target::BlockSize;
         node.type = Type::Of(TypeKind::Integer);
+        return true;
+      }
+      if (EqualsNoCase(name, "StringValue")) {
+        BindArguments(node.call().args);
+        if (node.call().args.size() != 2 || !node.call().args[0]->type.is(TypeKind::Integer) ||
+            !node.call().args[1]->type.is(TypeKind::Integer))
+          Fail(at, "StringValue takes the offset and the length in bytes, two Integers");
+        node.target = Target::BlockString;
+        node.type = Type::Of(TypeKind::String);
         return true;
       }
       const bool isDouble = EqualsNoCase(name, "DoubleValue");
@@ -1783,6 +1862,12 @@ class Binder {
         break;
     }
     if ((left.object() || right.object()) && OperatorMethod(expr, left, right)) return expr.type;
+    if ((expr.op == Op::Equal || expr.op == Op::NotEqual) && left.object() && right.object() &&
+        registry_.derivesFrom(left.cls, "MemoryBlock") && registry_.derivesFrom(right.cls, "MemoryBlock")) {
+      // Two MemoryBlocks are equal when their bytes are (two Nils too).
+      expr.target = Target::BlockCompare;
+      return expr.type = Type::Of(TypeKind::Boolean);
+    }
     if (OperatorOf(expr.op).comparison()) {
       const bool equality = expr.op == Op::Equal || expr.op == Op::NotEqual;
       const auto money = [](const Type& t) { return t.numeric() || t.is(TypeKind::Currency); };
@@ -1862,6 +1947,7 @@ class Binder {
   const ClassTable* classes_ = nullptr;       // the program's classes, if it has any
   const ClassRecord* methodClass_ = nullptr;  // the class whose method (or values) is being bound
   bool lookupAssigns_ = false;                // binding o.Name = value through Operator_Lookup
+  bool valueWanted_ = false;                  // the expression being bound is to give a value
   struct Loop {
     LoopKind kind;
     std::string_view variable;  // a For loop's

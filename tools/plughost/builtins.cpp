@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <random>
 
+#include "datetime_class.h"
+#include "locale_class.h"
 #include "regex_class.h"
+#include "timer_class.h"
 #include "text.h"
 
 namespace plughost {
@@ -115,9 +118,7 @@ Value Ticks(Call&) {
   return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::microseconds>(Running()).count() * 60 / 1000000);
 }
 
-Value Microseconds(Call&) {
-  return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(Running()).count());
-}
+Value Microseconds(Call&) { return SystemMicroseconds(); }
 
 // --- Colors.
 
@@ -779,6 +780,7 @@ constexpr BuiltinRow kBuiltins[] = {
     {"Shuffle", Form::ArrayMethod, "A", 'v', Shuffle},
     // Integer.ToString, Double.ToString, Boolean.ToString.
     {"ToString", Form::NumberMethod, "a", 's', ToString},
+    {"ToString", Form::NumberMethod, "nos?", 's', ToStringIn},
     {"DebugLog", Form::System, "s", 'v', DebugLog},
     {"Ticks", Form::System, "", 'i', Ticks},
     {"Microseconds", Form::System, "", 'd', Microseconds},
@@ -813,12 +815,25 @@ constexpr BuiltinRow kBuiltins[] = {
     {"MidB", Form::Library, "sii", 's', MidB},
     {"RegExSearch", Form::Library, "sosi", 'I', RegExSearch},
     {"RegExReplace", Form::Library, "sosis", 's', RegExReplace},
+    {"Now", Form::Library, "", 'I', ClockNow},
+    {"LocalOffset", Form::Library, "i", 'i', LocalOffset},
+    {"LocalZoneName", Form::Library, "", 's', LocalZoneName},
+    {"CivilSeconds", Form::Library, "iiiiii", 'i', CivilSeconds},
+    {"Civil", Form::Library, "i", 'I', Civil},
+    {"WatchTimer", Form::Library, "o", 'v', WatchTimer},
+    {"LocaleIdentifier", Form::Library, "", 's', LocaleIdentifier},
+    {"LocaleSeparators", Form::Library, "s", 'S', LocaleSeparators},
+    {"DoEvents", Form::App, "i?", 'v', DoEvents},
 };
 static_assert(std::size(kBuiltins) < 256, "an expression keeps its builtin's row in a byte");
 
 }  // namespace
 
 std::span<const BuiltinRow> Builtins() { return kBuiltins; }
+
+double SystemMicroseconds() {
+  return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(Running()).count());
+}
 
 std::vector<const BuiltinRow*> BuiltinsNamed(std::string_view name, Form form) {
   std::vector<const BuiltinRow*> found;

@@ -17,8 +17,8 @@ namespace plughost {
 // Where a builtin is written: a function (Len(s)), a method of a String,
 // an array or a number (s.Length, a.Add(x), i.ToString), a shared method of
 // String (String.ChrByte), a member of System, Assert, EndOfLine or
-// ComparisonOptions, or a member of Library, which only plughost's own
-// library classes call.
+// ComparisonOptions, App's DoEvents, or a member of Library, which only
+// plughost's own library classes call.
 enum class Form : uint8_t {
   Function,
   StringMethod,
@@ -32,6 +32,7 @@ enum class Form : uint8_t {
   Assert,
   EndOfLine,
   ComparisonOptions,
+  App,
   Library,
 };
 
@@ -71,6 +72,10 @@ class BuiltinCall {
   void Log(const std::string& line);    // to standard error, in order with the plug-in's log
   void AssertFailed(std::string message);
   void AssertNote(std::string message);  // Assert.Message: a line for the report, no failure
+  // The run's Timers, for the event loop; and a method of a script object
+  // run by name, as a call without arguments.
+  std::vector<ScriptWeak>& timers();
+  void CallMethod(const ScriptRef& object, std::string_view name);
   void AssertPassed();
   int64_t AssertFailCount() const;  // since the failures were last cleared
   bool AssertLastFailed() const;
@@ -97,6 +102,8 @@ struct BuiltinRow {
 };
 
 std::span<const BuiltinRow> Builtins();
+// System.Microseconds: since plughost started, on a clock that only goes on.
+double SystemMicroseconds();
 // The rows of a name in a form, in table order (the first that fits wins).
 std::vector<const BuiltinRow*> BuiltinsNamed(std::string_view name, Form form);
 // A row by its place in the table, as an expression keeps it.

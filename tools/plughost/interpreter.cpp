@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 #include <limits>
+#include <type_traits>
 #if __has_include(<sys/resource.h>)
 #include <sys/resource.h>
 #endif
@@ -197,7 +198,14 @@ Interpreter::Interpreter(xhost::Host& host, const Registry& registry, const Prog
   for (size_t i = 0; i < globals_.size() && i < program.slotTypes.size(); ++i) globals_[i] = Default(program.slotTypes[i]);
 }
 
-Interpreter::~Interpreter() = default;
+// Objects still held go without their Destructors: the run is over, and
+// the interpreter's own parts are going.
+Interpreter::~Interpreter() {
+  closing_ = true;
+  returnValue_ = std::monostate{};
+  globals_.clear();
+  FreeCycles();
+}
 
 void Interpreter::Uncaught(Raised& raised) {
   const xhost::ExceptionInfo info = host_.exceptionInfo(raised.exception.get());
@@ -274,7 +282,10 @@ Interpreter::Flow Interpreter::ExecBlock(const Block& block) {
         ExecAssign(*statement);
         continue;
       }
-      const Flow flow = Exec(*statement);
+      // So are If and Return, the commonest of a method's other statements.
+      const Flow flow = statement->kind == StmtKind::If ? ExecIf(*statement)
+                        : statement->kind == StmtKind::Return ? ExecReturn(*statement)
+                                                              : Exec(*statement);
       if (flow != Flow::Normal) return flow;
     }
     return Flow::Normal;
@@ -317,11 +328,7 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       Eval(*statement.value);
       return Flow::Normal;
     case StmtKind::If:
-      for (const Branch& branch : statement.blocks().branches) {
-        if (EvalBool(*branch.condition)) return ExecBlock(branch.body);
-      }
-      if (statement.blocks().otherwise) return ExecBlock(*statement.blocks().otherwise);
-      return Flow::Normal;
+      return ExecIf(statement);
     case StmtKind::While: {
       const Branch& loop = statement.blocks().branches.front();
       while (EvalBool(*loop.condition)) {
@@ -349,19 +356,34 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       jumpLevels_ = statement.levels;
       return Flow::Continue;
     case StmtKind::Return:
-      if (!statement.value) return Flow::Return;
-      if (statement.blocks().result->is(TypeKind::Integer) && statement.value->type.is(TypeKind::Integer))
-        returnValue_ = Narrow(EvalInteger(*statement.value), *statement.blocks().result);
-      else if (statement.blocks().result->numeric() && statement.value->type.numeric())
-        StoreNumber(returnValue_, EvalNumber(*statement.value), *statement.blocks().result, statement.pos.line);
-      else
-        returnValue_ = Convert(Eval(*statement.value), *statement.blocks().result, statement.pos.line);
-      return Flow::Return;
+      return ExecReturn(statement);
     case StmtKind::AddHandler:
     case StmtKind::RemoveHandler:
-      break;  // refused by the binder
+      ExecHandler(statement);
+      break;
   }
   return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::ExecIf(const Stmt& statement) {
+  crash_.scriptLine = statement.pos.line;
+  for (const Branch& branch : statement.blocks().branches)
+    if (EvalBool(*branch.condition)) return ExecBlock(branch.body);
+  if (statement.blocks().otherwise) return ExecBlock(*statement.blocks().otherwise);
+  return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::ExecReturn(const Stmt& statement) {
+  crash_.scriptLine = statement.pos.line;
+  if (!statement.value) return Flow::Return;
+  const Type& result = *statement.blocks().result;
+  if (result.is(TypeKind::Integer) && statement.value->type.is(TypeKind::Integer))
+    returnValue_ = Narrow(EvalInteger(*statement.value), result);
+  else if (result.numeric() && statement.value->type.numeric())
+    StoreNumber(returnValue_, EvalNumber(*statement.value), result, statement.pos.line);
+  else
+    returnValue_ = Convert(Eval(*statement.value), result, statement.pos.line);
+  return Flow::Return;
 }
 
 // Declarations, Raise and ReDim, apart from Exec for the same reason as
@@ -952,6 +974,8 @@ Value Interpreter::Eval(const Expr& expr) {
     case Target::BlockSize:
     case Target::BlockDouble:
     case Target::BlockByte:
+    case Target::BlockString:
+    case Target::BlockCompare:
     case Target::ExceptionMessage:
     case Target::ExceptionErrorNumber:
     case Target::Conditional:
@@ -1038,6 +1062,27 @@ Value Interpreter::EvalRare(const Expr& expr) {
     case Target::BlockSize: {
       Value holder;
       return static_cast<int64_t>(BlockBytes(Borrow(*expr.call().receiver, holder), line).size());
+    }
+    case Target::BlockString: {
+      Value holder;
+      const Value& block = Borrow(*expr.call().receiver, holder);
+      const std::span<uint8_t> bytes = BlockBytes(block, line);
+      const int64_t offset = std::get<int64_t>(Eval(*expr.call().args[0]));
+      const int64_t length = std::get<int64_t>(Eval(*expr.call().args[1]));
+      if (offset < 0 || length < 0 || static_cast<uint64_t>(offset) + static_cast<uint64_t>(length) > bytes.size())
+        RaiseNew("OutOfBoundsException", "bytes " + std::to_string(offset) + " to " + std::to_string(offset + length) +
+                                             " are outside the MemoryBlock of " + std::to_string(bytes.size()) + " bytes",
+                 line);
+      return std::string(reinterpret_cast<const char*>(bytes.data()) + offset, static_cast<size_t>(length));
+    }
+    case Target::BlockCompare: {
+      const Value left = Eval(*expr.left), right = Eval(*expr.right);
+      bool same = !ObjectOf(left) && !ObjectOf(right);
+      if (ObjectOf(left) && ObjectOf(right)) {
+        const std::span<uint8_t> l = BlockBytes(left, line), r = BlockBytes(right, line);
+        same = l.size() == r.size() && std::equal(l.begin(), l.end(), r.begin());
+      }
+      return same == (expr.op == Op::Equal);
     }
     case Target::BlockDouble:
     case Target::BlockByte: {
@@ -1393,13 +1438,14 @@ Value* FrameStack::Push(size_t count) {
 }
 
 void FrameStack::Pop(Value* frame, size_t count) {
-  // What holds a reference is let go now; a number left behind is
-  // overwritten by the declaration or parameter that next uses its slot.
+  // What holds a reference (any kind with a destructor of its own) is let
+  // go now; a number left behind is overwritten by the declaration or
+  // parameter that next uses its slot.
+  const auto holdsReference = [](const auto& held) {
+    return !std::is_trivially_destructible_v<std::decay_t<decltype(held)>>;
+  };
   for (size_t i = 0; i < count; ++i)
-    if (std::holds_alternative<Str>(frame[i]) || std::holds_alternative<xhost::ObjectRef>(frame[i]) ||
-        std::holds_alternative<ArrayRef>(frame[i]) || std::holds_alternative<ScriptRef>(frame[i]) ||
-        std::holds_alternative<DictionaryRef>(frame[i]))
-      frame[i] = std::monostate{};
+    if (std::visit(holdsReference, static_cast<const ValueBase&>(frame[i]))) frame[i] = std::monostate{};
   chunks_[current_].used -= count;
   while (current_ > 0 && chunks_[current_].used == 0) --current_;
 }
@@ -1465,6 +1511,16 @@ int64_t BuiltinCall::AssertFailCount() const {
 bool BuiltinCall::AssertLastFailed() const { return in_.lastAssertFailed_; }
 void BuiltinCall::AssertNote(std::string message) {
   in_.failures_.push_back(AssertFailure{line(), std::move(message), true});
+}
+
+std::vector<ScriptWeak>& BuiltinCall::timers() { return in_.timers_; }
+
+void BuiltinCall::CallMethod(const ScriptRef& object, std::string_view name) {
+  const std::vector<const MethodEntry*> methods = object->cls->Methods(name);
+  if (methods.empty()) throw RunError(line(), object->cls->name() + " has no method " + std::string(name));
+  const Value self = object;
+  in_.RunFunction(*methods.front()->method, &self, {}, nullptr, line());
+  in_.returnValue_ = std::monostate{};
 }
 
 // --- Calls.
@@ -1647,6 +1703,12 @@ Value Interpreter::Convert(Value value, const Type& to, int line) {
       if (std::holds_alternative<xhost::ObjectRef>(value) || std::holds_alternative<ScriptRef>(value) ||
           std::holds_alternative<DictionaryRef>(value))
         return value;
+      if (const Str* text = std::get_if<Str>(&value)) {
+        // A String stored in a MemoryBlock: a new block of its bytes.
+        Value block = Guarded(line, [&] { return host_.newMemoryBlock(static_cast<int64_t>(text->size())); });
+        if (!text->empty()) std::memcpy(BlockBytes(block, line).data(), text->view().data(), text->size());
+        return block;
+      }
       RaiseNew("TypeMismatchException", "the Variant holds no object", line);
     case TypeKind::Integer:
       if (const double* d = std::get_if<double>(&value)) {

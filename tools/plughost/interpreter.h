@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -110,6 +111,39 @@ struct ArrayData {
   uint32_t refs = 1;
 };
 
+// A weak reference to a script object (WeakAddressOf's receiver, a
+// running Timer): it keeps the allocation, not the object, which goes as
+// its last counted reference does.
+class ScriptWeak {
+ public:
+  ScriptWeak() = default;
+  explicit ScriptWeak(const ScriptRef& object);
+  ScriptWeak(const ScriptWeak&) = delete;
+  ScriptWeak& operator=(const ScriptWeak&) = delete;
+  ScriptWeak(ScriptWeak&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  ScriptWeak& operator=(ScriptWeak&& other) noexcept {
+    std::swap(object_, other.object_);
+    return *this;
+  }
+  ~ScriptWeak();
+  ScriptRef Lock() const;  // the object while it lives, else Nil
+  ScriptObject* get() const { return object_; }
+
+ private:
+  ScriptObject* object_ = nullptr;
+};
+
+// A handler AddHandler gave one of an object's events: the method and its
+// receiver, held (AddressOf) or not (WeakAddressOf); none for a global
+// or shared method.
+struct AddedHandler {
+  int event;
+  const Function* method;
+  ScriptRef receiver;
+  ScriptWeak weakReceiver;
+  bool weak = false;
+};
+
 // A Dictionary's entries in the order they were added, found by their
 // keys' identity: a number by its value (1 and 1.0 are one key), text
 // without regard to letter case, as Xojo's Dictionary compares them, an
@@ -131,6 +165,9 @@ struct ScriptObject {
   const ClassRecord* cls;
   Interpreter* run;    // which runs its Destructor
   std::vector<Value> fields;  // in slot order
+  std::vector<AddedHandler> handlers;
+  uint32_t weaks = 0;   // ScriptWeaks that point here
+  bool gone = false;    // let go of, the allocation kept for its ScriptWeaks
 };
 static_assert(sizeof(Value) <= 16, "a script value is a payload and its kind");
 
@@ -199,6 +236,8 @@ class Interpreter {
 
   Flow ExecBlock(const Block& block);
   Flow Exec(const Stmt& statement);
+  Flow ExecIf(const Stmt& statement);
+  Flow ExecReturn(const Stmt& statement);
   [[gnu::noinline]] Flow ExecRare(const Stmt& statement);
   void ExecAssign(const Stmt& statement);
   void Append(Value& variable, const Expr& piece, int line);
@@ -226,12 +265,16 @@ class Interpreter {
   // Script classes.
   friend ScriptRef;
   void Destroy(ScriptObject* object);
+  void Free(ScriptObject* object);
+  void FreeCycles();
   // The object a member is of: Me, or the receiver worked out into holder.
   const Value& SelfOf(const Expr& expr, Value& holder);
   Value& FieldOf(const Expr& expr, Value& holder);
   Value CallScriptMethod(const Expr& expr);
   Value NewScriptObject(const Expr& expr);
   Value RaiseScriptEvent(const Expr& expr);
+  void ExecHandler(const Stmt& statement);
+  const Function* AddedHandlerOf(const ScriptObject& object, int event, ScriptRef& receiver) const;
   void InitializeClasses();
   template <typename T>
   T CallScriptFor(const Expr& expr);
@@ -305,11 +348,14 @@ class Interpreter {
   Value returnValue_;
   LoopKind jump_ = LoopKind::Any;  // which loop an Exit or Continue on its way out means
   uint16_t jumpLevels_ = 0;        // the loops it ends on its way to the one it names
+  bool closing_ = false;           // being destroyed: a script object's Destructor no longer runs
+  std::unordered_set<ScriptObject*> objects_;  // every script object alive, for the ones a cycle keeps
   int callDepth_ = 0;
   const char* stackBase_ = nullptr;
   size_t stackBudget_ = 0;
   xhost::crash::Context& crash_;  // where a crash or time-out report finds the script's line
   std::vector<AssertFailure> failures_;
+  std::vector<ScriptWeak> timers_;  // the run's Timers, which the event loop runs when they are due
   bool lastAssertFailed_ = false;  // Assert.Failed: kept from test to test
 };
 

@@ -2,8 +2,11 @@
 
 #include <iterator>
 
+#include "datetime_class.h"
+#include "locale_class.h"
 #include "parser.h"
 #include "regex_class.h"
+#include "timer_class.h"
 #include "text.h"
 
 namespace plughost {
@@ -20,6 +23,10 @@ const LibraryClass kLibraryClasses[] = {
     {"RegExOptions", kRegExOptionsMembers},
     {"RegExMatch", kRegExMatchMembers},
     {"RegEx", kRegExMembers},
+    {"TimeZone", kTimeZoneMembers},
+    {"DateTime", kDateTimeMembers},
+    {"Timer", kTimerMembers},
+    {"Locale", kLocaleMembers},
 };
 
 bool Declared(const Program& program, std::string_view name) {

@@ -2,6 +2,8 @@
 // with their fields' defaults and initial values, their methods called
 // through their class's method table, their events raised to the handler
 // their class has, and their Destructor run when the last reference goes.
+#include <algorithm>
+
 #include "class_table.h"
 #include "interpreter.h"
 #include "text.h"
@@ -26,14 +28,63 @@ const Function& Implementation(const ClassRecord& cls, const Function& signature
 
 }  // namespace
 
+namespace {
+
+// The end of an object whose Destructor has run: its allocation stays while
+// a ScriptWeak points at it.
+void Release(ScriptObject* object) {
+  if (object->weaks == 0) {
+    delete object;
+    return;
+  }
+  object->gone = true;
+  std::vector<Value> fields = std::move(object->fields);
+  std::vector<AddedHandler> handlers = std::move(object->handlers);
+}
+
+}  // namespace
+
 template <>
 void ScriptRef::Release(ScriptObject* object) {
   if (--object->refs > 0) return;
   if (object->dying) {
-    delete object;
+    object->run->Free(object);
   } else {
     object->run->Destroy(object);
   }
+}
+
+void Interpreter::Free(ScriptObject* object) {
+  objects_.erase(object);
+  Release(object);
+}
+
+// At the end of the run, objects that hold each other in a cycle (and so
+// never reach a count of zero, as in Xojo) let go of their fields and
+// handlers, so that each goes; their Destructors do not run.
+void Interpreter::FreeCycles() {
+  const std::vector<ScriptObject*> left(objects_.begin(), objects_.end());
+  for (ScriptObject* object : left) {
+    if (!objects_.count(object)) continue;  // gone with one freed before it
+    ++object->refs;
+    const ScriptRef hold(object);
+    std::vector<Value>().swap(object->fields);
+    std::vector<AddedHandler>().swap(object->handlers);
+  }
+}
+
+ScriptWeak::ScriptWeak(const ScriptRef& object) : object_(object.get()) {
+  if (object_) ++object_->weaks;
+}
+
+ScriptWeak::~ScriptWeak() {
+  if (object_ && --object_->weaks == 0 && object_->gone) delete object_;
+}
+
+ScriptRef ScriptWeak::Lock() const {
+  if (!object_ || object_->dying) return ScriptRef();
+  ++object_->refs;
+  return ScriptRef(object_);
 }
 
 // Runs the Destructor of the object whose last reference went, holding it
@@ -42,8 +93,8 @@ void ScriptRef::Release(ScriptObject* object) {
 void Interpreter::Destroy(ScriptObject* object) {
   object->dying = true;
   const Function* destructor = object->cls->destructor;
-  if (!destructor) {
-    delete object;
+  if (!destructor || closing_) {
+    Free(object);
     return;
   }
   object->refs = 1;
@@ -94,7 +145,8 @@ Value Interpreter::CallScriptMethod(const Expr& expr) {
 Value Interpreter::NewScriptObject(const Expr& expr) {
   const ClassRecord& record = *expr.call().record;
   const int line = expr.pos.line;
-  auto* object = new ScriptObject{1, false, &record, this, {}};
+  auto* object = new ScriptObject{1, false, &record, this, {}, {}, 0, false};
+  objects_.insert(object);
   const Value self = ScriptRef(object);
   object->fields.reserve(record.fields.size());
   for (const FieldSlot& field : record.fields) object->fields.push_back(Default(field.decl->type));
@@ -112,10 +164,72 @@ Value Interpreter::NewScriptObject(const Expr& expr) {
 // or the result type's default when it has none.
 Value Interpreter::RaiseScriptEvent(const Expr& expr) {
   const Value self = frame_[kMeSlot];
-  const Function* handler = std::get<ScriptRef>(self)->cls->handlers[static_cast<size_t>(expr.slot)];
+  const ScriptObject& object = *std::get<ScriptRef>(self).get();
+  ScriptRef receiver;
+  if (const Function* added = AddedHandlerOf(object, expr.slot, receiver)) {
+    // AddHandler's method: the object first, then the event's arguments.
+    std::vector<Value> given;
+    given.reserve(expr.call().args.size() + 1);
+    given.push_back(self);
+    for (const ExprPtr& arg : expr.call().args) given.push_back(Eval(*arg));
+    const Value me = std::move(receiver);
+    RunFunction(*added, added->selfSlot >= 0 ? &me : nullptr, kNoArguments, given.data(), expr.pos.line);
+    return Result(*added);
+  }
+  const Function* handler = object.cls->handlers[static_cast<size_t>(expr.slot)];
   if (!handler) return expr.type.is(TypeKind::Void) ? Value{} : Default(expr.type);
   RunFunction(*handler, &self, expr.call().args, nullptr, expr.pos.line);
   return Result(*handler);
+}
+
+// The method AddHandler gave the event and its receiver; nil when none was
+// given, or when a WeakAddressOf's object has gone (the class's own
+// handler, if any, runs then).
+const Function* Interpreter::AddedHandlerOf(const ScriptObject& object, int event, ScriptRef& receiver) const {
+  for (const AddedHandler& added : object.handlers) {
+    if (added.event != event) continue;
+    if (added.method->selfSlot < 0) return added.method;
+    receiver = added.weak ? added.weakReceiver.Lock() : added.receiver;
+    return receiver.get() ? added.method : nullptr;
+  }
+  return nullptr;
+}
+
+// AddHandler and RemoveHandler. An event takes one added handler at a
+// time; removing one that was not added is an error, as in Xojo.
+void Interpreter::ExecHandler(const Stmt& statement) {
+  const int line = statement.pos.line;
+  const Expr& address = *statement.value;
+  const Value target = Eval(*statement.target->left);
+  const ScriptRef* object = std::get_if<ScriptRef>(&target);
+  if (!object || !object->get()) RaiseNew("NilObjectException", "the object whose event is handled is Nil", line);
+  ScriptRef receiver;
+  if (address.onMe) {
+    receiver = std::get<ScriptRef>(frame_[kMeSlot]);
+  } else if (address.call().receiver) {
+    const Value of = Eval(*address.call().receiver);
+    if (!std::holds_alternative<ScriptRef>(of) || !std::get<ScriptRef>(of).get())
+      RaiseNew("NilObjectException", "the object whose method handles the event is Nil", line);
+    receiver = std::get<ScriptRef>(of);
+  }
+  std::vector<AddedHandler>& handlers = (*object)->handlers;
+  const auto same = std::find_if(handlers.begin(), handlers.end(), [&](const AddedHandler& h) { return h.event == address.slot; });
+  const std::string& event = statement.target->text.str();
+  if (statement.kind == StmtKind::AddHandler) {
+    if (same != handlers.end()) RaiseNew("RuntimeException", "the event " + event + " already has a handler", line);
+    AddedHandler added{address.slot, address.call().script, {}, {}, address.boolean};
+    if (added.weak)
+      added.weakReceiver = ScriptWeak(receiver);
+    else
+      added.receiver = receiver;
+    handlers.push_back(std::move(added));
+    return;
+  }
+  const bool found = same != handlers.end() && same->method == address.call().script &&
+                     (same->weak ? same->weakReceiver.get() : same->receiver.get()) == receiver.get();
+  if (!found) RaiseNew("RuntimeException", "the event " + event + " has no such handler to remove", line);
+  const AddedHandler removed = std::move(*same);
+  handlers.erase(same);
 }
 
 // Each class's constants and shared properties, before the top level runs.
