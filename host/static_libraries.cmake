@@ -4,10 +4,11 @@
 # of data only what is read is linked in: the alias table and the two
 # table-driven converters text_icu.cpp names ("macintosh", "windows-1252";
 # the others it names are algorithmic and need no data), and the locales'
-# own resources (top-level .res, about 6 MB) with the numbering systems, for
-# plughost's Locale (tools/plughost/locale_class.cpp); no collation, break
-# rules, time zones or names of units and currencies.
-set(icu_data_items "^(cnvalias\\.icu|macos-0_2-10\\.2\\.cnv|ibm-5348_P100-1997\\.cnv|[^/]+\\.res)$")
+# own resources and their currencies' (top-level and curr/ .res, about 11 MB),
+# which a number format of plughost's Locale opens
+# (tools/plughost/locale_class.cpp); no collation, break rules, time zones or
+# names of units, languages and regions.
+set(icu_data_items "^(cnvalias\\.icu|macos-0_2-10\\.2\\.cnv|ibm-5348_P100-1997\\.cnv|(curr/)?[^/]+\\.res)$")
 
 find_package(Threads REQUIRED)
 find_library(QUARVELIND_FFI_STATIC NAMES libffi_pic.a libffi.a HINTS ${FFI_LIBRARY_DIRS})

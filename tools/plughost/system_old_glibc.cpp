@@ -52,6 +52,7 @@ int base___lxstat(int, const char*, struct stat*);
 int base___fxstat(int, int, struct stat*);
 int base___fxstat64(int, int, struct stat64*);
 double base_exp(double);
+float base_expf(float);
 double base_log(double);
 double base_pow(double, double);
 int base_clock_gettime(clockid_t, struct timespec*);
@@ -70,6 +71,7 @@ PLUGHOST_BASE(__lxstat);
 PLUGHOST_BASE(__fxstat);
 PLUGHOST_BASE(__fxstat64);
 PLUGHOST_BASE(exp);
+PLUGHOST_BASE(expf);
 PLUGHOST_BASE(log);
 PLUGHOST_BASE(pow);
 PLUGHOST_BASE(clock_gettime);
@@ -115,8 +117,9 @@ int __wrap_lstat(const char* path, struct stat* buf) { return base___lxstat(kSta
 int __wrap_fstat(int fd, struct stat* buf) { return base___fxstat(kStatVersion, fd, buf); }
 int __wrap_fstat64(int fd, struct stat64* buf) { return base___fxstat64(kStatVersion, fd, buf); }
 
-// glibc 2.29's versions only stopped setting errno.
+// glibc 2.27's and 2.29's versions only stopped setting errno.
 double __wrap_exp(double x) { return base_exp(x); }
+float __wrap_expf(float x) { return base_expf(x); }
 double __wrap_log(double x) { return base_log(x); }
 double __wrap_pow(double x, double y) { return base_pow(x, y); }
 
