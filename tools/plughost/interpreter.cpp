@@ -1501,8 +1501,12 @@ void BuiltinCall::Log(const std::string& text) {
 void BuiltinCall::AssertFailed(std::string message) {
   in_.failures_.push_back(AssertFailure{line(), std::move(message)});
   in_.lastAssertFailed_ = true;
+  in_.decided_ = true;
 }
-void BuiltinCall::AssertPassed() { in_.lastAssertFailed_ = false; }
+void BuiltinCall::AssertPassed() {
+  in_.lastAssertFailed_ = false;
+  in_.decided_ = true;
+}
 int64_t BuiltinCall::AssertFailCount() const {
   return std::count_if(in_.failures_.begin(), in_.failures_.end(), [](const AssertFailure& f) { return !f.note; });
 }

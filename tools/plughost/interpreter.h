@@ -237,7 +237,13 @@ class Interpreter {
   void Finish();
   // Failed Asserts so far, in order.
   const std::vector<AssertFailure>& failures() const { return failures_; }
-  void clearFailures() { failures_.clear(); }
+  // Whether a Pass or a Fail was recorded since the failures were cleared:
+  // a test group's test with neither is not implemented, as in XojoUnit.
+  bool decided() const { return decided_; }
+  void clearFailures() {
+    failures_.clear();
+    decided_ = false;
+  }
 
  private:
   friend class BuiltinCall;
@@ -368,6 +374,7 @@ class Interpreter {
   std::vector<AssertFailure> failures_;
   std::vector<ScriptWeak> timers_;  // the run's Timers, which the event loop runs when they are due
   bool lastAssertFailed_ = false;  // Assert.Failed: kept from test to test
+  bool decided_ = false;           // a Pass or a Fail since clearFailures
 };
 
 }  // namespace plughost
