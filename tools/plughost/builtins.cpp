@@ -820,6 +820,7 @@ constexpr BuiltinRow kBuiltins[] = {
     {"LocalZoneName", Form::Library, "", 's', LocalZoneName},
     {"CivilSeconds", Form::Library, "iiiiii", 'i', CivilSeconds},
     {"Civil", Form::Library, "i", 'I', Civil},
+    {"FormatMoment", Form::Library, "iisii", 's', FormatMoment},
     {"WatchTimer", Form::Library, "o", 'v', WatchTimer},
     {"LocaleIdentifier", Form::Library, "", 's', LocaleIdentifier},
     {"LocaleSeparators", Form::Library, "s", 'S', LocaleSeparators},

@@ -325,12 +325,13 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
           result.messages.push_back(Where(sources, f.line) + ": " + f.message);
           failed = failed || !f.note;
         }
+        // As XojoUnit records it: a test that neither passed nor failed
+        // (that only logged messages, say) is not implemented.
+        const bool decided = interpreter.decided();
         interpreter.clearFailures();
         result.messages.insert(result.messages.end(), caught.begin(), caught.end());
         failed = failed || !caught.empty();
-        result.state = failed                           ? TestState::Failed
-                       : test->body.statements.empty() ? TestState::NotImplemented
-                                                        : TestState::Passed;
+        result.state = failed ? TestState::Failed : decided ? TestState::Passed : TestState::NotImplemented;
         progress(group, result);
       }
     }

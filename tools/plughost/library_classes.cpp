@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "class_table.h"
 #include "datetime_class.h"
 #include "locale_class.h"
 #include "parser.h"
@@ -23,10 +24,10 @@ const LibraryClass kLibraryClasses[] = {
     {"RegExOptions", kRegExOptionsMembers},
     {"RegExMatch", kRegExMatchMembers},
     {"RegEx", kRegExMembers},
+    {"Locale", kLocaleMembers},
     {"TimeZone", kTimeZoneMembers},
     {"DateTime", kDateTimeMembers},
     {"Timer", kTimerMembers},
-    {"Locale", kLocaleMembers},
 };
 
 bool Declared(const Program& program, std::string_view name) {
@@ -46,6 +47,15 @@ void AddLibraryClasses(Program& program) {
     ParseMembers(program, *cls, SourcePart{library.members, Pos{1, 1}}, Scope::Public);
     program.classes.push_back(std::move(cls));
   }
+}
+
+Value* LibraryField(const Value& object, std::string_view owner, std::string_view name) {
+  const ScriptRef* ref = std::get_if<ScriptRef>(&object);
+  if (!ref || !ref->get()) return nullptr;
+  for (const FieldSlot& field : (*ref)->cls->fields)
+    if (field.owner->decl->library && EqualsNoCase(field.owner->name(), owner) && EqualsNoCase(field.decl->name, name))
+      return &(*ref)->fields[static_cast<size_t>(field.slot)];
+  return nullptr;
 }
 
 }  // namespace plughost
