@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "class_table.h"
 #include "datetime_class.h"
 #include "encoding_class.h"
 #include "locale_class.h"
@@ -49,6 +50,15 @@ void AddLibraryClasses(Program& program) {
     ParseMembers(program, *cls, SourcePart{library.members, Pos{1, 1}}, Scope::Public);
     program.classes.push_back(std::move(cls));
   }
+}
+
+Value* LibraryField(const Value& object, std::string_view owner, std::string_view name) {
+  const ScriptRef* ref = std::get_if<ScriptRef>(&object);
+  if (!ref || !ref->get()) return nullptr;
+  for (const FieldSlot& field : (*ref)->cls->fields)
+    if (field.owner->decl->library && EqualsNoCase(field.owner->name(), owner) && EqualsNoCase(field.decl->name, name))
+      return &(*ref)->fields[static_cast<size_t>(field.slot)];
+  return nullptr;
 }
 
 }  // namespace plughost

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "class_table.h"
+#include "library_classes.h"
 
 namespace plughost {
 
@@ -106,10 +106,9 @@ using Call = BuiltinCall;
 
 // An option as the RegExOptions object holds it.
 bool Option(Call& c, size_t arg, std::string_view name) {
-  const ScriptRef* options = std::get_if<ScriptRef>(&c.args[arg]);
-  if (!options || !options->get()) c.Raise("NilObjectException", "the RegEx's Options are Nil");
-  const FieldSlot* field = (*options)->cls->Field(name);
-  return field && std::get<bool>((*options)->fields[static_cast<size_t>(field->slot)]);
+  const Value* option = LibraryField(c.args[arg], "RegExOptions", name);
+  if (!option) c.Raise("NilObjectException", "the RegEx's Options are Nil");
+  return std::get<bool>(*option);
 }
 
 struct CodeFree {
