@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "class_table.h"
+#include "library_classes.h"
 
 namespace plughost {
 
@@ -52,10 +52,9 @@ constexpr int64_t kAsciiCode = 0x0600;
 
 // The encoding a TextEncoding argument names; Nil is none.
 Str::Encoding EncodingOf(const Value& value) {
-  const ScriptRef* object = std::get_if<ScriptRef>(&value);
-  if (!object || !*object) return Str::Encoding::None;
-  const Value& code = (*object)->fields[static_cast<size_t>((*object)->cls->Field("mCode")->slot)];
-  return std::get<int64_t>(code) == kAsciiCode ? Str::Encoding::ASCII : Str::Encoding::UTF8;
+  const Value* code = LibraryField(value, "TextEncoding", "mCode");
+  if (!code) return Str::Encoding::None;
+  return std::get<int64_t>(*code) == kAsciiCode ? Str::Encoding::ASCII : Str::Encoding::UTF8;
 }
 
 }  // namespace

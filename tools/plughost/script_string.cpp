@@ -50,7 +50,7 @@ void Str::SetShort(std::string_view text, Encoding encoding) {
     return;
   }
   uintptr_t bits = static_cast<uintptr_t>(encoding) << kShortEncodingShift | text.size() << 1 | kShort;
-  std::memcpy(reinterpret_cast<char*>(&bits) + 1, text.data(), text.size());
+  if (!text.empty()) std::memcpy(reinterpret_cast<char*>(&bits) + 1, text.data(), text.size());
   bits_ = bits;
 }
 
