@@ -13,6 +13,11 @@
 namespace plughost {
 
 namespace {
+// The class of test groups, which Assert.Group gives.
+constexpr const char* kTestGroupName = "TestGroup";
+}  // namespace
+
+namespace {
 
 constexpr const char* kScalarTypes[] = {"Integer", "Double", "Single", "Boolean",  "String", "Ptr",    "Color",
                                         "Currency", "Variant", "Auto", "Object",   "Int8",   "Int16",  "Int32",
@@ -1379,6 +1384,9 @@ class Binder {
         return expr.type = Type::ArrayOf(Type::Of(TypeKind::String));
       case 'I':
         return expr.type = Type::ArrayOf(Type::Of(TypeKind::Integer));
+      case 'G':
+        if (!ScriptClass(kTestGroupName)) Fail(expr.pos, std::string(first.name) + " belongs in a test group's test");
+        return expr.type = Type::Class(kTestGroupName);
       default:
         break;
     }

@@ -77,6 +77,12 @@ class BuiltinCall {
   std::vector<ScriptWeak>& timers();
   void CallMethod(const ScriptRef& object, std::string_view name);
   void AssertPassed();
+  // A test group's test (Assert.XojoUnitBegin), the group it runs in (Nil
+  // outside one), and whether an exception is the one Fail raised to stop
+  // it.
+  void BeginGroupTest(const Value& group, const Value& result);
+  Value CurrentGroup() const;
+  bool RaisedToStop(const Value& exception) const;
   int64_t AssertFailCount() const;  // since the failures were last cleared
   bool AssertLastFailed() const;
 

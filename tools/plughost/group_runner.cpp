@@ -58,6 +58,7 @@ Class TestGroup
   Var Name As String
   Var StopTestOnFail As Boolean
   Var IsAwaitingAsync As Boolean
+  Var CurrentTestResult As TestResult
   Const kTestSuffix = "Test"
   Private XojoUnitAsyncSeconds As Double
   Private XojoUnitTimers As Dictionary
@@ -101,6 +102,14 @@ Class TestGroup
   End Sub
   Sub ErrorIf(condition As Boolean, message As String)
     Assert.IsFalse(condition, message)
+  End Sub
+  ' The result the test's assertions fill: not implemented until one passes
+  ' or fails; the test may set it itself.
+  Sub XojoUnitBegin(testName As String)
+    CurrentTestResult = New TestResult
+    CurrentTestResult.TestName = testName
+    CurrentTestResult.Result = TestResult.NotImplemented
+    Assert.XojoUnitBegin(Me, CurrentTestResult)
   End Sub
   Sub XojoUnitSetup()
     RaiseEvent Setup
@@ -163,7 +172,8 @@ std::string PlanDriver(const std::string& controller, const std::vector<const Cl
 std::string TestName(const std::string& method) { return method.substr(0, method.size() - 4); }
 
 // The Sub that runs one test on a fresh instance of its group: Setup, the
-// test (and the wait for an asynchronous one), UnhandledException for what it raised (a False answer raises it on
+// test (and the wait for an asynchronous one), UnhandledException for what it raised
+// (not for what Fail raised to stop it: StopTestOnFail) (a False answer raises it on
 // to the runner, from the line raiseLine says, counted from the driver's
 // first line), TearDown.
 std::string Driver(size_t index, const std::string& cls, const std::string& name, const Function& test,
@@ -171,13 +181,15 @@ std::string Driver(size_t index, const std::string& cls, const std::string& name
   std::string text = "Sub XojoUnitRun" + std::to_string(index) + "()\n";
   text += "  Var group As New " + cls + "\n";
   text += "  group.Name = \"" + Quoted(name) + "\"\n";
+  text += "  group.XojoUnitBegin(\"" + TestName(test.name) + "\")\n";
   text += "  group.XojoUnitSetup\n";
   text += "  Try\n";
   text += std::string("    ") + (test.returns ? "Call " : "") + "group." + test.name + "\n";
   text += "    group.XojoUnitAwait\n";
   text += "  Catch err As RuntimeException\n";
-  raiseLine = 9;
-  text += "    If Not group.XojoUnitUnhandled(err, \"" + TestName(test.name) + "\") Then Raise err\n";
+  raiseLine = 10;
+  text += "    If Not Assert.XojoUnitStopped(err) And Not group.XojoUnitUnhandled(err, \"" + TestName(test.name) +
+          "\") Then Raise err\n";
   text += "  Finally\n";
   text += "    group.XojoUnitTearDown\n";
   text += "  End Try\n";
@@ -368,9 +380,12 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
         const auto started = std::chrono::steady_clock::now();
         bool failed = false;
         std::vector<std::string> caught;
+        std::string recorded;  // the TestResult's state, which the test may have set itself
         try {
           interpreter.RunSub(sub);
+          recorded = interpreter.TakeTestResult();
         } catch (const RunError& error) {
+          recorded = interpreter.TakeTestResult();
           // Raised on by the driver: from the test; else from Setup (or TearDown).
           CaughtException exception = Caught(error.what(), error.line != raiseLines[index - 1]);
           result.type = exception.type;
@@ -381,13 +396,15 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
           result.messages.push_back(Where(sources, f.line) + ": " + f.message);
           failed = failed || !f.note;
         }
-        // As XojoUnit records it: a test that neither passed nor failed
-        // (that only logged messages, say) is not implemented.
-        const bool decided = interpreter.decided();
+        // As XojoUnit records it: the TestResult's state, failed by any
+        // failure unless the test set it passed after that; a test that
+        // neither passed nor failed (that only logged messages, say) is not
+        // implemented.
         interpreter.clearFailures();
         result.messages.insert(result.messages.end(), caught.begin(), caught.end());
+        failed = recorded == "Passed" ? false : failed || recorded == "Failed";
         failed = failed || !caught.empty();
-        result.state = failed ? TestState::Failed : decided ? TestState::Passed : TestState::NotImplemented;
+        result.state = failed ? TestState::Failed : recorded == "Passed" ? TestState::Passed : TestState::NotImplemented;
         progress(group, result);
       }
     }

@@ -1498,14 +1498,69 @@ void BuiltinCall::Log(const std::string& text) {
   std::cerr << text << std::endl;
 }
 
+namespace {
+
+// A TestResult's states, as its constants hold them.
+constexpr std::string_view kTestPassed = "Passed";
+constexpr std::string_view kTestFailed = "Failed";
+
+// A field of a script object by its name, nil when it has none.
+Value* FieldNamed(const ScriptRef& object, std::string_view name) {
+  if (!object) return nullptr;
+  const FieldSlot* field = object->cls->Field(name);
+  return field ? &object->fields[static_cast<size_t>(field->slot)] : nullptr;
+}
+
+}  // namespace
+
+// In a test group's test, a failure also marks its TestResult failed and,
+// with the group's StopTestOnFail, ends the test by an exception the runner
+// catches without a word.
 void BuiltinCall::AssertFailed(std::string message) {
   in_.failures_.push_back(AssertFailure{line(), std::move(message)});
   in_.lastAssertFailed_ = true;
   in_.decided_ = true;
+  if (Value* result = FieldNamed(in_.testResult_, "Result")) *result = Str(kTestFailed);
+  const Value* stop = FieldNamed(in_.testGroup_, "StopTestOnFail");
+  if (stop && std::get<bool>(*stop)) {
+    try {
+      in_.RaiseNew("RuntimeException", "", line());
+    } catch (const Interpreter::Raised& raised) {
+      in_.stopRaised_ = raised.exception.get();
+      throw;
+    }
+  }
 }
+// A Pass passes a test group's TestResult unless it has failed.
 void BuiltinCall::AssertPassed() {
   in_.lastAssertFailed_ = false;
   in_.decided_ = true;
+  Value* result = FieldNamed(in_.testResult_, "Result");
+  if (result && std::get<Str>(*result).view() != kTestFailed) *result = Str(kTestPassed);
+}
+void BuiltinCall::BeginGroupTest(const Value& group, const Value& result) {
+  const ScriptRef* g = std::get_if<ScriptRef>(&group);
+  const ScriptRef* r = std::get_if<ScriptRef>(&result);
+  in_.testGroup_ = g ? *g : ScriptRef();
+  in_.testResult_ = r ? *r : ScriptRef();
+  in_.stopRaised_ = nullptr;
+}
+Value BuiltinCall::CurrentGroup() const {
+  if (in_.testGroup_) return in_.testGroup_;
+  return xhost::ObjectRef();
+}
+bool BuiltinCall::RaisedToStop(const Value& exception) const {
+  const xhost::ObjectRef* object = std::get_if<xhost::ObjectRef>(&exception);
+  return object && *object && object->get() == in_.stopRaised_;
+}
+
+std::string Interpreter::TakeTestResult() {
+  const Value* result = FieldNamed(testResult_, "Result");
+  std::string state = result ? std::get<Str>(*result).str() : std::string();
+  testGroup_ = ScriptRef();
+  testResult_ = ScriptRef();
+  stopRaised_ = nullptr;
+  return state;
 }
 int64_t BuiltinCall::AssertFailCount() const {
   return std::count_if(in_.failures_.begin(), in_.failures_.end(), [](const AssertFailure& f) { return !f.note; });

@@ -244,6 +244,11 @@ class Interpreter {
     failures_.clear();
     decided_ = false;
   }
+  // A test group's test: its group and the TestResult its assertions fill,
+  // as Assert.XojoUnitBegin gave them. TakeTestResult gives the result's
+  // state (its Result, which the test may have set itself; "" without one)
+  // and lets go of both.
+  std::string TakeTestResult();
 
  private:
   friend class BuiltinCall;
@@ -375,6 +380,9 @@ class Interpreter {
   std::vector<ScriptWeak> timers_;  // the run's Timers, which the event loop runs when they are due
   bool lastAssertFailed_ = false;  // Assert.Failed: kept from test to test
   bool decided_ = false;           // a Pass or a Fail since clearFailures
+  ScriptRef testGroup_;            // the running test's group, and
+  ScriptRef testResult_;           // its result, in a test group's run
+  const void* stopRaised_ = nullptr;  // what Fail raised to stop the test (StopTestOnFail)
 };
 
 }  // namespace plughost

@@ -1,0 +1,2 @@
+args: test --mask-times ../../groups/results
+exit: 6
