@@ -1756,7 +1756,12 @@ xhost::Value Interpreter::ToHost(Value value) {
     xhost::Value operator()(int64_t i) const { return i; }
     xhost::Value operator()(double d) const { return d; }
     xhost::Value operator()(bool b) const { return b; }
-    xhost::Value operator()(Str& s) const { return host.newString(s.view(), kREALTextEncodingUTF8); }
+    xhost::Value operator()(Str& s) const {
+      const Str::Encoding encoding = s.encoding();
+      return host.newString(s.view(), encoding == Str::Encoding::None    ? kREALTextEncodingUnknown
+                                      : encoding == Str::Encoding::ASCII ? kREALTextEncodingASCII
+                                                                         : kREALTextEncodingUTF8);
+    }
     xhost::Value operator()(PtrValue p) const { return xhost::Ptr{p.address}; }
     xhost::Value operator()(xhost::ObjectRef& o) const { return std::move(o); }
     xhost::Value operator()(ArrayRef&) const { return xhost::Nothing{}; }
@@ -1782,7 +1787,7 @@ Value Interpreter::FromHost(xhost::Value value, int line) {
     Value operator()(xhost::ObjectRef& o) const { return std::move(o); }
     Value operator()(xhost::StringRef& s) const {
       // A string without an encoding is bytes to Xojo; keep them as they are.
-      if (s.encoding() == kREALTextEncodingUnknown) return s.bytes();
+      if (s.encoding() == kREALTextEncodingUnknown) return Str(s.bytes()).WithEncoding(Str::Encoding::None);
       return Guarded(line, [&] { return s.utf8(); });
     }
     Value operator()(xhost::ByRef) const { return std::monostate{}; }

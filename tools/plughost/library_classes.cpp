@@ -4,6 +4,7 @@
 
 #include "class_table.h"
 #include "datetime_class.h"
+#include "encoding_class.h"
 #include "introspection_class.h"
 #include "locale_class.h"
 #include "parser.h"
@@ -22,6 +23,8 @@ struct LibraryClass {
 
 // Each after the classes its members name.
 const LibraryClass kLibraryClasses[] = {
+    {"TextEncoding", kTextEncodingMembers},
+    {"Encodings", kEncodingsMembers},
     {"RegExOptions", kRegExOptionsMembers},
     {"RegExMatch", kRegExMatchMembers},
     {"RegEx", kRegExMembers},

@@ -71,3 +71,27 @@ Sub ValuesAndArraysTest()
   Var e() As Double = Array(0.5, 1.25)
   Assert.AreEqual(d, e)
 End Sub
+
+' Sameness takes in a String's encoding; equality does not.
+Sub EncodingsTest()
+  Var utf8 As String = "Hello"
+  Var bytes As String = utf8.DefineEncoding(Nil)
+  Var ascii As String = "H" + Chr(233) + "llo"
+  ascii = ascii.ConvertEncoding(Encodings.ASCII)
+  Assert.AreEqual(utf8, bytes, "equal whatever the encoding")
+  Assert.AreDifferent(utf8, bytes, "different encodings")
+  Assert.AreSame(utf8, utf8.ConvertEncoding(Encodings.ASCII), "the encodings differ")
+  Assert.AreSame("", bytes.Left(0), "an empty expected text")
+  Assert.AreEqual("H?llo", ascii, "a character ASCII has not")
+  Var s() As String = Array("A", "B", "C")
+  Var t() As String = Array("A", "B", "C")
+  Assert.AreSame(s, t)
+  t(2) = t(2).DefineEncoding(Nil)
+  Assert.AreSame(s, t, "an element's encoding")
+  t(2) = "c"
+  Assert.AreSame(s, t, "an element's bytes")
+  t.Add("D")
+  Assert.AreSame(s, t, "lengths")
+  Assert.AreEqual(&h08000100, Encodings.UTF8.Code)
+  Assert.AreEqual("US-ASCII", Encodings.ASCII.InternetName)
+End Sub
