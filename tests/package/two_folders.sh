@@ -41,9 +41,10 @@ for product in "${products[@]}"; do
   else
     status=1
   fi
-  # Nor may the folders the clones are in show in what they built.
+  # Nor may the folders the clones are in show in what they built (a
+  # tar.gz read unpacked).
   for clone in "${clones[@]}"; do
-    if grep -qaF "$work" "$clone/$product"; then
+    if case "$product" in *.gz) zcat "$clone/$product" ;; *) cat "$clone/$product" ;; esac | grep -qaF "$work"; then
       echo "$clone/$product holds a path of its folder"
       status=1
     fi

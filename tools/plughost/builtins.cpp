@@ -654,6 +654,18 @@ Value AreSameArrays(Call& c) {
   }
   return Passed(c);
 }
+// Matches(pattern, actual [, message]) and DoesNotMatch: a RegEx search
+// with its default options (letter case ignored), in XojoUnit's words.
+Value Matches(Call& c) {
+  std::string failure = "[";
+  failure.append(c.text(1)).append("]  does not match the pattern /").append(c.text(0)).append("/");
+  return Check(c, RegExFinds(c, c.text(0), c.text(1)), failure, 2);
+}
+Value DoesNotMatch(Call& c) {
+  std::string failure = "[";
+  failure.append(c.text(1)).append("]  matches the pattern /").append(c.text(0)).append("/");
+  return Check(c, !RegExFinds(c, c.text(0), c.text(1)), failure, 2);
+}
 // Fail(failMessage [, message]): the failure text comes first.
 Value Fail(Call& c) { return Failed(c, c.string(0).str(), 1); }
 Value Pass(Call& c) { return Passed(c); }
@@ -851,6 +863,8 @@ constexpr BuiltinRow kBuiltins[] = {
     {"AreSame", Form::Assert, "sss?", 'v', AreSameString},
     {"AreDifferent", Form::Assert, "oos?", 'v', AreDifferent},
     {"AreDifferent", Form::Assert, "sss?", 'v', AreDifferentString},
+    {"Matches", Form::Assert, "sss?", 'v', Matches},
+    {"DoesNotMatch", Form::Assert, "sss?", 'v', DoesNotMatch},
     {"Fail", Form::Assert, "ss?", 'v', Fail},
     {"Pass", Form::Assert, "s?", 'v', Pass},
     {"Message", Form::Assert, "s", 'v', Message},

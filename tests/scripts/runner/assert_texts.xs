@@ -95,3 +95,18 @@ Sub EncodingsTest()
   Assert.AreEqual(&h08000100, Encodings.UTF8.Code)
   Assert.AreEqual("US-ASCII", Encodings.ASCII.InternetName)
 End Sub
+
+' Patterns are searched for anywhere in the text, letter case ignored
+' unless the pattern says otherwise.
+Sub PatternsTest()
+  Assert.Matches("^[A-Z]+$", "abcd")
+  Assert.Matches("\d+", "ab 12 cd")
+  Assert.DoesNotMatch("(?-i)^[A-Z]+$", "abcd")
+  Assert.Matches("^\d+$", "abcd", "digits")
+  Assert.DoesNotMatch("b", "abc")
+  Try
+    Assert.Matches("", "abc")
+  Catch e As RegExException
+    Assert.Message("caught: " + e.Message)
+  End Try
+End Sub
