@@ -27,6 +27,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import help_text  # noqa: E402
 
 SPDX = "MIT"
+# The licence's own text, shown whole on the page as the package holds it beside the page.
+LICENSE_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "LICENSE")
 SCHEMA = 1  # the describe --json layout this script reads
 
 # Declarations may spell a type in any letter case; the page writes each one
@@ -332,7 +334,10 @@ def render(describe, version, platforms):
                  '<p class="supported">%s</p>\n<p>%s</p>\n</section>'
                  % (table(["Platform"], platform_rows), help_text.PLATFORM_NEEDS, esc(help_text.SUPPORTED_HOSTS),
                     help_text.HOST_VERSIONS))
-    parts.append('<section id="license">\n<h2>Licence</h2>\n<p>%s</p>\n</section>' % help_text.LICENSE)
+    with open(LICENSE_FILE, encoding="utf-8") as f:
+        license_text = f.read().strip()
+    parts.append('<section id="license">\n<h2>Licence</h2>\n<p>%s</p>\n<pre class="license">%s</pre>\n</section>'
+                 % (help_text.LICENSE, esc(license_text)))
     parts.append("<footer>\n<p>%s &middot; SPDX-License-Identifier: %s</p>\n</footer>" % (esc(title), SPDX))
     parts += ["</body>", "</html>", ""]
     return "\n".join(parts)

@@ -266,20 +266,32 @@ function(quarvelind_check_library file row)
   endif()
 endfunction()
 
+# quarvelind_elf_needs(<prefix> <file>): <prefix>_VERSIONS, the symbol
+# versions the ELF file needs ("GLIBC_2.14", from readelf -V), and
+# <prefix>_LIBRARIES, the shared libraries it names (readelf -d).
+function(quarvelind_elf_needs prefix file)
+  # Version needs: "File: libc.so.6" lines, then "Name: GLIBC_2.14" lines.
+  execute_process(COMMAND readelf -V -W "${file}" OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "readelf cannot read the versioned needs of ${file}")
+  endif()
+  string(REGEX MATCHALL "Name: [A-Za-z0-9_.]+  Flags" needs "${listing}")
+  list(TRANSFORM needs REPLACE "^Name: ([A-Za-z0-9_.]+)  Flags$" "\\1")
+  execute_process(COMMAND readelf -d -W "${file}" OUTPUT_VARIABLE listing)
+  string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" libraries "${listing}")
+  list(TRANSFORM libraries REPLACE "^Shared library: \\[(.*)\\]$" "\\1")
+  set(${prefix}_VERSIONS "${needs}" PARENT_SCOPE)
+  set(${prefix}_LIBRARIES "${libraries}" PARENT_SCOPE)
+endfunction()
+
 # quarvelind_check_linux_needs(<file> <row>): stops if the Linux library needs
 # the system's C++ standard library (a GLIBCXX_ or CXXABI_ version, or
 # libstdc++ itself), a libgcc_s version (GCC_) newer than the row's, or a
 # glibc symbol version newer than the row's.
 function(quarvelind_check_linux_needs file row)
   quarvelind_platform("${row}" p)
-  # Version needs: "File: libc.so.6" lines, then "Name: GLIBC_2.14" lines.
-  execute_process(COMMAND readelf -V -W "${file}" OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
-  string(REGEX MATCHALL "Name: [A-Za-z0-9_.]+  Flags" needs "${listing}")
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "readelf cannot read the versioned needs of ${file}")
-  endif()
-  foreach(need IN LISTS needs)
-    string(REGEX REPLACE "^Name: ([A-Za-z0-9_.]+)  Flags$" "\\1" need "${need}")
+  quarvelind_elf_needs(needs "${file}")
+  foreach(need IN LISTS needs_VERSIONS)
     if(need MATCHES "^(GLIBCXX|CXXABI)_")
       message(FATAL_ERROR "${file} needs ${need}: the C++ standard library must be linked in")
     elseif(need MATCHES "^GCC_([0-9.]+)$")
@@ -294,9 +306,7 @@ function(quarvelind_check_linux_needs file row)
       message(FATAL_ERROR "${file} needs ${need}, not a public glibc or libgcc_s version")
     endif()
   endforeach()
-  execute_process(COMMAND readelf -d -W "${file}" OUTPUT_VARIABLE listing)
-  string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" libraries "${listing}")
-  foreach(needed IN LISTS libraries)
+  foreach(needed IN LISTS needs_LIBRARIES)
     if(needed MATCHES "libstdc\\+\\+")
       message(FATAL_ERROR "${file} links the shared C++ standard library: ${needed}")
     endif()

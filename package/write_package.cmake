@@ -10,6 +10,17 @@ include("${CMAKE_CURRENT_LIST_DIR}/platforms.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/archive.cmake")
 set(_quarvelind_package_scripts "${CMAKE_CURRENT_LIST_DIR}")
 
+# quarvelind_project_version(<var>): the version of project(Quarvelind
+# VERSION ...) in the checkout's top-level CMakeLists.txt, for the scripts
+# run with cmake -P.
+function(quarvelind_project_version out)
+  file(READ "${_quarvelind_package_scripts}/../CMakeLists.txt" top_level)
+  if(NOT top_level MATCHES "project\\(Quarvelind VERSION ([0-9.]+)")
+    message(FATAL_ERROR "No project version in the top-level CMakeLists.txt")
+  endif()
+  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
 # quarvelind_describe(<var> <plughost> <library> [<runner>...])
 #
 # What <library> registers, from plughost's describe --json, run through the
@@ -42,7 +53,9 @@ function(quarvelind_write_package output stage describe version)
   if(NOT folders)
     message(FATAL_ERROR "${stage} holds no library in a platform folder")
   endif()
-  list(APPEND entries "${ide_resources}/" "${help}/" "${help}/index.html")
+  list(APPEND entries "${ide_resources}/" "${help}/" "${help}/index.html" "${top}/LICENSE.txt")
+  # The licence goes with every copy of the library, as it asks.
+  file(COPY_FILE "${_quarvelind_package_scripts}/../LICENSE" "${stage}/${top}/LICENSE.txt")
 
   # The build's Python 3 (PYTHON), else the one on the PATH.
   if(PYTHON)

@@ -20,7 +20,8 @@ foreach(row IN LISTS QUARVELIND_PLATFORMS)
     list(APPEND libraries "Quarvelind/Build Resources/${p_FOLDER}/${p_LIBRARY}")
   endif()
 endforeach()
-list(APPEND expected "Quarvelind/IDE Resources/" "Quarvelind/IDE Resources/Help/" "${packaged_help}")
+list(APPEND expected "Quarvelind/IDE Resources/" "Quarvelind/IDE Resources/Help/" "${packaged_help}"
+     "Quarvelind/LICENSE.txt")
 
 run(unzip -Z1 "${PACKAGE}")
 string(STRIP "${run_output}" listing)
@@ -73,4 +74,11 @@ list(LENGTH empty_fields empty_count)
 if(NOT field_count EQUAL entry_count OR NOT empty_count EQUAL entry_count)
   math(EXPR carrying "${entry_count} - ${empty_count}")
   message(FATAL_ERROR "${carrying} of the ${entry_count} entries carry extra fields (owner, extended times)")
+endif()
+
+# The licence travels with the library, as the checkout's LICENSE says it.
+run(unzip -p "${PACKAGE}" "Quarvelind/LICENSE.txt")
+file(READ "${package_scripts}/../LICENSE" license)
+if(NOT run_output STREQUAL license)
+  message(FATAL_ERROR "The package's Quarvelind/LICENSE.txt is not the checkout's LICENSE")
 endif()

@@ -2,8 +2,10 @@
 # The same bytes from any folder: two clones of the checkout's commit, in two
 # temporary folders of different names and lengths, each configured with a
 # preset (default: default) without tests and built; the library, and the
-# package and the description kept beside it where the build makes one,
-# must be byte for byte the same and hold no path of the clones' folders.
+# package and the description kept beside it where the build makes one, and
+# the release made from that build alone (its plughost bundle, with the
+# stripped plughost, and the sums), must be byte for byte the same and hold
+# no path of the clones' folders.
 #   tests/package/two_folders.sh [<checkout> [<preset>]]
 set -euo pipefail
 checkout=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
@@ -23,6 +25,10 @@ products=()
 # writes no package/platform.cmake.
 if [ -e "${clones[0]}/$built/package/platform.cmake" ]; then
   products+=("$built/package/Quarvelind-$version.xojo_plugin" "$built/package/Quarvelind-$version.describe.json")
+  for clone in "${clones[@]}"; do
+    (cd "$clone" && cmake -DBUILDS="$built" -DDIST=dist -P package/release.cmake >/dev/null)
+  done
+  for file in "${clones[0]}"/dist/*; do products+=("dist/${file##*/}"); done
 fi
 for library in "$built"/plugin/Quarvelind.{so,dll,dylib}; do
   if [ -e "${clones[0]}/$library" ]; then products+=("$library"); fi
@@ -35,9 +41,10 @@ for product in "${products[@]}"; do
   else
     status=1
   fi
-  # Nor may the folders the clones are in show in what they built.
+  # Nor may the folders the clones are in show in what they built (a
+  # tar.gz read unpacked).
   for clone in "${clones[@]}"; do
-    if grep -qaF "$work" "$clone/$product"; then
+    if case "$product" in *.gz) zcat "$clone/$product" ;; *) cat "$clone/$product" ;; esac | grep -qaF "$work"; then
       echo "$clone/$product holds a path of its folder"
       status=1
     fi

@@ -24,6 +24,13 @@ Var same As New DateTime(2012, 11, 30, 13, 45, 10, 500, gmt)
 Print d = same, d Is same, e < d, d > e, d <> e, d >= same
 Print New DateTime(2012, 11, 30, 13, 45, 10, 501, gmt) > d
 
+' ToString: SQLDateTime without a locale; with one, as the locale writes
+' the styles asked for.
+Print d.ToString, e.ToString(Nil)
+Print d.ToString(New Locale("de-DE"), DateTime.FormatStyles.None, DateTime.FormatStyles.Medium)
+Print "[" + d.ToString(New Locale("en-US"), DateTime.FormatStyles.None, DateTime.FormatStyles.None) + "]"
+Print d.ToString(New Locale("en-US"), DateTime.FormatStyles.Short, DateTime.FormatStyles.Short).Length > 0
+
 ' The system's zone: the default, and TimeZone.Current; its wall clock
 ' reads back as given.
 Var here As New DateTime(2001, 1, 1)

@@ -15,3 +15,10 @@ Print "[" + Locale.Raw.Identifier + "]", Locale.Raw.DecimalSeparator, "[" + Loca
 ' The system's locale is the environment's; its separators are its own.
 Var here As Locale = Locale.Current
 Print here.DecimalSeparator <> ""
+
+' A Locale or Nil, nothing else.
+Try
+  Print d.ToString(New RegEx, "0.0")
+Catch e As IllegalCastException
+  Print "IllegalCastException:", e.Message
+End Try

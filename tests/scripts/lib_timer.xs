@@ -89,3 +89,15 @@ Try
 Catch e As RuntimeException
   Print e.Message
 End Try
+
+' A subclass's own field of the same name as a Timer's private one is its own.
+Class Stopwatch Inherits Timer
+  Mode As String = "stopwatch"
+  Event Sub Action()
+    Print Mode, "ran"
+    RunMode = Timer.RunModes.Off
+  End Sub
+End Class
+Var s As New Stopwatch
+s.Period = 5
+App.DoEvents(30)

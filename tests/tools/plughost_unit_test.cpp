@@ -138,6 +138,24 @@ TEST(PlughostString, PositionsMatchACountFromTheStart) {
   }
 }
 
+// A text keeps its encoding, short or not, empty too, as it grows past the
+// short size; the text it was made from keeps its own.
+TEST(PlughostString, EncodingStaysWithTheText) {
+  using Encoding = Str::Encoding;
+  for (const char* text : {"", "abc", "seven b", "a text longer than seven bytes"}) {
+    const Str utf8(text);
+    const Str none = utf8.WithEncoding(Encoding::None);
+    EXPECT_EQ(utf8.encoding(), Encoding::UTF8) << text;
+    EXPECT_EQ(none.encoding(), Encoding::None) << text;
+    EXPECT_EQ(none.view(), utf8.view()) << text;
+    Str grown = none.WithEncoding(Encoding::ASCII);
+    for (int i = 0; i < 3; ++i) grown.Append("xyz");
+    EXPECT_EQ(grown.encoding(), Encoding::ASCII) << text;
+    EXPECT_EQ(grown.str(), std::string(text) + "xyzxyzxyz");
+    EXPECT_EQ(none.encoding(), Encoding::None) << text;
+  }
+}
+
 // Appending grows the one holder's text; a String that shares it keeps its own.
 TEST(PlughostString, AppendLeavesSharersAlone) {
   Str a("ab\xc3\xa9");

@@ -7,6 +7,8 @@
 #include <random>
 
 #include "datetime_class.h"
+#include "encoding_class.h"
+#include "introspection_class.h"
 #include "locale_class.h"
 #include "regex_class.h"
 #include "timer_class.h"
@@ -607,10 +609,62 @@ Value AreSame(Call& c) {
 Value AreDifferent(Call& c) {
   return Check(c, Identity(c.args[0]) != Identity(c.args[1]), "Objects are the same", 2);
 }
-// Strings are the same when their bytes are, letter case included.
-Value AreSameString(Call& c) { return Check(c, c.text(0) == c.text(1), EqualMessage(c), 2); }
+// Strings are the same when their bytes are, letter case included, and
+// so are their encodings (unless the expected text is empty).
+Value AreSameString(Call& c) {
+  const Str& expected = c.string(0);
+  const Str& actual = c.string(1);
+  if (expected.view() != actual.view()) return Failed(c, EqualMessage(c), 2);
+  if (!expected.empty() && expected.encoding() != actual.encoding())
+    return Failed(c, "The bytes match but the text encoding does not", 2);
+  return Passed(c);
+}
 Value AreDifferentString(Call& c) {
-  return Check(c, c.text(0) != c.text(1), "String '" + Shown(c, 1) + "' is the same", 2);
+  const Str& expected = c.string(0);
+  const Str& actual = c.string(1);
+  return Check(c, expected.encoding() != actual.encoding() || expected.view() != actual.view(),
+               "String '" + Shown(c, 1) + "' is the same", 2);
+}
+// String arrays are the same when they are as long and each element is the
+// same, its encoding included even when it is empty.
+Value AreSameArrays(Call& c) {
+  const std::vector<Value>& expected = std::get<ArrayRef>(c.args[0])->items;
+  const std::vector<Value>& actual = std::get<ArrayRef>(c.args[1])->items;
+  if (expected.size() != actual.size())
+    return Failed(c, "Expected String array LastIndex [" + std::to_string(static_cast<int64_t>(expected.size()) - 1) +
+                         "] but was [" + std::to_string(static_cast<int64_t>(actual.size()) - 1) + "].",
+                  2);
+  const Type* element = c.typeOf(0).element;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const Str* a = std::get_if<Str>(&expected[i]);
+    const Str* b = std::get_if<Str>(&actual[i]);
+    const bool sameBytes = a && b ? a->view() == b->view() : c.Compare(Op::Equal, expected[i], actual[i]);
+    if (!sameBytes) {
+      std::string at = "Array(";
+      at.append(std::to_string(i)).append(") = '");
+      return Failed(c, "Expected [" + at + c.Shown(expected[i], element) + "'] but was [" + at +
+                           c.Shown(actual[i], element) + "'].",
+                    2);
+    }
+    if (a && b && a->encoding() != b->encoding()) {
+      std::string differs = "The text encoding of item ";
+      differs.append(std::to_string(i)).append(" ('").append(a->view()).append("') differs");
+      return Failed(c, differs, 2);
+    }
+  }
+  return Passed(c);
+}
+// Matches(pattern, actual [, message]) and DoesNotMatch: a RegEx search
+// with its default options (letter case ignored), in XojoUnit's words.
+Value Matches(Call& c) {
+  std::string failure = "[";
+  failure.append(c.text(1)).append("]  does not match the pattern /").append(c.text(0)).append("/");
+  return Check(c, RegExFinds(c, c.text(0), c.text(1)), failure, 2);
+}
+Value DoesNotMatch(Call& c) {
+  std::string failure = "[";
+  failure.append(c.text(1)).append("]  matches the pattern /").append(c.text(0)).append("/");
+  return Check(c, !RegExFinds(c, c.text(0), c.text(1)), failure, 2);
 }
 // Fail(failMessage [, message]): the failure text comes first.
 Value Fail(Call& c) { return Failed(c, c.string(0).str(), 1); }
@@ -751,6 +805,8 @@ constexpr BuiltinRow kBuiltins[] = {
     {"ToDouble", Form::StringMethod, "s", 'd', Val},
     {"Val", Form::StringMethod, "s", 'd', Val},
     {"Split", Form::StringMethod, "ss?", 'S', Split},
+    {"DefineEncoding", Form::StringMethod, "so", 's', DefineEncoding},
+    {"ConvertEncoding", Form::StringMethod, "so", 's', ConvertEncoding},
     // String.FromArray is Join under its newer name.
     {"ChrByte", Form::StringShared, "i", 's',
      [](Call& c) -> Value { return std::string(1, static_cast<char>(c.integer(0) & 0xFF)); }},
@@ -802,10 +858,13 @@ constexpr BuiltinRow kBuiltins[] = {
     {"IsNotNil", Form::Assert, "os?", 'v', IsNotNil},
     // Objects first: an object that converts to a String is still compared
     // as an object.
+    {"AreSame", Form::Assert, "AAs?", 'v', AreSameArrays},
     {"AreSame", Form::Assert, "oos?", 'v', AreSame},
     {"AreSame", Form::Assert, "sss?", 'v', AreSameString},
     {"AreDifferent", Form::Assert, "oos?", 'v', AreDifferent},
     {"AreDifferent", Form::Assert, "sss?", 'v', AreDifferentString},
+    {"Matches", Form::Assert, "sss?", 'v', Matches},
+    {"DoesNotMatch", Form::Assert, "sss?", 'v', DoesNotMatch},
     {"Fail", Form::Assert, "ss?", 'v', Fail},
     {"Pass", Form::Assert, "s?", 'v', Pass},
     {"Message", Form::Assert, "s", 'v', Message},
@@ -820,8 +879,17 @@ constexpr BuiltinRow kBuiltins[] = {
     {"LocalZoneName", Form::Library, "", 's', LocalZoneName},
     {"CivilSeconds", Form::Library, "iiiiii", 'i', CivilSeconds},
     {"Civil", Form::Library, "i", 'I', Civil},
+    {"FormatMoment", Form::Library, "iisii", 's', FormatMoment},
     {"WatchTimer", Form::Library, "o", 'v', WatchTimer},
     {"LocaleIdentifier", Form::Library, "", 's', LocaleIdentifier},
+    {"ClassOf", Form::Library, "o", 's', ClassOf},
+    {"SuperclassOf", Form::Library, "s", 's', SuperclassOf},
+    {"IsInterface", Form::Library, "s", 'b', IsInterface},
+    {"Derives", Form::Library, "ss", 'b', Derives},
+    {"MethodNames", Form::Library, "s", 'S', MethodNames},
+    {"ParameterNames", Form::Library, "si", 'S', ParameterNames},
+    {"ParameterTypes", Form::Library, "si", 'S', ParameterTypes},
+    {"InvokeMethod", Form::Library, "osiA", 'a', InvokeMethod},
     {"LocaleSeparators", Form::Library, "s", 'S', LocaleSeparators},
     {"DoEvents", Form::App, "i?", 'v', DoEvents},
 };

@@ -1,12 +1,17 @@
 #include "datetime_class.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <climits>
+#include <unicode/udat.h>
+#include <unicode/ustring.h>
 #include <unistd.h>
 #endif
 
@@ -76,6 +81,14 @@ End Function
 )";
 
 const char* const kDateTimeMembers = R"(
+Enum FormatStyles
+  Short
+  Medium
+  Long
+  Full
+  None
+End Enum
+
 Private Moment As Integer
 Private Nanoseconds As Integer
 Private Zone As TimeZone
@@ -189,6 +202,13 @@ Property SQLDateTime As String
     Return SQLDate + " " + Format(Fields(3), "00") + ":" + Format(Fields(4), "00") + ":" + Format(Fields(5), "00")
   End Get
 End Property
+
+' With a locale, the date and the time as the locale writes them in the
+' styles given; without one, SQLDateTime.
+Function ToString(Optional locale As Locale, Optional dateStyle As Integer = 1, Optional timeStyle As Integer = 1) As String
+  If locale Is Nil Then Return SQLDateTime
+  Return Library.FormatMoment(Moment, Zone.SecondsFromGMTAt(Moment), locale.Identifier, dateStyle, timeStyle)
+End Function
 
 Function Operator_Compare(other As DateTime) As Integer
   If other Is Nil Then Return 1
@@ -309,6 +329,76 @@ Value Civil(Call& c) {
   const int64_t weekday = FloorDiv(days + 4, 7) * -7 + days + 4;  // 1970-01-01 was a Thursday
   const int64_t dayOfYear = days - DaysFromCivil(date.year, 1, 1) + 1;
   return Integers({date.year, date.month, date.day, inDay / 3600, inDay / 60 % 60, inDay % 60, weekday + 1, dayOfYear});
+}
+
+// The styles in DateTime.FormatStyles' order: Short, Medium, Long, Full, None.
+Value FormatMoment(Call& c) {
+  const std::string_view id = c.text(2);
+  const auto style = [&](size_t i) {
+    const int64_t s = c.integer(i);
+    if (s < 0 || s > 4) c.Raise("InvalidArgumentException", "a FormatStyle is from 0 to 4, not " + std::to_string(s));
+    return static_cast<int>(s);
+  };
+  const int dateStyle = style(3), timeStyle = style(4);
+#if defined(_WIN32)
+  const int64_t wallClock = c.integer(0) + c.integer(1);
+  const int64_t days = FloorDiv(wallClock, 86400);
+  const int64_t inDay = wallClock - days * 86400;
+  const Date date = CivilFromDays(days);
+  SYSTEMTIME when{};
+  when.wYear = static_cast<WORD>(date.year);
+  when.wMonth = static_cast<WORD>(date.month);
+  when.wDay = static_cast<WORD>(date.day);
+  when.wHour = static_cast<WORD>(inDay / 3600);
+  when.wMinute = static_cast<WORD>(inDay / 60 % 60);
+  when.wSecond = static_cast<WORD>(inDay % 60);
+  std::wstring name(id.begin(), id.end());
+  std::string out;
+  const auto append = [&](int size, const wchar_t* text) {
+    if (size <= 1) return;
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string piece(static_cast<size_t>(bytes - 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, piece.data(), bytes, nullptr, nullptr);
+    if (!out.empty()) out += ' ';
+    out += piece;
+  };
+  wchar_t text[128];
+  if (dateStyle != 4)
+    append(GetDateFormatEx(name.c_str(), dateStyle == 0 ? DATE_SHORTDATE : DATE_LONGDATE, &when, nullptr, text, 128,
+                           nullptr),
+           text);
+  if (timeStyle != 4)
+    append(GetTimeFormatEx(name.c_str(), timeStyle == 0 ? TIME_NOSECONDS : 0, &when, nullptr, text, 128), text);
+  return Str(out);
+#else
+  static constexpr UDateFormatStyle kStyles[] = {UDAT_SHORT, UDAT_MEDIUM, UDAT_LONG, UDAT_FULL, UDAT_NONE};
+  if (dateStyle == 4 && timeStyle == 4) return Str();
+  // The zone as its distance from GMT, so that the wall clock is the DateTime's own.
+  const int64_t offset = c.integer(1);
+  const int64_t minutes = (offset < 0 ? -offset : offset) / 60;
+  char zone[32];
+  std::snprintf(zone, sizeof zone, "GMT%c%02d:%02d", offset < 0 ? '-' : '+', static_cast<int>(minutes / 60),
+                static_cast<int>(minutes % 60));
+  UChar zoneId[32];
+  u_uastrcpy(zoneId, zone);
+  // Locale.Raw is ICU's root locale ("" would be the environment's).
+  std::string locale(id.empty() ? std::string_view("root") : id);
+  for (char& ch : locale)
+    if (ch == '-') ch = '_';
+  UErrorCode status = U_ZERO_ERROR;
+  UDateFormat* format = udat_open(kStyles[timeStyle], kStyles[dateStyle], locale.c_str(), zoneId, -1, nullptr, 0, &status);
+  if (U_FAILURE(status) || !format) c.Raise("InvalidArgumentException", "no locale is named " + std::string(id));
+  UChar text[256];
+  status = U_ZERO_ERROR;
+  const int32_t size = udat_format(format, static_cast<UDate>(c.integer(0)) * 1000.0, text, 256, nullptr, &status);
+  udat_close(format);
+  if (U_FAILURE(status)) c.Raise("InvalidArgumentException", "the moment cannot be written in " + std::string(id));
+  char out[1024];
+  int32_t written = 0;
+  status = U_ZERO_ERROR;
+  u_strToUTF8(out, sizeof out, &written, text, size, &status);
+  return U_FAILURE(status) ? Str() : Str(std::string_view(out, static_cast<size_t>(written)));
+#endif
 }
 
 }  // namespace plughost

@@ -26,5 +26,8 @@ Value CivilSeconds(BuiltinCall& call);
 // as GMT: [year, month, day, hour, minute, second, day of week (1 is
 // Sunday), day of year].
 Value Civil(BuiltinCall& call);
+// Library.FormatMoment(moment, secondsFromGMT, locale, dateStyle,
+// timeStyle): the moment as the locale writes it, in DateTime.FormatStyles.
+Value FormatMoment(BuiltinCall& call);
 
 }  // namespace plughost

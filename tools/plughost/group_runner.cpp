@@ -57,12 +57,67 @@ Class TestGroup
   Event UnhandledException(err As RuntimeException, methodName As String) As Boolean
   Var Name As String
   Var StopTestOnFail As Boolean
+  Var IsAwaitingAsync As Boolean
   Const kTestSuffix = "Test"
+  Private XojoUnitAsyncSeconds As Double
+  Private XojoUnitTimers As Dictionary
+  ' An asynchronous test ends when it calls AsyncComplete, or fails when
+  ' maxSeconds pass first; the event loop runs meanwhile.
+  Sub AsyncAwait(maxSeconds As Double)
+    IsAwaitingAsync = True
+    XojoUnitAsyncSeconds = maxSeconds
+  End Sub
+  Sub AsyncComplete()
+    IsAwaitingAsync = False
+  End Sub
+  Sub StartTestTimer(key As String = "")
+    If XojoUnitTimers Is Nil Then XojoUnitTimers = New Dictionary
+    XojoUnitTimers.Value(key) = System.Microseconds
+  End Sub
+  ' Microseconds since StartTestTimer(key); a key never started raises.
+  Function GetTestTimer(key As String = "") As Double
+    If XojoUnitTimers Is Nil Or Not XojoUnitTimers.HasKey(key) Then
+      Raise New KeyNotFoundException("no test timer was started as " + key)
+    End If
+    Return System.Microseconds - XojoUnitTimers.Value(key).DoubleValue
+  End Function
+  ' A line for the report, in the unit that suits the time.
+  Sub LogTestTimer(key As String = "", stage As String = "")
+    Var elapsed As Double = GetTestTimer(key)
+    Var line As String = "Test Timer "
+    If key <> "" Then line = line + key + " "
+    If stage <> "" Then line = line + "[" + stage + "] "
+    Var here As Locale = Locale.Current
+    If elapsed <= 1000 Then
+      line = line + "took " + elapsed.ToString(here, "#,###,##0") + " µs"
+    ElseIf elapsed <= 1000000 Then
+      line = line + "took " + (elapsed / 1000).ToString(here, "#,###,##0.0##") + " ms"
+    ElseIf elapsed <= 60000000 Then
+      line = line + "took " + (elapsed / 1000000).ToString(here, "#,###,##0.0###") + " s"
+    Else
+      line = line + "took " + (elapsed / 60000000).ToString(here, "#,###,##0.0##") + " m"
+    End If
+    Assert.Message(line)
+  End Sub
+  Sub ErrorIf(condition As Boolean, message As String)
+    Assert.IsFalse(condition, message)
+  End Sub
   Sub XojoUnitSetup()
     RaiseEvent Setup
   End Sub
   Sub XojoUnitTearDown()
     RaiseEvent TearDown
+  End Sub
+  Sub XojoUnitAwait()
+    If Not IsAwaitingAsync Then Return
+    Var deadline As Double = System.Microseconds + XojoUnitAsyncSeconds * 1000000
+    While IsAwaitingAsync And System.Microseconds < deadline
+      App.DoEvents(1)
+    Wend
+    If IsAwaitingAsync Then
+      IsAwaitingAsync = False
+      Assert.Fail("Asynchronous test did not complete in time")
+    End If
   End Sub
   Function XojoUnitUnhandled(err As RuntimeException, methodName As String) As Boolean
     Return RaiseEvent UnhandledException(err, methodName)
@@ -108,7 +163,7 @@ std::string PlanDriver(const std::string& controller, const std::vector<const Cl
 std::string TestName(const std::string& method) { return method.substr(0, method.size() - 4); }
 
 // The Sub that runs one test on a fresh instance of its group: Setup, the
-// test, UnhandledException for what it raised (a False answer raises it on
+// test (and the wait for an asynchronous one), UnhandledException for what it raised (a False answer raises it on
 // to the runner, from the line raiseLine says, counted from the driver's
 // first line), TearDown.
 std::string Driver(size_t index, const std::string& cls, const std::string& name, const Function& test,
@@ -119,8 +174,9 @@ std::string Driver(size_t index, const std::string& cls, const std::string& name
   text += "  group.XojoUnitSetup\n";
   text += "  Try\n";
   text += std::string("    ") + (test.returns ? "Call " : "") + "group." + test.name + "\n";
+  text += "    group.XojoUnitAwait\n";
   text += "  Catch err As RuntimeException\n";
-  raiseLine = 8;
+  raiseLine = 9;
   text += "    If Not group.XojoUnitUnhandled(err, \"" + TestName(test.name) + "\") Then Raise err\n";
   text += "  Finally\n";
   text += "    group.XojoUnitTearDown\n";
@@ -325,12 +381,13 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
           result.messages.push_back(Where(sources, f.line) + ": " + f.message);
           failed = failed || !f.note;
         }
+        // As XojoUnit records it: a test that neither passed nor failed
+        // (that only logged messages, say) is not implemented.
+        const bool decided = interpreter.decided();
         interpreter.clearFailures();
         result.messages.insert(result.messages.end(), caught.begin(), caught.end());
         failed = failed || !caught.empty();
-        result.state = failed                           ? TestState::Failed
-                       : test->body.statements.empty() ? TestState::NotImplemented
-                                                        : TestState::Passed;
+        result.state = failed ? TestState::Failed : decided ? TestState::Passed : TestState::NotImplemented;
         progress(group, result);
       }
     }

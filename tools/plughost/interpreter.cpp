@@ -953,9 +953,7 @@ Value Interpreter::Eval(const Expr& expr) {
       return CallMethod(expr);
     case Target::SharedMethod:
     case Target::GlobalMethod: {
-      std::vector<const Expr*> args;
-      for (const ExprPtr& arg : expr.call().args) args.push_back(arg.get());
-      return Invoke(expr, *expr.call().method, nullptr, HostArguments(*expr.call().method, args));
+      return Invoke(expr, *expr.call().method, nullptr, HostArguments(*expr.call().method, expr.call().args));
     }
     case Target::ScriptCall:
       return CallScript(expr);
@@ -1423,7 +1421,7 @@ void Interpreter::RunFunction(const Function& function, const Value* self, const
   if (flow != Flow::Return || !function.returns) returnValue_ = std::monostate{};
 }
 
-Value* FrameStack::Push(size_t count) {
+Value* FrameStack::PushInNextChunk(size_t count) {
   constexpr size_t kChunk = 4096;
   while (current_ < chunks_.size() && chunks_[current_].used + count > chunks_[current_].size) ++current_;
   if (current_ == chunks_.size()) {
@@ -1503,8 +1501,12 @@ void BuiltinCall::Log(const std::string& text) {
 void BuiltinCall::AssertFailed(std::string message) {
   in_.failures_.push_back(AssertFailure{line(), std::move(message)});
   in_.lastAssertFailed_ = true;
+  in_.decided_ = true;
 }
-void BuiltinCall::AssertPassed() { in_.lastAssertFailed_ = false; }
+void BuiltinCall::AssertPassed() {
+  in_.lastAssertFailed_ = false;
+  in_.decided_ = true;
+}
 int64_t BuiltinCall::AssertFailCount() const {
   return std::count_if(in_.failures_.begin(), in_.failures_.end(), [](const AssertFailure& f) { return !f.note; });
 }
@@ -1514,6 +1516,14 @@ void BuiltinCall::AssertNote(std::string message) {
 }
 
 std::vector<ScriptWeak>& BuiltinCall::timers() { return in_.timers_; }
+
+const ClassTable& BuiltinCall::classes() const { return *in_.program_.classTable; }
+
+Value BuiltinCall::Invoke(const ScriptRef& object, const Function& method, std::vector<Value> arguments) {
+  const Value self = object;
+  in_.RunFunction(method, &self, {}, arguments.data(), line());
+  return in_.Result(method);
+}
 
 void BuiltinCall::CallMethod(const ScriptRef& object, std::string_view name) {
   const std::vector<const MethodEntry*> methods = object->cls->Methods(name);
@@ -1525,8 +1535,7 @@ void BuiltinCall::CallMethod(const ScriptRef& object, std::string_view name) {
 
 // --- Calls.
 
-std::vector<xhost::Value> Interpreter::HostArguments(const Method& method,
-                                                     const std::vector<const Expr*>& args) {
+std::vector<xhost::Value> Interpreter::HostArguments(const Method& method, const std::vector<ExprPtr>& args) {
   std::vector<xhost::Value> values;
   values.reserve(args.size());
   for (size_t i = 0; i < args.size(); ++i) {
@@ -1575,9 +1584,7 @@ Value Interpreter::CallMethod(const Expr& expr) {
   // A ByRef argument may be the receiver's own variable, which the callee
   // can release: keep the receiver alive for the length of the call.
   const xhost::ObjectRef keep = byRef ? xhost::ObjectRef::retain(object) : xhost::ObjectRef();
-  std::vector<const Expr*> args;
-  for (const ExprPtr& arg : expr.call().args) args.push_back(arg.get());
-  return Invoke(expr, *method, &object, HostArguments(*method, args));
+  return Invoke(expr, *method, &object, HostArguments(*method, expr.call().args));
 }
 
 Value Interpreter::CallOperator(const Expr& expr) {
@@ -1614,9 +1621,7 @@ Value Interpreter::Construct(const Expr& expr) {
   const int line = expr.pos.line;
   std::vector<xhost::Value> args;
   if (expr.call().method) {
-    std::vector<const Expr*> given;
-    for (const ExprPtr& arg : expr.call().args) given.push_back(arg.get());
-    args = HostArguments(*expr.call().method, given);
+    args = HostArguments(*expr.call().method, expr.call().args);
   }
   xhost::ObjectRef object = Guarded(line, [&] { return host_.newInstance(*expr.call().owner); });
   if (!object || !expr.call().method) return object;
@@ -1751,7 +1756,12 @@ xhost::Value Interpreter::ToHost(Value value) {
     xhost::Value operator()(int64_t i) const { return i; }
     xhost::Value operator()(double d) const { return d; }
     xhost::Value operator()(bool b) const { return b; }
-    xhost::Value operator()(Str& s) const { return host.newString(s.view(), kREALTextEncodingUTF8); }
+    xhost::Value operator()(Str& s) const {
+      const Str::Encoding encoding = s.encoding();
+      return host.newString(s.view(), encoding == Str::Encoding::None    ? kREALTextEncodingUnknown
+                                      : encoding == Str::Encoding::ASCII ? kREALTextEncodingASCII
+                                                                         : kREALTextEncodingUTF8);
+    }
     xhost::Value operator()(PtrValue p) const { return xhost::Ptr{p.address}; }
     xhost::Value operator()(xhost::ObjectRef& o) const { return std::move(o); }
     xhost::Value operator()(ArrayRef&) const { return xhost::Nothing{}; }
@@ -1777,7 +1787,7 @@ Value Interpreter::FromHost(xhost::Value value, int line) {
     Value operator()(xhost::ObjectRef& o) const { return std::move(o); }
     Value operator()(xhost::StringRef& s) const {
       // A string without an encoding is bytes to Xojo; keep them as they are.
-      if (s.encoding() == kREALTextEncodingUnknown) return s.bytes();
+      if (s.encoding() == kREALTextEncodingUnknown) return Str(s.bytes()).WithEncoding(Str::Encoding::None);
       return Guarded(line, [&] { return s.utf8(); });
     }
     Value operator()(xhost::ByRef) const { return std::monostate{}; }

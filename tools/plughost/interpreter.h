@@ -191,7 +191,17 @@ class BuiltinCall;
 // after call, so a call allocates nothing.
 class FrameStack {
  public:
-  Value* Push(size_t count);
+  Value* Push(size_t count) {
+    if (current_ < chunks_.size()) {
+      Chunk& chunk = chunks_[current_];
+      if (chunk.used + count <= chunk.size) {
+        Value* frame = chunk.values.get() + chunk.used;
+        chunk.used += count;
+        return frame;
+      }
+    }
+    return PushInNextChunk(count);
+  }
   void Pop(Value* frame, size_t count);  // lets go of the frame's values; the frame is the top one
 
  private:
@@ -199,6 +209,7 @@ class FrameStack {
     std::unique_ptr<Value[]> values;
     size_t size = 0, used = 0;
   };
+  Value* PushInNextChunk(size_t count);
   std::vector<Chunk> chunks_;
   size_t current_ = 0;
 };
@@ -226,7 +237,13 @@ class Interpreter {
   void Finish();
   // Failed Asserts so far, in order.
   const std::vector<AssertFailure>& failures() const { return failures_; }
-  void clearFailures() { failures_.clear(); }
+  // Whether a Pass or a Fail was recorded since the failures were cleared:
+  // a test group's test with neither is not implemented, as in XojoUnit.
+  bool decided() const { return decided_; }
+  void clearFailures() {
+    failures_.clear();
+    decided_ = false;
+  }
 
  private:
   friend class BuiltinCall;
@@ -324,7 +341,7 @@ class Interpreter {
   Value Construct(const Expr& expr);
   Value GetProperty(const Expr& expr);
 
-  std::vector<xhost::Value> HostArguments(const Method& method, const std::vector<const Expr*>& args);
+  std::vector<xhost::Value> HostArguments(const Method& method, const std::vector<ExprPtr>& args);
   Value Invoke(const Expr& expr, const Method& method, REALobject* self, std::vector<xhost::Value> args);
   void CheckRaised(const Expr& expr);
 
@@ -357,6 +374,7 @@ class Interpreter {
   std::vector<AssertFailure> failures_;
   std::vector<ScriptWeak> timers_;  // the run's Timers, which the event loop runs when they are due
   bool lastAssertFailed_ = false;  // Assert.Failed: kept from test to test
+  bool decided_ = false;           // a Pass or a Fail since clearFailures
 };
 
 }  // namespace plughost

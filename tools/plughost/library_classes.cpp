@@ -2,7 +2,10 @@
 
 #include <iterator>
 
+#include "class_table.h"
 #include "datetime_class.h"
+#include "encoding_class.h"
+#include "introspection_class.h"
 #include "locale_class.h"
 #include "parser.h"
 #include "regex_class.h"
@@ -20,13 +23,19 @@ struct LibraryClass {
 
 // Each after the classes its members name.
 const LibraryClass kLibraryClasses[] = {
+    {"TextEncoding", kTextEncodingMembers},
+    {"Encodings", kEncodingsMembers},
     {"RegExOptions", kRegExOptionsMembers},
     {"RegExMatch", kRegExMatchMembers},
     {"RegEx", kRegExMembers},
+    {"Locale", kLocaleMembers},
     {"TimeZone", kTimeZoneMembers},
     {"DateTime", kDateTimeMembers},
     {"Timer", kTimerMembers},
-    {"Locale", kLocaleMembers},
+    {"ParameterInfo", kParameterInfoMembers},
+    {"MethodInfo", kMethodInfoMembers},
+    {"TypeInfo", kTypeInfoMembers},
+    {"Introspection", kIntrospectionMembers},
 };
 
 bool Declared(const Program& program, std::string_view name) {
@@ -46,6 +55,15 @@ void AddLibraryClasses(Program& program) {
     ParseMembers(program, *cls, SourcePart{library.members, Pos{1, 1}}, Scope::Public);
     program.classes.push_back(std::move(cls));
   }
+}
+
+Value* LibraryField(const Value& object, std::string_view owner, std::string_view name) {
+  const ScriptRef* ref = std::get_if<ScriptRef>(&object);
+  if (!ref || !ref->get()) return nullptr;
+  for (const FieldSlot& field : (*ref)->cls->fields)
+    if (field.owner->decl->library && EqualsNoCase(field.owner->name(), owner) && EqualsNoCase(field.decl->name, name))
+      return &(*ref)->fields[static_cast<size_t>(field.slot)];
+  return nullptr;
 }
 
 }  // namespace plughost

@@ -6,9 +6,15 @@
 #pragma once
 
 #include "ast.h"
+#include "interpreter.h"
 
 namespace plughost {
 
 void AddLibraryClasses(Program& program);
+
+// A field that the library class named owner declares, in an object of it
+// or of a subclass (whose own fields of the same name are other fields);
+// nil when the object is Nil or of another class.
+Value* LibraryField(const Value& object, std::string_view owner, std::string_view name);
 
 }  // namespace plughost

@@ -10,7 +10,7 @@
 #include <unicode/ustring.h>
 #endif
 
-#include "class_table.h"
+#include "library_classes.h"
 #include "text.h"
 
 namespace plughost {
@@ -145,10 +145,16 @@ Value LocaleSeparators(Call& c) {
 // keep them.
 Value ToStringIn(Call& c) {
   const std::string formatted = FormatMask(c.number(0), c.size() > 2 ? c.text(2) : "-#");
-  const ScriptRef* locale = std::get_if<ScriptRef>(&c.args[1]);
-  if (!locale || !locale->get()) return Str(formatted);
-  const FieldSlot* field = (*locale)->cls->Field("Separators");
-  const ArrayRef& separators = std::get<ArrayRef>((*locale)->fields[static_cast<size_t>(field->slot)]);
+  const Value* field = LibraryField(c.args[1], "Locale", "Separators");
+  if (!field) {
+    const Value& given = c.args[1];
+    const xhost::ObjectRef* host = std::get_if<xhost::ObjectRef>(&given);
+    const ScriptRef* script = std::get_if<ScriptRef>(&given);
+    if (!(host && !host->get()) && !(script && !script->get()))
+      c.Raise("IllegalCastException", "ToString takes a Locale, or Nil");
+    return Str(formatted);
+  }
+  const ArrayRef& separators = std::get<ArrayRef>(*field);
   const std::string_view decimal = std::get<Str>(separators->items[0]).view();
   const std::string_view grouping = std::get<Str>(separators->items[1]).view();
   std::string out;

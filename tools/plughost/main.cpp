@@ -3,6 +3,7 @@
 // subset of Xojo against it.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "crash_report.h"
@@ -20,11 +21,11 @@
 #ifndef PLUGHOST_VERSION
 #define PLUGHOST_VERSION "0"
 #endif
-#ifndef PLUGHOST_DEFAULT_PLUGIN
-#define PLUGHOST_DEFAULT_PLUGIN ""
-#endif
 #ifndef PLUGHOST_INSTALLED_LIBDIR
 #define PLUGHOST_INSTALLED_LIBDIR "lib"
+#endif
+#ifndef PLUGHOST_BUILD_PLUGIN_FOLDER
+#define PLUGHOST_BUILD_PLUGIN_FOLDER "../plugin"
 #endif
 #ifndef PLUGHOST_PLUGIN_NAME
 #define PLUGHOST_PLUGIN_NAME "Quarvelind.so"
@@ -60,23 +61,50 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The Quarvelind library beside the tool: build/<preset>/plugin from
-// build/<preset>/tools, or the library folder beside bin/ once installed
-// (an absolute library folder as it is); the path the build knew is the
-// last resort.
-std::string DefaultPlugin() {
+// Where plughost looks for the Quarvelind library when none is named, and
+// what it found. Every folder is relative to plughost's own file, so a copied
+// or installed plughost never reaches back into the tree that built it:
+// beside it (a bundle), the library folder beside bin/ once installed (an
+// absolute library folder as it is), and the folder of the build tree's
+// plug-in relative to plughost's (build/<preset>/plugin from
+// build/<preset>/tools).
+struct PluginSearch {
+  std::string found;
+  std::vector<std::string> searched;
+};
+
+PluginSearch FindPlugin() {
+  PluginSearch search;
   const std::string exe = system::ExecutablePath();
-  if (!exe.empty()) {
-    const std::string dir = exe.substr(0, exe.find_last_of(system::kPathSeparators));
-    const std::string libdir = PLUGHOST_INSTALLED_LIBDIR;
-    const bool absolute = libdir.rfind('/', 0) == 0 || (libdir.size() > 2 && libdir[1] == ':');
-    const std::string installed = absolute ? libdir + "/" : dir + "/../" + libdir + "/";
-    for (const std::string& folder : {dir + "/../plugin/", installed, dir + "/"}) {
-      const std::string candidate = folder + PLUGHOST_PLUGIN_NAME;
-      if (system::Readable(candidate)) return candidate;
+  if (exe.empty()) return search;
+  const std::filesystem::path dir = std::filesystem::path(exe).parent_path();
+  const std::filesystem::path libdir = PLUGHOST_INSTALLED_LIBDIR;
+  for (const std::filesystem::path& folder :
+       {dir, libdir.is_absolute() ? libdir : dir / ".." / libdir, dir / PLUGHOST_BUILD_PLUGIN_FOLDER}) {
+    search.searched.push_back(folder.lexically_normal().string());
+    const std::string candidate = (folder / PLUGHOST_PLUGIN_NAME).lexically_normal().string();
+    if (system::Readable(candidate)) {
+      search.found = candidate;
+      return search;
     }
   }
-  return PLUGHOST_DEFAULT_PLUGIN;
+  return search;
+}
+
+// With no plug-in named, the one FindPlugin finds; empty (and said why on
+// standard error) when there is none.
+std::string DefaultPlugin(ErrorStream& err) {
+  const PluginSearch search = FindPlugin();
+  if (!search.found.empty()) return search.found;
+  std::string text = "plughost: no plug-in named, and no " PLUGHOST_PLUGIN_NAME;
+  if (search.searched.empty()) {
+    text += " found: the system does not say where plughost is";
+  } else {
+    text += " in the folders searched:";
+    for (const std::string& folder : search.searched) text += "\n  " + folder;
+  }
+  err.line(text + "\nname the plug-in on the command line (plughost --help)");
+  return std::string();
 }
 
 int LedgerVerdict(const xhost::Host& host, ErrorStream& err) {
@@ -207,7 +235,8 @@ int Main(int argc, char** argv) {
   // The plug-in reads VOKDEBUG while it loads; the emulated host sets it from
   // its settings, so pass on the tool's own environment.
   if (const char* debug = std::getenv("VOKDEBUG")) options.settings.vokdebug = debug;
-  const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
+  const std::string plugin = options.plugin.empty() ? DefaultPlugin(err) : options.plugin;
+  if (plugin.empty()) return kLoadFailed;
   // Every command runs on plughost's own stack, so that the language's depth
   // limits are the same whatever stack the shell gave the main thread.
   int result = kSuccess;

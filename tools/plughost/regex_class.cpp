@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "class_table.h"
+#include "library_classes.h"
 
 namespace plughost {
 
@@ -106,10 +106,9 @@ using Call = BuiltinCall;
 
 // An option as the RegExOptions object holds it.
 bool Option(Call& c, size_t arg, std::string_view name) {
-  const ScriptRef* options = std::get_if<ScriptRef>(&c.args[arg]);
-  if (!options || !options->get()) c.Raise("NilObjectException", "the RegEx's Options are Nil");
-  const FieldSlot* field = (*options)->cls->Field(name);
-  return field && std::get<bool>((*options)->fields[static_cast<size_t>(field->slot)]);
+  const Value* option = LibraryField(c.args[arg], "RegExOptions", name);
+  if (!option) c.Raise("NilObjectException", "the RegEx's Options are Nil");
+  return std::get<bool>(*option);
 }
 
 struct CodeFree {
@@ -137,13 +136,31 @@ struct Pattern {
   uint32_t matchOptions = 0;
 };
 
-Pattern Compile(Call& c, std::string_view pattern) {
+// What a RegExOptions holds; a new one's values unless read from one.
+struct Flags {
+  bool caseSensitive = false, dotMatchAll = false, greedy = true, oneLine = false;
+  bool matchEmpty = true, beginIsLineBegin = true, endIsLineEnd = true;
+};
+
+Flags FlagsOf(Call& c, size_t arg) {
+  Flags f;
+  f.caseSensitive = Option(c, arg, "CaseSensitive");
+  f.dotMatchAll = Option(c, arg, "DotMatchAll");
+  f.greedy = Option(c, arg, "Greedy");
+  f.oneLine = Option(c, arg, "TreatTargetAsOneLine");
+  f.matchEmpty = Option(c, arg, "MatchEmpty");
+  f.beginIsLineBegin = Option(c, arg, "StringBeginIsLineBegin");
+  f.endIsLineEnd = Option(c, arg, "StringEndIsLineEnd");
+  return f;
+}
+
+Pattern Compile(Call& c, std::string_view pattern, const Flags& flags) {
   if (pattern.empty()) c.Raise("RegExException", "the search pattern is empty");
   uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
-  if (!Option(c, 1, "CaseSensitive")) options |= PCRE2_CASELESS;
-  if (Option(c, 1, "DotMatchAll")) options |= PCRE2_DOTALL;
-  if (!Option(c, 1, "Greedy")) options |= PCRE2_UNGREEDY;
-  if (!Option(c, 1, "TreatTargetAsOneLine")) options |= PCRE2_MULTILINE;
+  if (!flags.caseSensitive) options |= PCRE2_CASELESS;
+  if (flags.dotMatchAll) options |= PCRE2_DOTALL;
+  if (!flags.greedy) options |= PCRE2_UNGREEDY;
+  if (!flags.oneLine) options |= PCRE2_MULTILINE;
   std::unique_ptr<pcre2_compile_context, ContextFree> context(pcre2_compile_context_create(nullptr));
   if (!context) c.Raise("OutOfMemoryException", "no memory for the search pattern");
   // A line ends at CR, LF or CR LF, whichever platform wrote the target.
@@ -157,9 +174,9 @@ Pattern Compile(Call& c, std::string_view pattern) {
     c.Raise("RegExException", ErrorText(error) + " at offset " + std::to_string(at) + " of the search pattern");
   compiled.match.reset(pcre2_match_data_create_from_pattern(compiled.code.get(), nullptr));
   if (!compiled.match) c.Raise("OutOfMemoryException", "no memory for a match");
-  if (!Option(c, 1, "MatchEmpty")) compiled.matchOptions |= PCRE2_NOTEMPTY;
-  if (!Option(c, 1, "StringBeginIsLineBegin")) compiled.matchOptions |= PCRE2_NOTBOL;
-  if (!Option(c, 1, "StringEndIsLineEnd")) compiled.matchOptions |= PCRE2_NOTEOL;
+  if (!flags.matchEmpty) compiled.matchOptions |= PCRE2_NOTEMPTY;
+  if (!flags.beginIsLineBegin) compiled.matchOptions |= PCRE2_NOTBOL;
+  if (!flags.endIsLineEnd) compiled.matchOptions |= PCRE2_NOTEOL;
   return compiled;
 }
 
@@ -209,7 +226,7 @@ void Substitute(std::string& out, std::string_view replacement, std::string_view
 }  // namespace
 
 Value RegExSearch(Call& c) {
-  Pattern pattern = Compile(c, c.text(0));
+  Pattern pattern = Compile(c, c.text(0), FlagsOf(c, 1));
   const std::string_view target = c.text(2);
   const int pairs = Match(c, pattern, target, StartIn(target, c.integer(3)));
   auto bounds = ArrayRef::Make();
@@ -219,7 +236,7 @@ Value RegExSearch(Call& c) {
 }
 
 Value RegExReplace(Call& c) {
-  Pattern pattern = Compile(c, c.text(0));
+  Pattern pattern = Compile(c, c.text(0), FlagsOf(c, 1));
   const std::string_view target = c.text(2);
   const std::string_view replacement = c.text(4);
   const bool all = Option(c, 1, "ReplaceAllMatches");
@@ -246,6 +263,14 @@ Value RegExReplace(Call& c) {
   }
   if (at < target.size()) out.append(target.substr(at));
   return Str(out);
+}
+
+// Whether a new RegEx with the pattern finds a match anywhere in the text,
+// as XojoUnit's Assert.Matches searches.
+bool RegExFinds(BuiltinCall& c, std::string_view pattern, std::string_view text) {
+  if (pattern.empty()) c.Raise("RegExException", "No pattern was specified");
+  Pattern compiled = Compile(c, pattern, Flags{});
+  return Match(c, compiled, text, 0) > 0;
 }
 
 }  // namespace plughost

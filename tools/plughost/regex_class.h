@@ -21,5 +21,8 @@ Value RegExSearch(BuiltinCall& call);
 // target with the first match at or after start replaced, or every one
 // with the options' ReplaceAllMatches.
 Value RegExReplace(BuiltinCall& call);
+// Whether the pattern, with a new RegExOptions's options, matches somewhere
+// in the text; an empty pattern raises RegExException.
+bool RegExFinds(BuiltinCall& call, std::string_view pattern, std::string_view text);
 
 }  // namespace plughost

@@ -27,7 +27,7 @@ int64_t Count(std::string_view text) {
 
 Str::Block* Str::Make(std::string_view text, size_t capacity) {
   void* memory = ::operator new(sizeof(Block) + capacity);
-  Block* block = new (memory) Block{1, -1, text.size(), capacity, -1, 0, 0};
+  Block* block = new (memory) Block{1, -1, Encoding::UTF8, text.size(), capacity, -1, 0, 0};
   if (!text.empty()) std::memcpy(block->data(), text.data(), text.size());
   return block;
 }
@@ -44,14 +44,27 @@ Str::Str(std::string_view text) {
     bits_ = reinterpret_cast<uintptr_t>(Make(text, text.size()));
 }
 
-void Str::SetShort(std::string_view text) {
-  if (text.empty()) {
+void Str::SetShort(std::string_view text, Encoding encoding) {
+  if (text.empty() && encoding == Encoding::UTF8) {
     bits_ = 0;
     return;
   }
-  uintptr_t bits = (text.size() << 1) | kShort;
-  std::memcpy(reinterpret_cast<char*>(&bits) + 1, text.data(), text.size());
+  uintptr_t bits = static_cast<uintptr_t>(encoding) << kShortEncodingShift | text.size() << 1 | kShort;
+  if (!text.empty()) std::memcpy(reinterpret_cast<char*>(&bits) + 1, text.data(), text.size());
   bits_ = bits;
+}
+
+Str Str::WithEncoding(Encoding encoding) const {
+  Str out;
+  const std::string_view text = view();
+  if (text.size() <= kShortMost) {
+    out.SetShort(text, encoding);
+  } else {
+    Block* b = Make(text, text.size());
+    b->encoding = encoding;
+    out.bits_ = reinterpret_cast<uintptr_t>(b);
+  }
+  return out;
 }
 
 void Str::Append(std::string_view more) {
@@ -70,13 +83,14 @@ void Str::Append(std::string_view more) {
     char joined[kShortMost];
     if (!now.empty()) std::memcpy(joined, now.data(), now.size());
     std::memcpy(joined + now.size(), more.data(), more.size());
-    return SetShort(std::string_view(joined, needed));
+    return SetShort(std::string_view(joined, needed), encoding());
   }
   if (!b || b->refs > 1 || needed > b->capacity) {
     // A new block with room to grow: appends one after another copy each
     // byte a constant number of times.
     const size_t capacity = b ? std::max(needed, b->capacity * 2) : std::max(needed, 2 * kShortMost + 2);
     Block* grown = Make(now, capacity);
+    grown->encoding = encoding();
     if (b) {
       grown->ascii = b->ascii;
       grown->length = b->length;

@@ -5,7 +5,9 @@
 // and remembers the last character position looked up in it, so that a walk
 // over a String's positions (Mid at 1, 2, 3 ..., InStr from each match on)
 // is linear also on UTF-8 text. A text of up to seven bytes is held in the
-// pointer's place, with no allocation.
+// pointer's place, with no allocation. A text carries its encoding, as
+// Xojo's Strings do: UTF-8 unless DefineEncoding or ConvertEncoding gave it
+// another, or none.
 #pragma once
 
 #include <bit>
@@ -18,6 +20,9 @@ namespace plughost {
 
 class Str {
  public:
+  // The encodings a text can carry; None is Xojo's Nil encoding (bytes).
+  enum class Encoding : uint8_t { UTF8, None, ASCII };
+
   Str() = default;  // the empty String
   Str(std::string_view text);
   Str(const std::string& text) : Str(std::string_view(text)) {}
@@ -40,13 +45,21 @@ class Str {
   void swap(Str& other) noexcept { std::swap(bits_, other.bits_); }
 
   std::string_view view() const {
-    if (bits_ & kShort) return std::string_view(ShortBytes(), (bits_ & 0xFF) >> 1);
+    if (bits_ & kShort) return std::string_view(ShortBytes(), (bits_ >> 1) & kShortSizeMask);
     const Block* b = block();
     return b ? std::string_view(b->data(), b->size) : std::string_view();
   }
   std::string str() const { return std::string(view()); }
   size_t size() const { return view().size(); }
   bool empty() const { return size() == 0; }
+
+  Encoding encoding() const {
+    if (bits_ & kShort) return static_cast<Encoding>(bits_ >> kShortEncodingShift & 0xF);
+    const Block* b = block();
+    return b ? b->encoding : Encoding::UTF8;
+  }
+  // The same bytes, carrying another encoding.
+  Str WithEncoding(Encoding encoding) const;
 
   // Adds text at the end: in place when this is the text's only holder.
   void Append(std::string_view more);
@@ -68,6 +81,7 @@ class Str {
   struct Block {
     uint32_t refs;
     mutable int8_t ascii;     // 1 all ASCII, 0 not, -1 not looked at yet
+    Encoding encoding;
     size_t size, capacity;
     mutable int64_t length;   // in characters; -1 until counted
     mutable int64_t markChar;  // the last position looked up: a character's index
@@ -75,10 +89,13 @@ class Str {
     char* data() { return reinterpret_cast<char*>(this + 1); }
     const char* data() const { return reinterpret_cast<const char*>(this + 1); }
   };
-  // bits_ is 0 (empty), a Block's address, or a short text: the low byte
-  // holds its size times two plus one, the next seven bytes the text. A
-  // Block's address is even, so the low bit tells the two apart.
+  // bits_ is 0 (the empty UTF-8 text), a Block's address, or a short text:
+  // the low byte holds 1, its size times two and its encoding times 16, the
+  // next seven bytes the text. A Block's address is even, so the low bit
+  // tells the two apart.
   static constexpr uintptr_t kShort = 1;
+  static constexpr uintptr_t kShortSizeMask = 7;
+  static constexpr int kShortEncodingShift = 4;
   static constexpr size_t kShortMost = sizeof(uintptr_t) - 1;
   static_assert(std::endian::native == std::endian::little, "a short text's bytes follow its size in memory");
 
@@ -86,7 +103,7 @@ class Str {
   static void Free(Block* block);
   Block* block() const { return bits_ & kShort ? nullptr : reinterpret_cast<Block*>(bits_); }
   const char* ShortBytes() const { return reinterpret_cast<const char*>(&bits_) + 1; }
-  void SetShort(std::string_view text);
+  void SetShort(std::string_view text, Encoding encoding = Encoding::UTF8);
   bool Ascii() const;
 
   uintptr_t bits_ = 0;

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "class_table.h"
+#include "library_classes.h"
 
 namespace plughost {
 
@@ -71,7 +71,7 @@ using Call = BuiltinCall;
 
 // A field of a Timer as it holds it.
 const Value& Field(const ScriptRef& timer, std::string_view name) {
-  return timer->fields[static_cast<size_t>(timer->cls->Field(name)->slot)];
+  return *LibraryField(Value(timer), "Timer", name);
 }
 
 bool Running(const ScriptRef& timer) { return std::get<int64_t>(Field(timer, "Mode")) != 0; }

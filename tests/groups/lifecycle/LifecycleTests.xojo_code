@@ -18,7 +18,9 @@ Inherits LifecycleBase
 	#tag Event
 		Function UnhandledException(err As RuntimeException, methodName As String) As Boolean
 		  Print("unhandled in " + methodName + ": " + err.Message)
-		  Return methodName = "HandledException"
+		  If methodName <> "HandledException" Then Return False
+		  Assert.Pass("handled")
+		  Return True
 		End Function
 	#tag EndEvent
 
@@ -70,6 +72,12 @@ Inherits LifecycleBase
 	#tag Method, Flags = &h0
 		Sub NotImplementedTest()
 		  
+		End Sub
+	#tag EndMethod
+
+	#tag Method, Flags = &h0
+		Sub OnlyMessageTest()
+		  Assert.Message("a message alone neither passes nor fails a test")
 		End Sub
 	#tag EndMethod
 

@@ -71,3 +71,42 @@ Sub ValuesAndArraysTest()
   Var e() As Double = Array(0.5, 1.25)
   Assert.AreEqual(d, e)
 End Sub
+
+' Sameness takes in a String's encoding; equality does not.
+Sub EncodingsTest()
+  Var utf8 As String = "Hello"
+  Var bytes As String = utf8.DefineEncoding(Nil)
+  Var ascii As String = "H" + Chr(233) + "llo"
+  ascii = ascii.ConvertEncoding(Encodings.ASCII)
+  Assert.AreEqual(utf8, bytes, "equal whatever the encoding")
+  Assert.AreDifferent(utf8, bytes, "different encodings")
+  Assert.AreSame(utf8, utf8.ConvertEncoding(Encodings.ASCII), "the encodings differ")
+  Assert.AreSame("", bytes.Left(0), "an empty expected text")
+  Assert.AreEqual("H?llo", ascii, "a character ASCII has not")
+  Var s() As String = Array("A", "B", "C")
+  Var t() As String = Array("A", "B", "C")
+  Assert.AreSame(s, t)
+  t(2) = t(2).DefineEncoding(Nil)
+  Assert.AreSame(s, t, "an element's encoding")
+  t(2) = "c"
+  Assert.AreSame(s, t, "an element's bytes")
+  t.Add("D")
+  Assert.AreSame(s, t, "lengths")
+  Assert.AreEqual(&h08000100, Encodings.UTF8.Code)
+  Assert.AreEqual("US-ASCII", Encodings.ASCII.InternetName)
+End Sub
+
+' Patterns are searched for anywhere in the text, letter case ignored
+' unless the pattern says otherwise.
+Sub PatternsTest()
+  Assert.Matches("^[A-Z]+$", "abcd")
+  Assert.Matches("\d+", "ab 12 cd")
+  Assert.DoesNotMatch("(?-i)^[A-Z]+$", "abcd")
+  Assert.Matches("^\d+$", "abcd", "digits")
+  Assert.DoesNotMatch("b", "abc")
+  Try
+    Assert.Matches("", "abc")
+  Catch e As RegExException
+    Assert.Message("caught: " + e.Message)
+  End Try
+End Sub

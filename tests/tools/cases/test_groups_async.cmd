@@ -1,0 +1,2 @@
+args: test --mask-times ../../groups/async
+exit: 6
