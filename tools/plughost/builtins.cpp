@@ -8,6 +8,7 @@
 
 #include "datetime_class.h"
 #include "encoding_class.h"
+#include "introspection_class.h"
 #include "locale_class.h"
 #include "regex_class.h"
 #include "timer_class.h"
@@ -889,6 +890,14 @@ constexpr BuiltinRow kBuiltins[] = {
     {"FormatMoment", Form::Library, "iisii", 's', FormatMoment},
     {"WatchTimer", Form::Library, "o", 'v', WatchTimer},
     {"LocaleIdentifier", Form::Library, "", 's', LocaleIdentifier},
+    {"ClassOf", Form::Library, "o", 's', ClassOf},
+    {"SuperclassOf", Form::Library, "s", 's', SuperclassOf},
+    {"IsInterface", Form::Library, "s", 'b', IsInterface},
+    {"Derives", Form::Library, "ss", 'b', Derives},
+    {"MethodNames", Form::Library, "s", 'S', MethodNames},
+    {"ParameterNames", Form::Library, "si", 'S', ParameterNames},
+    {"ParameterTypes", Form::Library, "si", 'S', ParameterTypes},
+    {"InvokeMethod", Form::Library, "osiA", 'a', InvokeMethod},
     {"LocaleSeparators", Form::Library, "s", 'S', LocaleSeparators},
     {"DoEvents", Form::App, "i?", 'v', DoEvents},
 };

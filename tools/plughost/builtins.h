@@ -76,6 +76,10 @@ class BuiltinCall {
   // run by name, as a call without arguments.
   std::vector<ScriptWeak>& timers();
   void CallMethod(const ScriptRef& object, std::string_view name);
+  // The program's classes, and a method of one run with arguments (as
+  // Introspection's MethodInfo.Invoke does).
+  const ClassTable& classes() const;
+  Value Invoke(const ScriptRef& object, const Function& method, std::vector<Value> arguments);
   void AssertPassed();
   // A test group's test (Assert.XojoUnitBegin), the group it runs in (Nil
   // outside one), and whether an exception is the one Fail raised to stop

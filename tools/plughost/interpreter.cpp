@@ -1572,6 +1572,14 @@ void BuiltinCall::AssertNote(std::string message) {
 
 std::vector<ScriptWeak>& BuiltinCall::timers() { return in_.timers_; }
 
+const ClassTable& BuiltinCall::classes() const { return *in_.program_.classTable; }
+
+Value BuiltinCall::Invoke(const ScriptRef& object, const Function& method, std::vector<Value> arguments) {
+  const Value self = object;
+  in_.RunFunction(method, &self, {}, arguments.data(), line());
+  return in_.Result(method);
+}
+
 void BuiltinCall::CallMethod(const ScriptRef& object, std::string_view name) {
   const std::vector<const MethodEntry*> methods = object->cls->Methods(name);
   if (methods.empty()) throw RunError(line(), object->cls->name() + " has no method " + std::string(name));

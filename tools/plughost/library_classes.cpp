@@ -5,6 +5,7 @@
 #include "class_table.h"
 #include "datetime_class.h"
 #include "encoding_class.h"
+#include "introspection_class.h"
 #include "locale_class.h"
 #include "parser.h"
 #include "regex_class.h"
@@ -31,6 +32,10 @@ const LibraryClass kLibraryClasses[] = {
     {"TimeZone", kTimeZoneMembers},
     {"DateTime", kDateTimeMembers},
     {"Timer", kTimerMembers},
+    {"ParameterInfo", kParameterInfoMembers},
+    {"MethodInfo", kMethodInfoMembers},
+    {"TypeInfo", kTypeInfoMembers},
+    {"Introspection", kIntrospectionMembers},
 };
 
 bool Declared(const Program& program, std::string_view name) {
