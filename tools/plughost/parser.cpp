@@ -184,6 +184,12 @@ class Parser {
         ParseMethod();
         continue;
       }
+      // Break stops in Xojo's debugger; there is none to stop in here.
+      if (IsWord(Current(), "Break") && Ahead(1).kind == TokenKind::EndOfLine) {
+        Skip();
+        ExpectLineEnd();
+        continue;
+      }
       gatheredStatements_.push_back(Statement());
     }
     MoveGathered(gatheredStatements_, first, block.statements);
