@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
 #include "datetime_class.h"
 #include "encoding_class.h"
+#include "library_classes.h"
 #include "introspection_class.h"
 #include "locale_class.h"
 #include "regex_class.h"
@@ -538,9 +540,13 @@ bool Equal(Call& c) {
   return c.Compare(Op::Equal, c.args[0], c.args[1]);
 }
 
+// The object a value is (plug-in, script or library object, Dictionary or
+// array), nil for Nil.
 const void* Identity(const Value& v) {
   if (const ArrayRef* a = std::get_if<ArrayRef>(&v)) return a->get();
   if (const xhost::ObjectRef* o = std::get_if<xhost::ObjectRef>(&v)) return o->get();
+  if (const ScriptRef* s = std::get_if<ScriptRef>(&v)) return s->get();
+  if (const DictionaryRef* d = std::get_if<DictionaryRef>(&v)) return d->get();
   return nullptr;
 }
 
@@ -559,7 +565,82 @@ Value Check(Call& c, bool holds, const std::string& failure, size_t messageAt) {
   return holds ? Passed(c) : Failed(c, failure, messageAt);
 }
 
-Value AreEqual(Call& c) { return Check(c, Equal(c), EqualMessage(c), 2); }
+// The DateTime and MemoryBlock overloads, chosen by the arguments' declared
+// type, so that two Nils are compared as Dates or as MemoryBlocks.
+bool Declared(Call& c, std::string_view cls) {
+  return c.typeOf(0).object() && c.typeOf(1).object() && EqualsNoCase(c.typeOf(0).cls.str(), cls) &&
+         EqualsNoCase(c.typeOf(1).cls.str(), cls);
+}
+
+// A DateTime's moment, in nanoseconds from 1970 GMT.
+int64_t MomentOf(const Value& date) {
+  return std::get<int64_t>(*LibraryField(date, "DateTime", "Moment")) * 1000000000 +
+         std::get<int64_t>(*LibraryField(date, "DateTime", "Nanoseconds"));
+}
+// YYYY-MM-DD HH:MM:SS, as its SQLDateTime.
+std::string SqlDateTime(const Value& date) {
+  const std::vector<Value>& fields = std::get<ArrayRef>(*LibraryField(date, "DateTime", "Fields"))->items;
+  char text[32];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld",
+                static_cast<long long>(std::get<int64_t>(fields[0])), static_cast<long long>(std::get<int64_t>(fields[1])),
+                static_cast<long long>(std::get<int64_t>(fields[2])), static_cast<long long>(std::get<int64_t>(fields[3])),
+                static_cast<long long>(std::get<int64_t>(fields[4])), static_cast<long long>(std::get<int64_t>(fields[5])));
+  return text;
+}
+
+Value AreEqualDates(Call& c) {
+  const bool nil0 = !Identity(c.args[0]), nil1 = !Identity(c.args[1]);
+  if (nil0 && nil1) return Passed(c);
+  if (nil0 || nil1) return Failed(c, "One given Date is Nil", 2);
+  if (MomentOf(c.args[0]) == MomentOf(c.args[1])) return Passed(c);
+  return Failed(c, "Expected [" + SqlDateTime(c.args[0]) + "] but was [" + SqlDateTime(c.args[1]) + "].", 2);
+}
+Value AreNotEqualDates(Call& c) {
+  const bool nil0 = !Identity(c.args[0]), nil1 = !Identity(c.args[1]);
+  if (nil0 && nil1) return Failed(c, "Both Dates are Nil", 2);
+  if (nil0 || nil1 || MomentOf(c.args[0]) != MomentOf(c.args[1])) return Passed(c);
+  return Failed(c, "Both Dates are the same", 2);
+}
+
+// Bytes as spaced upper-case hex: 48 65 6C.
+std::string SpacedHex(std::span<const uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const uint8_t b : bytes) {
+    if (!out.empty()) out += ' ';
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0xF];
+  }
+  return out;
+}
+
+Value AreEqualBlocks(Call& c) {
+  const bool nil0 = !Identity(c.args[0]), nil1 = !Identity(c.args[1]);
+  if (nil0 && nil1) return Passed(c);
+  if (nil0 || nil1) return Failed(c, "One given MemoryBlock is Nil", 2);
+  const std::span<const uint8_t> expected = c.BlockBytes(0), actual = c.BlockBytes(1);
+  if (expected.size() != actual.size())
+    return Failed(c, "Expected MemoryBlock Size [" + std::to_string(expected.size()) + "] but was [" +
+                         std::to_string(actual.size()) + "].",
+                  2);
+  if (std::equal(expected.begin(), expected.end(), actual.begin())) return Passed(c);
+  return Failed(c, "Expected [" + SpacedHex(expected) + "] but was [" + SpacedHex(actual) + "].", 2);
+}
+Value AreNotEqualBlocks(Call& c) {
+  const bool nil0 = !Identity(c.args[0]), nil1 = !Identity(c.args[1]);
+  if (nil0 && nil1) return Failed(c, "The MemoryBlocks are the same", 2);
+  if (nil0 || nil1) return Passed(c);
+  const std::span<const uint8_t> expected = c.BlockBytes(0), actual = c.BlockBytes(1);
+  if (expected.size() != actual.size() || !std::equal(expected.begin(), expected.end(), actual.begin()))
+    return Passed(c);
+  return Failed(c, "The MemoryBlock is the same: " + SpacedHex(actual), 2);
+}
+
+Value AreEqual(Call& c) {
+  if (Declared(c, "DateTime")) return AreEqualDates(c);
+  if (Declared(c, "MemoryBlock")) return AreEqualBlocks(c);
+  return Check(c, Equal(c), EqualMessage(c), 2);
+}
 
 // AreEqual of two arrays of Integers, Doubles or Strings: the same last
 // index, then each element equal by <> (Strings without letter case,
@@ -590,6 +671,8 @@ Value AreEqualArrays(Call& c) {
 }
 Value AreEqualWithin(Call& c) { return Check(c, WithinTolerance(c, c.number(2)), EqualMessage(c), 3); }
 Value AreNotEqual(Call& c) {
+  if (Declared(c, "DateTime")) return AreNotEqualDates(c);
+  if (Declared(c, "MemoryBlock")) return AreNotEqualBlocks(c);
   if (!Equal(c)) return Passed(c);
   // XojoUnit's own text, its missing quote included.
   if (std::holds_alternative<Str>(c.args[1]))

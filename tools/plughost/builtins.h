@@ -85,6 +85,8 @@ class BuiltinCall {
   // outside one), and whether an exception is the one Fail raised to stop
   // it.
   void BeginGroupTest(const Value& group, const Value& result);
+  // The bytes of a MemoryBlock argument (not Nil).
+  std::span<uint8_t> BlockBytes(size_t i);
   Value CurrentGroup() const;
   bool RaisedToStop(const Value& exception) const;
   int64_t AssertFailCount() const;  // since the failures were last cleared

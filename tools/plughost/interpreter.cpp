@@ -1545,6 +1545,7 @@ void BuiltinCall::BeginGroupTest(const Value& group, const Value& result) {
   in_.testResult_ = r ? *r : ScriptRef();
   in_.stopRaised_ = nullptr;
 }
+std::span<uint8_t> BuiltinCall::BlockBytes(size_t i) { return in_.BlockBytes(args[i], line()); }
 Value BuiltinCall::CurrentGroup() const {
   if (in_.testGroup_) return in_.testGroup_;
   return xhost::ObjectRef();

@@ -110,3 +110,35 @@ Sub PatternsTest()
     Assert.Message("caught: " + e.Message)
   End Try
 End Sub
+
+' Dates compare their moments and MemoryBlocks their bytes, two Nils as
+' equal; script objects by identity.
+Sub DatesBlocksAndObjectsTest()
+  Var d1 As New DateTime(2012, 11, 30)
+  Var d2 As New DateTime(2012, 11, 30)
+  Var none1, none2 As DateTime
+  Assert.AreEqual(d1, d2)
+  Assert.AreEqual(none1, none2)
+  Assert.AreNotEqual(d1, none1)
+  Assert.AreDifferent(d1, d2)
+  Assert.IsNotNil(d1)
+  Assert.AreEqual(d1, New DateTime(2012, 11, 29, 13, 5, 9))
+  Assert.AreEqual(d1, none1)
+  Assert.AreNotEqual(none1, none2)
+  Assert.AreNotEqual(d1, d2)
+  Assert.AreSame(d1, d2)
+  Var m1 As MemoryBlock = "Hello"
+  Var m2 As MemoryBlock = "Hello"
+  Var nil1, nil2 As MemoryBlock
+  Assert.AreEqual(m1, m2)
+  Assert.AreEqual(nil1, nil2)
+  Assert.AreNotEqual(m1, nil1)
+  Var lower As MemoryBlock = "hello"
+  Var longer As MemoryBlock = "Hello!"
+  Assert.AreNotEqual(m1, lower)
+  Assert.AreEqual(m1, lower)
+  Assert.AreEqual(m1, longer)
+  Assert.AreEqual(nil1, m2)
+  Assert.AreNotEqual(m1, m2)
+  Assert.AreNotEqual(nil1, nil2)
+End Sub
