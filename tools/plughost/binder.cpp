@@ -1457,7 +1457,9 @@ class Binder {
     return expr.type = Type::ArrayOf(element);
   }
 
-  // CType(value, Type): a number converted to another number type.
+  // CType(value, Type): a number converted to another number type or to a
+  // Currency and back, a Color to its Integer &hAARRGGBB and back, an object
+  // cast to a class.
   Type BindCType(Expr& expr) {
     if (expr.call().args.size() != 2 || expr.call().args[1]->kind != ExprKind::Name)
       Fail(expr.pos, "CType takes a value and a type");
@@ -1467,7 +1469,11 @@ class Binder {
     expr.type = BindType(expr.call().args[1]->text, expr.call().args[1]->pos);
     expr.call().args.pop_back();
     const Type& from = expr.call().args[0]->type;
-    if (expr.type.numeric() && from.numeric()) return expr.type;
+    const auto number = [](const Type& t) { return t.numeric() || t.is(TypeKind::Currency); };
+    if (number(expr.type) && number(from)) return expr.type;
+    if ((expr.type.is(TypeKind::Color) && (from.is(TypeKind::Color) || from.is(TypeKind::Integer))) ||
+        (from.is(TypeKind::Color) && expr.type.is(TypeKind::Integer)))
+      return expr.type;
     if (expr.type.object() && (from.object() || from.is(TypeKind::Nil))) {
       expr.target = Target::Cast;
       expr.call().owner = &expr.type.cls.str();

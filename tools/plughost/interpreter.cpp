@@ -1750,6 +1750,9 @@ Value Interpreter::Convert(Value value, const Type& to, int line) {
   switch (to.kind) {
     case TypeKind::Variant:
       return value;
+    case TypeKind::Color:
+      if (const int64_t* i = std::get_if<int64_t>(&value)) return ColorValue{*i & 0xFFFFFFFF};
+      return value;
     case TypeKind::Currency:
       if (std::holds_alternative<int64_t>(value) || std::holds_alternative<double>(value))
         return ToCurrency(Scaled(value), line);
@@ -1772,6 +1775,7 @@ Value Interpreter::Convert(Value value, const Type& to, int line) {
       }
       RaiseNew("TypeMismatchException", "the Variant holds no object", line);
     case TypeKind::Integer:
+      if (const ColorValue* color = std::get_if<ColorValue>(&value)) return Narrow(color->argb, to);
       if (const double* d = std::get_if<double>(&value)) {
         // Xojo drops the fraction.
         const double t = std::trunc(*d);
