@@ -1485,7 +1485,8 @@ class Binder {
   Type BindNew(Expr& expr) {
     if (const ClassRecord* record = ScriptClass(expr.text)) return BindNewScript(expr, *record);
     if (EqualsNoCase(expr.text, "Dictionary")) {
-      if (!expr.call().args.empty()) Fail(expr.pos, "New Dictionary takes no values here: add them with Value(key) = value");
+      // The parser gave the keys and values in turn; each is kept as a Variant.
+      for (ExprPtr& item : expr.call().args) BindValue(*item);
       expr.target = Target::NewDictionary;
       return expr.type = Type::Class("Dictionary");
     }

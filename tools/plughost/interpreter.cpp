@@ -1006,8 +1006,15 @@ Value Interpreter::Eval(const Expr& expr) {
 Value Interpreter::EvalRare(const Expr& expr) {
   const int line = expr.pos.line;
   switch (expr.target) {
-    case Target::NewDictionary:
-      return DictionaryRef::Make();
+    case Target::NewDictionary: {
+      DictionaryRef made = DictionaryRef::Make();
+      const auto& items = expr.call().args;
+      for (size_t i = 0; i + 1 < items.size(); i += 2) {
+        Value key = Eval(*items[i]);
+        made->Set(std::move(key), Eval(*items[i + 1]));
+      }
+      return made;
+    }
     case Target::NewMemoryBlock: {
       const int64_t size = std::get<int64_t>(Eval(*expr.call().args.front()));
       if (size < 0) RaiseNew("InvalidArgumentException", "a MemoryBlock cannot have " + std::to_string(size) + " bytes", line);

@@ -709,7 +709,7 @@ class Parser {
         if (statement->vars.back().isArray) throw ScriptError(type.pos, "As New makes one object, not an array");
         auto make = program_->NewExpr(ExprKind::New, type.pos);
         make->text = program_->Hold(type.text);
-        if (IsSymbol("(")) Arguments(*make);
+        NewArguments(*make);
         statement->vars.back().init = std::move(make);
       } else if (AcceptSymbol("=")) {
         // "Var a, b As T = v": each starts with a value of its own.
@@ -1175,10 +1175,35 @@ class Parser {
     call.parenthesised = true;
     if (AcceptSymbol(")")) return;
     const size_t first = gatheredArgs_.size();
-    do gatheredArgs_.push_back(Expression());
-    while (AcceptSymbol(","));
+    do {
+      gatheredArgs_.push_back(Expression());
+      if (IsSymbol(":")) throw ScriptError(Current().pos, "a key : value pair goes only into New Dictionary( )");
+    } while (AcceptSymbol(","));
     ExpectSymbol(")");
     MoveGathered(gatheredArgs_, first, call.call().args);
+  }
+
+  // New Dictionary(key : value, ...): the keys and values in turn.
+  void Pairs(Expr& call) {
+    ExpectSymbol("(");
+    call.parenthesised = true;
+    if (AcceptSymbol(")")) return;
+    const size_t first = gatheredArgs_.size();
+    do {
+      gatheredArgs_.push_back(Expression());
+      ExpectSymbol(":");
+      gatheredArgs_.push_back(Expression());
+    } while (AcceptSymbol(","));
+    ExpectSymbol(")");
+    MoveGathered(gatheredArgs_, first, call.call().args);
+  }
+
+  void NewArguments(Expr& make) {
+    if (!IsSymbol("(")) return;
+    if (EqualsNoCase(make.text, "Dictionary"))
+      Pairs(make);
+    else
+      Arguments(make);
   }
 
   ExprPtr Primary() {
@@ -1270,7 +1295,7 @@ class Parser {
             const Token& type = TypeName();
             auto node = program_->NewExpr(ExprKind::New, pos);
             node->text = program_->Hold(type.text);
-            if (IsSymbol("(")) Arguments(*node);
+            NewArguments(*node);
             return Bounded(std::move(node));
           }
           default:
