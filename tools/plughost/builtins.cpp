@@ -12,6 +12,7 @@
 #include "library_classes.h"
 #include "introspection_class.h"
 #include "locale_class.h"
+#include "object_spy.h"
 #include "regex_class.h"
 #include "timer_class.h"
 #include "text.h"
@@ -982,6 +983,10 @@ constexpr BuiltinRow kBuiltins[] = {
     {"ParameterTypes", Form::Library, "si", 'S', ParameterTypes},
     {"InvokeMethod", Form::Library, "osiA", 'a', InvokeMethod},
     {"LocaleSeparators", Form::Library, "s", 'S', LocaleSeparators},
+    {"SpyCall", Form::Library, "osbA", 'a', SpyCall},
+    {"SpyHas", Form::Library, "os", 'b', SpyHas},
+    {"SpyGet", Form::Library, "os", 'a', SpyGet},
+    {"SpySet", Form::Library, "osa", 'v', SpySet},
     {"DoEvents", Form::App, "i?", 'v', DoEvents},
 };
 static_assert(std::size(kBuiltins) < 256, "an expression keeps its builtin's row in a byte");
