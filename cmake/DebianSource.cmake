@@ -100,29 +100,43 @@ function(_quarvelind_jobs out)
   set(${out} ${jobs} PARENT_SCOPE)
 endfunction()
 
+# Configures and builds an autotools source package of Debian's for the target,
+# static, into PREFIX: CONFIGURE holds configure's own options, MAKE the make
+# steps, each a ;-list of make arguments (JOBS in one stands for the job count).
+function(_quarvelind_mingw_autotools name version prefix)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "CONFIGURE;MAKE")
+  quarvelind_debian_source(${name} ${version} source)
+  set(build ${QUARVELIND_DEPS_DIR}/${name}-${version}/build)
+  file(REMOVE_RECURSE ${build})
+  file(MAKE_DIRECTORY ${build})
+  _quarvelind_jobs(jobs)
+  message(STATUS "Building ${name} ${version} for ${QUARVELIND_MINGW_TRIPLE}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env CC=${CMAKE_C_COMPILER} CFLAGS=-O2
+                    ${source}/configure --host=${QUARVELIND_MINGW_TRIPLE} --prefix=${prefix}
+                    --disable-shared --enable-static ${arg_CONFIGURE}
+                  WORKING_DIRECTORY ${build} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${name} configure failed:\n${out}\n${err}")
+  endif()
+  foreach(step IN LISTS arg_MAKE)
+    string(REPLACE "JOBS" "-j${jobs}" step "${step}")
+    string(REPLACE "," ";" step "${step}")
+    execute_process(COMMAND make ${step}
+                    WORKING_DIRECTORY ${build} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "${name} build failed (make ${step}):\n${out}\n${err}")
+    endif()
+  endforeach()
+endfunction()
+
 # libffi for the target, static, as the imported target quarvelind::ffi.
 function(quarvelind_mingw_libffi)
   set(version 3.4.4-1)
   set(prefix ${QUARVELIND_DEPS_DIR}/libffi-${version}/install)
   if(NOT EXISTS ${prefix}/lib/libffi.a)
-    quarvelind_debian_source(libffi ${version} source)
-    set(build ${QUARVELIND_DEPS_DIR}/libffi-${version}/build)
-    file(REMOVE_RECURSE ${build})
-    file(MAKE_DIRECTORY ${build})
-    _quarvelind_jobs(jobs)
-    message(STATUS "Building libffi ${version} for ${QUARVELIND_MINGW_TRIPLE}")
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env CC=${CMAKE_C_COMPILER} CFLAGS=-O2
-                      ${source}/configure --host=${QUARVELIND_MINGW_TRIPLE} --prefix=${prefix}
-                      --disable-shared --enable-static --disable-docs --disable-multi-os-directory
-                    WORKING_DIRECTORY ${build} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT result EQUAL 0)
-      message(FATAL_ERROR "libffi configure failed:\n${out}\n${err}")
-    endif()
-    execute_process(COMMAND make -j${jobs} install WORKING_DIRECTORY ${build}
-                    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT result EQUAL 0)
-      message(FATAL_ERROR "libffi build failed:\n${out}\n${err}")
-    endif()
+    _quarvelind_mingw_autotools(libffi ${version} ${prefix}
+      CONFIGURE --disable-docs --disable-multi-os-directory
+      MAKE "JOBS,install")
   endif()
   add_library(quarvelind::ffi STATIC IMPORTED GLOBAL)
   set_target_properties(quarvelind::ffi PROPERTIES
@@ -136,27 +150,10 @@ function(quarvelind_mingw_pcre2)
   set(version 10.42-1)
   set(prefix ${QUARVELIND_DEPS_DIR}/pcre2-${version}/install)
   if(NOT EXISTS ${prefix}/lib/libpcre2-8.a)
-    quarvelind_debian_source(pcre2 ${version} source)
-    set(build ${QUARVELIND_DEPS_DIR}/pcre2-${version}/build)
-    file(REMOVE_RECURSE ${build})
-    file(MAKE_DIRECTORY ${build})
-    _quarvelind_jobs(jobs)
-    message(STATUS "Building PCRE2 ${version} for ${QUARVELIND_MINGW_TRIPLE}")
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env CC=${CMAKE_C_COMPILER} CFLAGS=-O2
-                      ${source}/configure --host=${QUARVELIND_MINGW_TRIPLE} --prefix=${prefix}
-                      --disable-shared --enable-static --disable-pcre2grep-libz --disable-pcre2grep-libbz2
-                    WORKING_DIRECTORY ${build} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT result EQUAL 0)
-      message(FATAL_ERROR "PCRE2 configure failed:\n${out}\n${err}")
-    endif()
     # The library and its header only: the tools are not wanted.
-    foreach(step "-j${jobs};libpcre2-8.la" "install-libLTLIBRARIES;install-nodist_includeHEADERS")
-      execute_process(COMMAND make ${step}
-                      WORKING_DIRECTORY ${build} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-      if(NOT result EQUAL 0)
-        message(FATAL_ERROR "PCRE2 build failed (make ${step}):\n${out}\n${err}")
-      endif()
-    endforeach()
+    _quarvelind_mingw_autotools(pcre2 ${version} ${prefix}
+      CONFIGURE --disable-pcre2grep-libz --disable-pcre2grep-libbz2
+      MAKE "JOBS,libpcre2-8.la" "install-libLTLIBRARIES,install-nodist_includeHEADERS")
   endif()
   add_library(quarvelind::pcre2 STATIC IMPORTED GLOBAL)
   set_target_properties(quarvelind::pcre2 PROPERTIES
