@@ -84,7 +84,7 @@ class BuiltinCall {
   Value InvokeShared(const Function& method, std::vector<Value> arguments);
   Value& SharedProperty(const PropertyDecl& property);
   void AssertPassed();
-  // A test group's test (Assert.XojoUnitBegin), the group it runs in (Nil
+  // A test group's test (Library.BeginTest), the group it runs in (Nil
   // outside one), and whether an exception is the one Fail raised to stop
   // it.
   void BeginGroupTest(const Value& group, const Value& result);

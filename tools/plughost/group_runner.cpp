@@ -126,7 +126,7 @@ Class TestGroup
     CurrentTestResult = New TestResult
     CurrentTestResult.TestName = testName
     CurrentTestResult.Result = TestResult.NotImplemented
-    Assert.XojoUnitBegin(Me, CurrentTestResult)
+    Library.BeginTest(Me, CurrentTestResult)
   End Sub
   Sub XojoUnitSetup()
     RaiseEvent Setup
@@ -145,7 +145,10 @@ Class TestGroup
       Assert.Fail("Asynchronous test did not complete in time")
     End If
   End Sub
+  ' What the test raised, unless it is what Fail raised to stop it
+  ' (StopTestOnFail), goes to UnhandledException.
   Function XojoUnitUnhandled(err As RuntimeException, methodName As String) As Boolean
+    If Library.StoppedTest(err) Then Return True
     Return RaiseEvent UnhandledException(err, methodName)
   End Function
 End Class
@@ -207,8 +210,7 @@ std::string Driver(size_t index, const std::string& cls, const std::string& name
   text += "    group.XojoUnitAwait\n";
   text += "  Catch err As RuntimeException\n";
   raiseLine = 10;
-  text += "    If Not Assert.XojoUnitStopped(err) And Not group.XojoUnitUnhandled(err, \"" + TestName(test.name) +
-          "\") Then Raise err\n";
+  text += "    If Not group.XojoUnitUnhandled(err, \"" + TestName(test.name) + "\") Then Raise err\n";
   text += "  Finally\n";
   text += "    group.XojoUnitTearDown\n";
   text += "  End Try\n";
