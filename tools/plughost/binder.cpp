@@ -614,7 +614,9 @@ class Binder {
       int exact = 0;
       for (size_t i = 0; i < args.size() && i < entry->method->params.size(); ++i)
         exact += args[i]->type.same(entry->method->params[i].type);
-      if (exact > bestExact) {
+      // Between equals, the Sub for a statement, the Function for a value.
+      if (exact > bestExact ||
+          (exact == bestExact && best->method->returns != valueWanted_ && entry->method->returns == valueWanted_)) {
         best = entry;
         bestExact = exact;
       }

@@ -1588,6 +1588,13 @@ Value BuiltinCall::Invoke(const ScriptRef& object, const Function& method, std::
   return in_.Result(method);
 }
 
+Value BuiltinCall::InvokeShared(const Function& method, std::vector<Value> arguments) {
+  in_.RunFunction(method, nullptr, {}, arguments.data(), line());
+  return in_.Result(method);
+}
+
+Value& BuiltinCall::SharedProperty(const PropertyDecl& property) { return in_.globals_[static_cast<size_t>(property.slot)]; }
+
 void BuiltinCall::CallMethod(const ScriptRef& object, std::string_view name) {
   const std::vector<const MethodEntry*> methods = object->cls->Methods(name);
   if (methods.empty()) throw RunError(line(), object->cls->name() + " has no method " + std::string(name));
