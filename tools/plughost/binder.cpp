@@ -1734,6 +1734,7 @@ class Binder {
 
   Type BindUnary(Expr& expr) {
     const Type operand = BindValue(*expr.left);
+    if (UnaryOperatorMethod(expr, operand)) return expr.type;
     if (expr.op == Op::Not) {
       if (!operand.is(TypeKind::Boolean) && !operand.is(TypeKind::Integer))
         Fail(expr.pos, "Not takes a Boolean or an Integer, given " + A(operand));
@@ -1757,6 +1758,25 @@ class Binder {
       }
     }
     Fail(expr.pos, "cannot negate " + A(operand));
+  }
+
+  // -x and Not x of a script object: its class's Operator_Negate or
+  // Operator_Not, a Function without parameters.
+  bool UnaryOperatorMethod(Expr& expr, const Type& operand) {
+    const ClassRecord* record = operand.object() ? ScriptClassOf(operand) : nullptr;
+    if (!record) return false;
+    const char* name = OperatorOf(expr.op).method;
+    for (const MethodEntry* entry : record->Methods(name)) {
+      const Function& method = *entry->method;
+      if (method.shared || !method.params.empty() || !method.returns) continue;
+      expr.target = Target::OperatorMethod;
+      expr.call().receiver = expr.left.get();
+      expr.call().script = &method;
+      expr.slot = entry->vslot;
+      expr.type = method.result;
+      return true;
+    }
+    return false;
   }
 
   // An operator method of the left operand, else the "Right" one of the
