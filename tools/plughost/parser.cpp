@@ -1170,40 +1170,27 @@ class Parser {
     }
   }
 
-  void Arguments(Expr& call) {
+  // pairs: New Dictionary(key : value, ...), the keys and values in turn.
+  void Arguments(Expr& call, bool pairs = false) {
     ExpectSymbol("(");
     call.parenthesised = true;
     if (AcceptSymbol(")")) return;
     const size_t first = gatheredArgs_.size();
     do {
       gatheredArgs_.push_back(Expression());
-      if (IsSymbol(":")) throw ScriptError(Current().pos, "a key : value pair goes only into New Dictionary( )");
-    } while (AcceptSymbol(","));
-    ExpectSymbol(")");
-    MoveGathered(gatheredArgs_, first, call.call().args);
-  }
-
-  // New Dictionary(key : value, ...): the keys and values in turn.
-  void Pairs(Expr& call) {
-    ExpectSymbol("(");
-    call.parenthesised = true;
-    if (AcceptSymbol(")")) return;
-    const size_t first = gatheredArgs_.size();
-    do {
-      gatheredArgs_.push_back(Expression());
-      ExpectSymbol(":");
-      gatheredArgs_.push_back(Expression());
+      if (pairs) {
+        ExpectSymbol(":");
+        gatheredArgs_.push_back(Expression());
+      } else if (IsSymbol(":")) {
+        throw ScriptError(Current().pos, "a key : value pair goes only into New Dictionary( )");
+      }
     } while (AcceptSymbol(","));
     ExpectSymbol(")");
     MoveGathered(gatheredArgs_, first, call.call().args);
   }
 
   void NewArguments(Expr& make) {
-    if (!IsSymbol("(")) return;
-    if (EqualsNoCase(make.text, "Dictionary"))
-      Pairs(make);
-    else
-      Arguments(make);
+    if (IsSymbol("(")) Arguments(make, EqualsNoCase(make.text, "Dictionary"));
   }
 
   ExprPtr Primary() {
