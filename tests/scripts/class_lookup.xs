@@ -39,3 +39,17 @@ Function Largest(ParamArray values() As Integer) As Integer
   Return most
 End Function
 Print Total(1, 2, 3), Largest(4, 9, 2)
+
+// An Operator_Lookup Sub beside a Function of the same parameters: the Sub
+// for a statement, the Function for a value.
+Class Both
+  Sub Operator_Lookup(name As String, ParamArray args() As Variant)
+    Print("the Sub for " + name + " with " + Str(args.Count))
+  End Sub
+  Function Operator_Lookup(name As String, ParamArray args() As Variant) As Variant
+    Return "the Function for " + name
+  End Function
+End Class
+Var both As New Both
+both.Run(1, 2)
+Print both.Read(1).StringValue

@@ -41,3 +41,24 @@ Var m As New Marker
 m.Where = New CGPointVOK(1, 2)
 Print(m.Where.X, m.Moved(10).X, m.Area.Width * m.Area.Height)
 m = Nil
+
+// The unary operators: -x calls Operator_Negate, Not x Operator_Not, each a
+// Function without parameters whose result is the expression's.
+Class Vector
+  Var X As Double
+  Var Y As Double
+  Sub Constructor(x As Double, y As Double)
+    Self.X = x
+    Self.Y = y
+  End Sub
+  Function Operator_Negate() As Vector
+    Return New Vector(-X, -Y)
+  End Function
+  Function Operator_Not() As Boolean
+    Return X = 0 And Y = 0
+  End Function
+End Class
+Var v As New Vector(3, -4)
+Var w As Vector = -v
+Print w.X, w.Y, (-(-v)).X, Not v, Not New Vector(0, 0)
+If Not New Vector(0, 0) Then Print "the zero vector"

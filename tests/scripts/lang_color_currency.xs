@@ -31,3 +31,13 @@ Var signed As Int8 = 127
 signed = signed + 1
 Var big As UInteger = 42
 Print wide, byte, signed, big
+
+// CType converts a Color to its Integer, &hAARRGGBB with the transparency
+// in the top byte, and an Integer back; a number to a Currency and back.
+Var warm As Color = &cFF8000
+Var warmValue As Integer = CType(warm, Integer)
+Print warmValue, Hex(warmValue), CType(&c00FF0080, Integer) = &h8000FF00
+Var fromInteger As Color = CType(&h0000FF, Color)
+Print fromInteger, fromInteger = &c0000FF, CType(warm, Color) = warm
+Var cost As Currency = CType(42.38, Currency)
+Print cost, CType(cost, Double), CType(cost, Integer), CType(CType(7, Currency) / 4, Currency)

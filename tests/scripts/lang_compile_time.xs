@@ -19,6 +19,16 @@ Print "not printed either"
 Print "one word size"
 #EndIf
 
+// XojoVersion is the compiling release as a number: 2019r2 is 2019.02.
+#If XojoVersion >= 2019.02 And XojoVersion < 3000
+Print "a release since 2019r2"
+#ElseIf XojoVersion = 2019
+Print "not printed: the year alone is no release"
+#EndIf
+#If Not (XojoVersion <= 2012.02)
+Print "not an old release"
+#EndIf
+
 // A branch left out may hold #If lines of its own.
 #If False
   #If True

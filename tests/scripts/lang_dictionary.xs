@@ -34,3 +34,11 @@ Catch e As NilObjectException
 End Try
 d.RemoveAll
 Print d.Count, d
+
+// New Dictionary(key : value, ...) starts with the pairs, in order: a key
+// given twice keeps its last value.
+Var made As New Dictionary("a" : 1, "b" : "two", 3 : 4.5, "A" : 10)
+Print made.Count, made.Value("a"), made.Value("B"), made.Value(3)
+Var nested As Dictionary = New Dictionary("inner" : New Dictionary("k" : True))
+Var inner As Dictionary = nested.Value("inner")
+Print inner.Value("k"), New Dictionary().Count

@@ -456,6 +456,8 @@ TEST(PlughostParser, PointsAtTheOffendingToken) {
       {"Next closing an If", "If True Then\nNext\n", 2, 1,
        "expected End If to close the If at line 1, found the keyword Next"},
       {"stray character", "Var x As Integer = 1 ? 2\n", 1, 22, "unexpected character '?'"},
+      {"pair outside New Dictionary", "Print(Max(1 : 2))\n", 1, 13, "a key : value pair goes only into New Dictionary( )"},
+      {"New Dictionary value without key", "Var d As New Dictionary(\"a\" : 1, 2)\n", 1, 35, "expected ':', found ')'"},
       {"Next of another variable", "For i As Integer = 1 To 2\nNext j\n", 2, 6,
        "Next j does not match For i"},
       {"number too large", "Print(9223372036854775808)\n", 1, 7,

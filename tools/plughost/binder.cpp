@@ -614,7 +614,9 @@ class Binder {
       int exact = 0;
       for (size_t i = 0; i < args.size() && i < entry->method->params.size(); ++i)
         exact += args[i]->type.same(entry->method->params[i].type);
-      if (exact > bestExact) {
+      // Between equals, the Sub for a statement, the Function for a value.
+      if (exact > bestExact ||
+          (exact == bestExact && best->method->returns != valueWanted_ && entry->method->returns == valueWanted_)) {
         best = entry;
         bestExact = exact;
       }
@@ -1457,7 +1459,9 @@ class Binder {
     return expr.type = Type::ArrayOf(element);
   }
 
-  // CType(value, Type): a number converted to another number type.
+  // CType(value, Type): a number converted to another number type or to a
+  // Currency and back, a Color to its Integer &hAARRGGBB and back, an object
+  // cast to a class.
   Type BindCType(Expr& expr) {
     if (expr.call().args.size() != 2 || expr.call().args[1]->kind != ExprKind::Name)
       Fail(expr.pos, "CType takes a value and a type");
@@ -1467,7 +1471,11 @@ class Binder {
     expr.type = BindType(expr.call().args[1]->text, expr.call().args[1]->pos);
     expr.call().args.pop_back();
     const Type& from = expr.call().args[0]->type;
-    if (expr.type.numeric() && from.numeric()) return expr.type;
+    const auto number = [](const Type& t) { return t.numeric() || t.is(TypeKind::Currency); };
+    if (number(expr.type) && number(from)) return expr.type;
+    if ((expr.type.is(TypeKind::Color) && (from.is(TypeKind::Color) || from.is(TypeKind::Integer))) ||
+        (from.is(TypeKind::Color) && expr.type.is(TypeKind::Integer)))
+      return expr.type;
     if (expr.type.object() && (from.object() || from.is(TypeKind::Nil))) {
       expr.target = Target::Cast;
       expr.call().owner = &expr.type.cls.str();
@@ -1479,7 +1487,8 @@ class Binder {
   Type BindNew(Expr& expr) {
     if (const ClassRecord* record = ScriptClass(expr.text)) return BindNewScript(expr, *record);
     if (EqualsNoCase(expr.text, "Dictionary")) {
-      if (!expr.call().args.empty()) Fail(expr.pos, "New Dictionary takes no values here: add them with Value(key) = value");
+      // The parser gave the keys and values in turn; each is kept as a Variant.
+      for (ExprPtr& item : expr.call().args) BindValue(*item);
       expr.target = Target::NewDictionary;
       return expr.type = Type::Class("Dictionary");
     }
@@ -1725,6 +1734,7 @@ class Binder {
 
   Type BindUnary(Expr& expr) {
     const Type operand = BindValue(*expr.left);
+    if (UnaryOperatorMethod(expr, operand)) return expr.type;
     if (expr.op == Op::Not) {
       if (!operand.is(TypeKind::Boolean) && !operand.is(TypeKind::Integer))
         Fail(expr.pos, "Not takes a Boolean or an Integer, given " + A(operand));
@@ -1748,6 +1758,25 @@ class Binder {
       }
     }
     Fail(expr.pos, "cannot negate " + A(operand));
+  }
+
+  // -x and Not x of a script object: its class's Operator_Negate or
+  // Operator_Not, a Function without parameters.
+  bool UnaryOperatorMethod(Expr& expr, const Type& operand) {
+    const ClassRecord* record = operand.object() ? ScriptClassOf(operand) : nullptr;
+    if (!record) return false;
+    const char* name = OperatorOf(expr.op).method;
+    for (const MethodEntry* entry : record->Methods(name)) {
+      const Function& method = *entry->method;
+      if (method.shared || !method.params.empty() || !method.returns) continue;
+      expr.target = Target::OperatorMethod;
+      expr.call().receiver = expr.left.get();
+      expr.call().script = &method;
+      expr.slot = entry->vslot;
+      expr.type = method.result;
+      return true;
+    }
+    return false;
   }
 
   // An operator method of the left operand, else the "Right" one of the

@@ -12,6 +12,7 @@
 #include "library_classes.h"
 #include "introspection_class.h"
 #include "locale_class.h"
+#include "object_spy.h"
 #include "regex_class.h"
 #include "timer_class.h"
 #include "text.h"
@@ -952,13 +953,6 @@ constexpr BuiltinRow kBuiltins[] = {
     {"Pass", Form::Assert, "s?", 'v', Pass},
     {"Message", Form::Assert, "s", 'v', Message},
     {"Group", Form::Assert, "", 'G', [](Call& c) { return c.CurrentGroup(); }},
-    // The test group runner's: the test that begins, and whether what it
-    // raised is what Fail raised to stop it.
-    {"XojoUnitBegin", Form::Assert, "oo", 'v', [](Call& c) -> Value {
-       c.BeginGroupTest(c.args[0], c.args[1]);
-       return Nothing();
-     }},
-    {"XojoUnitStopped", Form::Assert, "o", 'b', [](Call& c) -> Value { return c.RaisedToStop(c.args[0]); }},
     {"FailCount", Form::Assert, "", 'i', FailCount},
     {"Failed", Form::Assert, "", 'b', LastFailed},
     // The work of the library classes written in the script language.
@@ -982,6 +976,17 @@ constexpr BuiltinRow kBuiltins[] = {
     {"ParameterTypes", Form::Library, "si", 'S', ParameterTypes},
     {"InvokeMethod", Form::Library, "osiA", 'a', InvokeMethod},
     {"LocaleSeparators", Form::Library, "s", 'S', LocaleSeparators},
+    // The test group runner's: the test that begins, and whether what it
+    // raised is what Fail raised to stop it.
+    {"BeginTest", Form::Library, "oo", 'v', [](Call& c) -> Value {
+       c.BeginGroupTest(c.args[0], c.args[1]);
+       return Nothing();
+     }},
+    {"StoppedTest", Form::Library, "o", 'b', [](Call& c) -> Value { return c.RaisedToStop(c.args[0]); }},
+    {"SpyCall", Form::Library, "osbA", 'a', SpyCall},
+    {"SpyHas", Form::Library, "os", 'b', SpyHas},
+    {"SpyGet", Form::Library, "os", 'a', SpyGet},
+    {"SpySet", Form::Library, "osa", 'v', SpySet},
     {"DoEvents", Form::App, "i?", 'v', DoEvents},
 };
 static_assert(std::size(kBuiltins) < 256, "an expression keeps its builtin's row in a byte");

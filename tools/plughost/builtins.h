@@ -80,8 +80,11 @@ class BuiltinCall {
   // Introspection's MethodInfo.Invoke does).
   const ClassTable& classes() const;
   Value Invoke(const ScriptRef& object, const Function& method, std::vector<Value> arguments);
+  // A shared method run with its arguments, and a shared property's value.
+  Value InvokeShared(const Function& method, std::vector<Value> arguments);
+  Value& SharedProperty(const PropertyDecl& property);
   void AssertPassed();
-  // A test group's test (Assert.XojoUnitBegin), the group it runs in (Nil
+  // A test group's test (Library.BeginTest), the group it runs in (Nil
   // outside one), and whether an exception is the one Fail raised to stop
   // it.
   void BeginGroupTest(const Value& group, const Value& result);

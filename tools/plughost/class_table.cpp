@@ -120,8 +120,13 @@ class Builder {
     for (const auto& method : cls.methods) {
       if (method->role == MethodRole::Handler || method->role == MethodRole::Event) continue;
       const std::string signature = SignatureOf(*method);
+      // Operator_Lookup may come as a Sub (for a statement) beside a
+      // Function (for a value) of the same parameters.
+      const auto twin = [&](const Function& other) {
+        return EqualsNoCase(method->name, "Operator_Lookup") && other.returns != method->returns;
+      };
       for (const MethodEntry& own : record.methods)
-        if (SignatureOf(*own.method) == signature)
+        if (SignatureOf(*own.method) == signature && !twin(*own.method))
           Fail(method->pos, cls.name + " has a method " + signature + " already, at line " +
                                 std::to_string(own.method->pos.line));
       MethodEntry entry{method.get(), &record};
@@ -133,7 +138,7 @@ class Builder {
       if (!method->shared && !IsConstructor(*method)) {
         // An override takes the slot of the method it overrides.
         for (MethodEntry& slot : record.table) {
-          if (SignatureOf(*slot.method) != signature) continue;
+          if (SignatureOf(*slot.method) != signature || twin(*slot.method)) continue;
           if (ResultOf(*slot.method) != ResultOf(*method))
             Fail(method->pos, method->name + " overrides " + slot.owner->name() + "." + signature +
                                   " and must return what it returns");
@@ -234,8 +239,9 @@ std::vector<const MethodEntry*> ClassRecord::Methods(std::string_view name) cons
     for (const MethodEntry& entry : c->methods) {
       if (!EqualsNoCase(entry.method->name, name)) continue;
       // An inherited method a nearer class overrides is that class's.
+      // (A Sub and a Function Operator_Lookup of the same parameters are two.)
       const bool hidden = std::any_of(found.begin(), found.end(), [&](const MethodEntry* near) {
-        return SignatureOf(*near->method) == SignatureOf(*entry.method);
+        return SignatureOf(*near->method) == SignatureOf(*entry.method) && near->method->returns == entry.method->returns;
       });
       if (!hidden) found.push_back(&entry);
     }

@@ -34,6 +34,23 @@ constexpr const char* kFramework = R"(Class TestController
     XojoUnitGroups.Add(group)
   End Sub
 End Class
+Class ObjectSpy
+  Private XojoUnitTarget As Object
+  Sub Constructor(target As Object)
+    If target Is Nil Then Raise New NilObjectException("ObjectSpy spies on an object, not Nil")
+    XojoUnitTarget = target
+  End Sub
+  Sub Operator_Lookup(name As String, ParamArray args() As Variant)
+    Call Library.SpyCall(XojoUnitTarget, name, False, args)
+  End Sub
+  Function Operator_Lookup(name As String, ParamArray args() As Variant) As Variant
+    If args.Count = 0 And Library.SpyHas(XojoUnitTarget, name) Then Return Library.SpyGet(XojoUnitTarget, name)
+    Return Library.SpyCall(XojoUnitTarget, name, True, args)
+  End Function
+  Sub Operator_Lookup(name As String, Assigns value As Variant)
+    Library.SpySet(XojoUnitTarget, name, value)
+  End Sub
+End Class
 Class TestResult
   Const Passed = "Passed"
   Const Failed = "Failed"
@@ -109,7 +126,7 @@ Class TestGroup
     CurrentTestResult = New TestResult
     CurrentTestResult.TestName = testName
     CurrentTestResult.Result = TestResult.NotImplemented
-    Assert.XojoUnitBegin(Me, CurrentTestResult)
+    Library.BeginTest(Me, CurrentTestResult)
   End Sub
   Sub XojoUnitSetup()
     RaiseEvent Setup
@@ -128,13 +145,18 @@ Class TestGroup
       Assert.Fail("Asynchronous test did not complete in time")
     End If
   End Sub
+  ' What the test raised, unless it is what Fail raised to stop it
+  ' (StopTestOnFail), goes to UnhandledException.
   Function XojoUnitUnhandled(err As RuntimeException, methodName As String) As Boolean
+    If Library.StoppedTest(err) Then Return True
     Return RaiseEvent UnhandledException(err, methodName)
   End Function
 End Class
 )";
 
 constexpr const char* kFrameworkFile = "<XojoUnit framework>";
+// The framework's classes stand on its first lines; the drivers follow them.
+const int kFrameworkLines = static_cast<int>(std::count(kFramework, kFramework + std::char_traits<char>::length(kFramework), '\n'));
 
 // The classes of XojoUnit's own framework: a project that holds them gets
 // the built-in ones in their place.
@@ -188,8 +210,7 @@ std::string Driver(size_t index, const std::string& cls, const std::string& name
   text += "    group.XojoUnitAwait\n";
   text += "  Catch err As RuntimeException\n";
   raiseLine = 10;
-  text += "    If Not Assert.XojoUnitStopped(err) And Not group.XojoUnitUnhandled(err, \"" + TestName(test.name) +
-          "\") Then Raise err\n";
+  text += "    If Not group.XojoUnitUnhandled(err, \"" + TestName(test.name) + "\") Then Raise err\n";
   text += "  Finally\n";
   text += "    group.XojoUnitTearDown\n";
   text += "  End Try\n";
@@ -281,8 +302,13 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
     return;
   }
   const Registry registry(run->host());
+  // The framework's classes are plughost's own, which may use the Library builtins.
+  const auto frameworkOwn = [](Program& program) {
+    for (const auto& cls : program.classes)
+      if (cls->pos.line <= kFrameworkLines) cls->library = true;
+  };
   const auto compile = [&](const Sources& sources) -> std::unique_ptr<Compiled> {
-    auto compiled = std::make_unique<Compiled>(Compile(sources, registry));
+    auto compiled = std::make_unique<Compiled>(Compile(sources, registry, frameworkOwn));
     if (compiled->ok()) return compiled;
     run->ForwardLog();
     std::string diagnostic = sources.Diagnostic(compiled->error->pos, compiled->error->what());

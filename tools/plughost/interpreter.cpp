@@ -1007,8 +1007,15 @@ Value Interpreter::Eval(const Expr& expr) {
 Value Interpreter::EvalRare(const Expr& expr) {
   const int line = expr.pos.line;
   switch (expr.target) {
-    case Target::NewDictionary:
-      return DictionaryRef::Make();
+    case Target::NewDictionary: {
+      DictionaryRef made = DictionaryRef::Make();
+      const auto& items = expr.call().args;
+      for (size_t i = 0; i + 1 < items.size(); i += 2) {
+        Value key = Eval(*items[i]);
+        made->Set(std::move(key), Eval(*items[i + 1]));
+      }
+      return made;
+    }
     case Target::NewMemoryBlock: {
       const int64_t size = std::get<int64_t>(Eval(*expr.call().args.front()));
       if (size < 0) RaiseNew("InvalidArgumentException", "a MemoryBlock cannot have " + std::to_string(size) + " bytes", line);
@@ -1594,6 +1601,13 @@ Value BuiltinCall::Invoke(const ScriptRef& object, const Function& method, std::
   return in_.Result(method);
 }
 
+Value BuiltinCall::InvokeShared(const Function& method, std::vector<Value> arguments) {
+  in_.RunFunction(method, nullptr, {}, arguments.data(), line());
+  return in_.Result(method);
+}
+
+Value& BuiltinCall::SharedProperty(const PropertyDecl& property) { return in_.globals_[static_cast<size_t>(property.slot)]; }
+
 void BuiltinCall::CallMethod(const ScriptRef& object, std::string_view name) {
   const std::vector<const MethodEntry*> methods = object->cls->Methods(name);
   if (methods.empty()) throw RunError(line(), object->cls->name() + " has no method " + std::string(name));
@@ -1763,6 +1777,9 @@ Value Interpreter::Convert(Value value, const Type& to, int line) {
   switch (to.kind) {
     case TypeKind::Variant:
       return value;
+    case TypeKind::Color:
+      if (const int64_t* i = std::get_if<int64_t>(&value)) return ColorValue{*i & 0xFFFFFFFF};
+      return value;
     case TypeKind::Currency:
       if (std::holds_alternative<int64_t>(value) || std::holds_alternative<double>(value))
         return ToCurrency(Scaled(value), line);
@@ -1785,6 +1802,7 @@ Value Interpreter::Convert(Value value, const Type& to, int line) {
       }
       RaiseNew("TypeMismatchException", "the Variant holds no object", line);
     case TypeKind::Integer:
+      if (const ColorValue* color = std::get_if<ColorValue>(&value)) return Narrow(color->argb, to);
       if (const double* d = std::get_if<double>(&value)) {
         // Xojo drops the fraction.
         const double t = std::trunc(*d);

@@ -245,7 +245,7 @@ class Interpreter {
     decided_ = false;
   }
   // A test group's test: its group and the TestResult its assertions fill,
-  // as Assert.XojoUnitBegin gave them. TakeTestResult gives the result's
+  // as Library.BeginTest gave them. TakeTestResult gives the result's
   // state (its Result, which the test may have set itself; "" without one)
   // and lets go of both.
   std::string TakeTestResult();

@@ -447,7 +447,7 @@ class Lexer {
       }
     }
     const char c = src_[at_];
-    if (std::string_view("()+-*/\\^=<>,.").find(c) == std::string_view::npos) {
+    if (std::string_view("()+-*/\\^=<>,.:").find(c) == std::string_view::npos) {
       const unsigned char u = static_cast<unsigned char>(c);
       throw ScriptError(pos, u >= 0x80 ? "unexpected non-ASCII character"
                                        : "unexpected character '" + std::string(1, c) + "'");

@@ -50,7 +50,7 @@ inline constexpr OperatorRow kOperators[] = {
     {Op::And,           "And", Keyword::And,  Level::And,             nullptr,                 false, false, false},
     {Op::Or,            "Or",  Keyword::Or,   Level::Or,              nullptr,                 false, false, false},
     {Op::Xor,           "Xor", Keyword::Xor,  Level::Or,              nullptr,                 false, false, false},
-    {Op::Not,           "Not", Keyword::Not,  Level::None,            nullptr,                 false, false, false},
+    {Op::Not,           "Not", Keyword::Not,  Level::None,            "Operator_Not",          false, false, false},
     {Op::Negate,        "-",   Keyword::None, Level::None,            "Operator_Negate",       false, false, false},
 };
 

@@ -709,7 +709,7 @@ class Parser {
         if (statement->vars.back().isArray) throw ScriptError(type.pos, "As New makes one object, not an array");
         auto make = program_->NewExpr(ExprKind::New, type.pos);
         make->text = program_->Hold(type.text);
-        if (IsSymbol("(")) Arguments(*make);
+        NewArguments(*make);
         statement->vars.back().init = std::move(make);
       } else if (AcceptSymbol("=")) {
         // "Var a, b As T = v": each starts with a value of its own.
@@ -1170,15 +1170,27 @@ class Parser {
     }
   }
 
-  void Arguments(Expr& call) {
+  // pairs: New Dictionary(key : value, ...), the keys and values in turn.
+  void Arguments(Expr& call, bool pairs = false) {
     ExpectSymbol("(");
     call.parenthesised = true;
     if (AcceptSymbol(")")) return;
     const size_t first = gatheredArgs_.size();
-    do gatheredArgs_.push_back(Expression());
-    while (AcceptSymbol(","));
+    do {
+      gatheredArgs_.push_back(Expression());
+      if (pairs) {
+        ExpectSymbol(":");
+        gatheredArgs_.push_back(Expression());
+      } else if (IsSymbol(":")) {
+        throw ScriptError(Current().pos, "a key : value pair goes only into New Dictionary( )");
+      }
+    } while (AcceptSymbol(","));
     ExpectSymbol(")");
     MoveGathered(gatheredArgs_, first, call.call().args);
+  }
+
+  void NewArguments(Expr& make) {
+    if (IsSymbol("(")) Arguments(make, EqualsNoCase(make.text, "Dictionary"));
   }
 
   ExprPtr Primary() {
@@ -1270,7 +1282,7 @@ class Parser {
             const Token& type = TypeName();
             auto node = program_->NewExpr(ExprKind::New, pos);
             node->text = program_->Hold(type.text);
-            if (IsSymbol("(")) Arguments(*node);
+            NewArguments(*node);
             return Bounded(std::move(node));
           }
           default:

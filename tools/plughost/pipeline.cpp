@@ -8,10 +8,12 @@ namespace plughost {
 
 namespace {
 
-Compiled CompileWith(const std::function<Program()>& parse, const Registry& registry) {
+Compiled CompileWith(const std::function<Program()>& parse, const Registry& registry,
+                     const std::function<void(Program&)>& prepare = nullptr) {
   Compiled compiled;
   try {
     compiled.program = parse();
+    if (prepare) prepare(compiled.program);
     AddLibraryClasses(compiled.program);
     compiled.parsed = true;
     Bind(compiled.program, registry);
@@ -27,8 +29,8 @@ Compiled Compile(std::string_view source, const Registry& registry) {
   return CompileWith([&] { return Parse(source); }, registry);
 }
 
-Compiled Compile(const Sources& sources, const Registry& registry) {
-  return CompileWith([&] { return ParseProject(sources); }, registry);
+Compiled Compile(const Sources& sources, const Registry& registry, const std::function<void(Program&)>& prepare) {
+  return CompileWith([&] { return ParseProject(sources); }, registry, prepare);
 }
 
 HostRun::HostRun(const std::string& plugin, const xhost::Settings& settings, std::ostream& out, LineSink log)

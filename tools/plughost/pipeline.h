@@ -31,7 +31,9 @@ struct Compiled {
 // Parses the script and binds every name in it to the registry's members.
 Compiled Compile(std::string_view source, const Registry& registry);
 // The same for the files of a text project, as one program.
-Compiled Compile(const Sources& sources, const Registry& registry);
+// prepare sees the parsed program before it is bound.
+Compiled Compile(const Sources& sources, const Registry& registry,
+                 const std::function<void(Program&)>& prepare = nullptr);
 
 // Where a run's lines go: the plug-in's log and the tool's own messages.
 using LineSink = std::function<void(const std::string&)>;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lexer.h"
+#include "operators.h"
 #include "text.h"
 
 namespace plughost {
@@ -26,6 +27,10 @@ constexpr bool kArm = false;
 #endif
 
 constexpr bool k64Bit = sizeof(void*) == 8;
+
+// The release a program is compiled by, as XojoVersion writes it: the year,
+// then the release in two digits (and its bug-fix digit): 2024r1.
+constexpr double kXojoVersion = 2024.01;
 
 }  // namespace
 
@@ -126,6 +131,7 @@ class Condition {
       ++at_;
       return token.keyword == Keyword::True;
     }
+    if (token.kind == TokenKind::Identifier && EqualsNoCase(token.text, "XojoVersion")) return Version();
     if (token.kind == TokenKind::Identifier && token.keyword == Keyword::None) {
       for (size_t i = 0; i < kTargetConstantCount; ++i) {
         if (EqualsNoCase(token.text, kTargetConstants[i].name)) {
@@ -138,6 +144,19 @@ class Condition {
       throw ScriptError(token.pos, "unknown target constant " + token.text + DidYouMean(token.text, names));
     }
     Unexpected("a target constant");
+  }
+
+  // XojoVersion compared with a number: "#If XojoVersion >= 2019.02".
+  bool Version() {
+    ++at_;
+    const OperatorRow* row = BinaryOperator(tokens_[at_]);
+    if (!row || !row->comparison()) Unexpected("a comparison after XojoVersion");
+    ++at_;
+    const Token& number = tokens_[at_];
+    if (number.kind != TokenKind::Integer && number.kind != TokenKind::Double) Unexpected("a version number");
+    ++at_;
+    const double version = number.kind == TokenKind::Integer ? static_cast<double>(number.integer) : number.number;
+    return Holds(*row, kXojoVersion < version ? -1 : kXojoVersion == version ? 0 : 1);
   }
 
   std::vector<Token> tokens_;

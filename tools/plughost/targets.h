@@ -19,9 +19,9 @@ struct TargetConstant {
 extern const TargetConstant kTargetConstants[];
 extern const size_t kTargetConstantCount;
 
-// A condition over the target constants, True and False with Not, And, Or,
-// Xor and parentheses, written at start in its file; a trailing Then is
-// allowed. Throws ScriptError for anything else.
+// A condition over the target constants, True and False and XojoVersion
+// compared with a number, with Not, And, Or, Xor and parentheses, written at
+// start in its file; a trailing Then is allowed. Throws ScriptError for anything else.
 bool EvaluateTargetCondition(std::string_view condition, Pos start);
 
 }  // namespace plughost
