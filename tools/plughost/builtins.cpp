@@ -10,7 +10,7 @@
 #include "datetime_class.h"
 #include "encoding_class.h"
 #include "library_classes.h"
-#include "introspection_class.h"
+#include "type_info_class.h"
 #include "locale_class.h"
 #include "object_spy.h"
 #include "regex_class.h"

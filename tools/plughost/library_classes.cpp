@@ -5,7 +5,7 @@
 #include "class_table.h"
 #include "datetime_class.h"
 #include "encoding_class.h"
-#include "introspection_class.h"
+#include "type_info_class.h"
 #include "locale_class.h"
 #include "parser.h"
 #include "regex_class.h"

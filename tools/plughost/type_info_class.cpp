@@ -1,4 +1,4 @@
-#include "introspection_class.h"
+#include "type_info_class.h"
 
 #include "class_table.h"
 
