@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -175,8 +174,10 @@ std::string Quoted(const std::string& text) {
 }
 
 // The Sub that asks the controller for its groups: each is written as a
-// message line, "CLASS NAME", CLASS the place in candidates of the nearest
-// class the group is (subclasses come before their superclasses there).
+// message line, "CLASS STOP NAME", CLASS the place in candidates of the
+// nearest class the group is (subclasses come before their superclasses
+// there), STOP 1 when the group's StopTestOnFail is set, which each test's
+// fresh instance starts with.
 std::string PlanDriver(const std::string& controller, const std::vector<const ClassDecl*>& candidates) {
   std::string text = "Sub XojoUnitPlan()\n  Var controller As New " + controller + "\n";
   text += "  controller.LoadTestGroups\n";
@@ -184,7 +185,9 @@ std::string PlanDriver(const std::string& controller, const std::vector<const Cl
   text += "    Var cls As Integer = -1\n";
   for (size_t i = candidates.size(); i-- > 0;)
     text += "    If group IsA " + candidates[i]->name.str() + " Then cls = " + std::to_string(i) + "\n";
-  text += "    Assert.Message(Str(cls) + \" \" + group.Name)\n";
+  text += "    Var stop As String = \"0\"\n";
+  text += "    If group.StopTestOnFail Then stop = \"1\"\n";
+  text += "    Assert.Message(Str(cls) + \" \" + stop + \" \" + group.Name)\n";
   text += "  Next\n";
   text += "End Sub\n";
   return text;
@@ -193,23 +196,25 @@ std::string PlanDriver(const std::string& controller, const std::vector<const Cl
 // XojoUnit's name of a test: the method's without its "Test".
 std::string TestName(const std::string& method) { return method.substr(0, method.size() - 4); }
 
-// The Sub that runs one test on a fresh instance of its group: Setup, the
+// The Sub that runs one test on a fresh instance of its group, which starts
+// with the registered group's StopTestOnFail: Setup, the
 // test (and the wait for an asynchronous one), UnhandledException for what it raised
 // (not for what Fail raised to stop it: StopTestOnFail) (a False answer raises it on
 // to the runner, from the line raiseLine says, counted from the driver's
 // first line), TearDown.
-std::string Driver(size_t index, const std::string& cls, const std::string& name, const Function& test,
-                   int& raiseLine) {
+std::string Driver(size_t index, const PlannedGroup& group, const Function& test, int& raiseLine) {
   std::string text = "Sub XojoUnitRun" + std::to_string(index) + "()\n";
-  text += "  Var group As New " + cls + "\n";
-  text += "  group.Name = \"" + Quoted(name) + "\"\n";
+  text += "  Var group As New " + group.cls->name.str() + "\n";
+  text += "  group.Name = \"" + Quoted(group.name) + "\"\n";
   text += "  group.XojoUnitBegin(\"" + TestName(test.name) + "\")\n";
+  if (group.stopTestOnFail) text += "  group.StopTestOnFail = True\n";
+  const int shift = group.stopTestOnFail ? 1 : 0;
   text += "  group.XojoUnitSetup\n";
   text += "  Try\n";
   text += std::string("    ") + (test.returns ? "Call " : "") + "group." + test.name + "\n";
   text += "    group.XojoUnitAwait\n";
   text += "  Catch err As RuntimeException\n";
-  raiseLine = 10;
+  raiseLine = 10 + shift;
   text += "    If Not group.XojoUnitUnhandled(err, \"" + TestName(test.name) + "\") Then Raise err\n";
   text += "  Finally\n";
   text += "    group.XojoUnitTearDown\n";
@@ -359,11 +364,14 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
       return;
     }
     for (const std::string& line : lines) {
-      const size_t space = line.find(' ');
-      const int at = std::atoi(line.substr(0, space).c_str());
-      if (at < 0 || static_cast<size_t>(at) >= candidates.size()) continue;
-      PlannedGroup group{candidates[at], TestsOf(program, *candidates[at]), {}};
-      group.name = space == std::string::npos ? std::string() : line.substr(space + 1);
+      std::istringstream fields(line);
+      int at = -1;
+      int stop = 0;
+      fields >> at >> stop;
+      if (!fields || at < 0 || static_cast<size_t>(at) >= candidates.size()) continue;
+      PlannedGroup group{candidates[at], TestsOf(program, *candidates[at]), {}, stop == 1};
+      fields.get();  // the space before the name
+      std::getline(fields, group.name);
       if (group.name.empty()) group.name = group.cls->name.str();
       groups.push_back(std::move(group));
     }
@@ -377,7 +385,7 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
     for (const Function* test : group.tests) {
       int raise = 0;
       const int first = 1 + static_cast<int>(std::count(driver.begin(), driver.end(), '\n'));
-      driver += Driver(count++, group.cls->name.str(), group.name, *test, raise);
+      driver += Driver(count++, group, *test, raise);
       raiseLines.push_back(first + raise - 1);
     }
   const Sources sources = withUser(driver);

@@ -20,6 +20,7 @@ struct PlannedGroup {
   // inherits; a method a subclass overrides counts once, as the subclass's.
   std::vector<const Function*> tests;
   std::string name;  // as registered, or the class's
+  bool stopTestOnFail = false;  // as registered: what each test's instance starts with
 };
 
 // Whether the class inherits base (by name), directly or through classes of
