@@ -205,6 +205,7 @@ class Binder {
 
   // Whether a value of type from can be stored where to is declared.
   bool Assignable(const Type& to, const Type& from) const {
+    if (ScriptConverter(from, to)) return true;
     // A Variant's value is converted where it is stored, and anything goes into one.
     if ((from.is(TypeKind::Variant) || to.is(TypeKind::Variant)) && !to.is(TypeKind::Void) && !from.is(TypeKind::Void))
       return true;
@@ -242,6 +243,17 @@ class Binder {
         break;
     }
     return false;
+  }
+
+  // A script class's Operator_Convert Function giving exactly to.
+  const Function* ScriptConverter(const Type& from, const Type& to) const {
+    if (!from.object() || to.is(TypeKind::Variant)) return nullptr;
+    const ClassRecord* source = ScriptClass(from.cls.str());
+    if (!source) return nullptr;
+    for (const MethodEntry* entry : source->Methods("Operator_Convert"))
+      if (entry->method->returns && entry->method->params.empty() && entry->method->result.same(to))
+        return entry->method;
+    return nullptr;
   }
 
   bool HasConverter(const Type& type, TypeKind to) const {

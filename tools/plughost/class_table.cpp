@@ -224,7 +224,14 @@ std::string SignatureOf(const Function& method) {
     text += p.typeName;
     if (p.isArray || p.paramArray) text += "()";
   }
-  return Lower(text) + ")";
+  text += ")";
+  // Operator_Convert Functions are told apart by what they give.
+  if (method.returns && EqualsNoCase(method.name, "Operator_Convert")) {
+    text += " As ";
+    text += method.resultName;
+    if (method.resultArray) text += "()";
+  }
+  return Lower(text);
 }
 
 bool ClassRecord::IsA(const ClassRecord& other) const {

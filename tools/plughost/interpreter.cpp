@@ -1763,6 +1763,8 @@ Value Interpreter::Default(const Type& type) const {
 }
 
 Value Interpreter::Convert(Value value, const Type& to, int line) {
+  if (const ScriptRef* object = std::get_if<ScriptRef>(&value); object && object->get())
+    if (std::optional<Value> converted = ConvertScriptObject(*object, to, line)) return std::move(*converted);
   if (const CurrencyValue* c = std::get_if<CurrencyValue>(&value); c && to.numeric()) {
     // A Currency as a number: its fraction kept in a Double, dropped in an Integer.
     if (to.is(TypeKind::Integer)) return Narrow(c->scaled / CurrencyValue::kScale, to);

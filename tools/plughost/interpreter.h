@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -294,6 +295,9 @@ class Interpreter {
   Value& FieldOf(const Expr& expr, Value& holder);
   Value CallScriptMethod(const Expr& expr);
   Value NewScriptObject(const Expr& expr);
+  // An object where its class is not expected, through its class's
+  // Operator_Convert Function that gives to; nothing when it has none.
+  std::optional<Value> ConvertScriptObject(const ScriptRef& object, const Type& to, int line);
   Value RaiseScriptEvent(const Expr& expr);
   void ExecHandler(const Stmt& statement);
   const Function* AddedHandlerOf(const ScriptObject& object, int event, ScriptRef& receiver) const;

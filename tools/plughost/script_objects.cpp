@@ -160,6 +160,21 @@ Value Interpreter::NewScriptObject(const Expr& expr) {
   return self;
 }
 
+std::optional<Value> Interpreter::ConvertScriptObject(const ScriptRef& object, const Type& to, int line) {
+  if (to.is(TypeKind::Variant)) return std::nullopt;
+  if (to.is(TypeKind::Object))
+    for (const ClassRecord* c = object->cls; c; c = c->super)
+      if (EqualsNoCase(c->name(), to.cls.str()) || EqualsNoCase(to.cls.str(), "Object")) return std::nullopt;
+  for (const MethodEntry* entry : object->cls->Methods("Operator_Convert")) {
+    const Function& converter = *entry->method;
+    if (!converter.returns || !converter.params.empty() || !converter.result.same(to)) continue;
+    const Value self = object;
+    RunFunction(converter, &self, kNoArguments, nullptr, line);
+    return Result(converter);
+  }
+  return std::nullopt;
+}
+
 // RaiseEvent in a method: the handler of the running object's own class,
 // or the result type's default when it has none.
 Value Interpreter::RaiseScriptEvent(const Expr& expr) {

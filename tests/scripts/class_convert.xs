@@ -1,0 +1,66 @@
+' Operator_Convert Functions of a script class: the object stands for what
+' one of them gives wherever that type is expected (a variable, a property,
+' a parameter, a result). One class gives several types, one converter each;
+' a subclass inherits them or overrides one.
+Class Feet
+  Property n As Double
+End Class
+
+Class Meters
+  Property v As Double
+  Sub Constructor(x As Double)
+    v = x
+  End Sub
+  Function Operator_Convert() As Double
+    Return v
+  End Function
+  Function Operator_Convert() As String
+    Return Str(v) + " m"
+  End Function
+  Function Operator_Convert() As Feet
+    Var f As New Feet
+    f.n = v * 3.28084
+    Return f
+  End Function
+End Class
+
+Class Kilometers
+  Inherits Meters
+  Function Operator_Convert() As String
+    Return Str(v / 1000) + " km"
+  End Function
+End Class
+
+Class Holder
+  Property length As Double
+End Class
+
+Function Twice(d As Double) As Double
+  Return d * 2
+End Function
+
+Function AsText(m As Meters) As String
+  Return m
+End Function
+
+Var m As New Meters(2.5)
+Var d As Double = m
+Print d
+Var s As String = m
+Print s
+Print Twice(m)
+Print AsText(m)
+Var f As Feet = m
+Print f.n
+Var h As New Holder
+h.length = m
+Print h.length
+d = New Meters(4)
+Print d
+Var k As Meters = New Kilometers(1500)
+s = k
+Print s
+d = k
+Print d
+Var o As Object = m
+Print o IsA Meters
