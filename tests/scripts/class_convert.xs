@@ -35,6 +35,16 @@ Class Holder
   Property length As Double
 End Class
 
+' An overload taking the class itself wins over one its converter reaches.
+Class Ruler
+  Sub Measure(d As Double)
+    Print "a Double: " + Str(d)
+  End Sub
+  Sub Measure(m As Meters)
+    Print "Meters"
+  End Sub
+End Class
+
 Function Twice(d As Double) As Double
   Return d * 2
 End Function
@@ -64,3 +74,6 @@ d = k
 Print d
 Var o As Object = m
 Print o IsA Meters
+Var r As New Ruler
+r.Measure(m)
+r.Measure(d)
