@@ -150,6 +150,8 @@ Class TestGroup
     If Library.StoppedTest(err) Then Return True
     Return RaiseEvent UnhandledException(err, methodName)
   End Function
+  ' False: the group's tests are skipped, not run.
+  Var IncludeGroup As Boolean = True
 End Class
 )";
 
@@ -174,10 +176,10 @@ std::string Quoted(const std::string& text) {
 }
 
 // The Sub that asks the controller for its groups: each is written as a
-// message line, "CLASS STOP NAME", CLASS the place in candidates of the
-// nearest class the group is (subclasses come before their superclasses
+// message line, "CLASS STOP INCLUDE NAME", CLASS the place in candidates of
+// the nearest class the group is (subclasses come before their superclasses
 // there), STOP 1 when the group's StopTestOnFail is set, which each test's
-// fresh instance starts with.
+// fresh instance starts with, INCLUDE 0 when its IncludeGroup is not.
 std::string PlanDriver(const std::string& controller, const std::vector<const ClassDecl*>& candidates) {
   std::string text = "Sub XojoUnitPlan()\n  Var controller As New " + controller + "\n";
   text += "  controller.LoadTestGroups\n";
@@ -187,7 +189,9 @@ std::string PlanDriver(const std::string& controller, const std::vector<const Cl
     text += "    If group IsA " + candidates[i]->name.str() + " Then cls = " + std::to_string(i) + "\n";
   text += "    Var stop As String = \"0\"\n";
   text += "    If group.StopTestOnFail Then stop = \"1\"\n";
-  text += "    Assert.Message(Str(cls) + \" \" + stop + \" \" + group.Name)\n";
+  text += "    Var include As String = \"1\"\n";
+  text += "    If Not group.IncludeGroup Then include = \"0\"\n";
+  text += "    Assert.Message(Str(cls) + \" \" + stop + \" \" + include + \" \" + group.Name)\n";
   text += "  Next\n";
   text += "End Sub\n";
   return text;
@@ -367,9 +371,10 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
       std::istringstream fields(line);
       int at = -1;
       int stop = 0;
-      fields >> at >> stop;
+      int include = 1;
+      fields >> at >> stop >> include;
       if (!fields || at < 0 || static_cast<size_t>(at) >= candidates.size()) continue;
-      PlannedGroup group{candidates[at], TestsOf(program, *candidates[at]), {}, stop == 1};
+      PlannedGroup group{candidates[at], TestsOf(program, *candidates[at]), {}, stop == 1, include == 1};
       fields.get();  // the space before the name
       std::getline(fields, group.name);
       if (group.name.empty()) group.name = group.cls->name.str();
@@ -406,6 +411,11 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
         TestResult& result = group.results.emplace_back();
         result.name = TestName(test->name);
         const std::string sub = "XojoUnitRun" + std::to_string(index++);
+        if (!groups[g].included) {
+          result.state = TestState::Skipped;
+          result.messages.push_back("left out by the group's IncludeGroup = False");
+          continue;
+        }
         if (!Included(options.filter, group.name, test->name)) {
           result.state = TestState::Skipped;
           result.messages.push_back("left out by --include or --exclude");

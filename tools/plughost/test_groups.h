@@ -21,6 +21,7 @@ struct PlannedGroup {
   std::vector<const Function*> tests;
   std::string name;  // as registered, or the class's
   bool stopTestOnFail = false;  // as registered: what each test's instance starts with
+  bool included = true;  // as registered: IncludeGroup False skips every test of the group
 };
 
 // Whether the class inherits base (by name), directly or through classes of

@@ -5,6 +5,8 @@ Inherits TestController
 		Sub InitializeTestGroups()
 		  Var named As New ChildTests(Self, "  Named by the controller  ")
 		  Var base As New BaseTests(Self)
+		  Var left As New BaseTests(Self, "Left out")
+		  left.IncludeGroup = False
 		End Sub
 	#tag EndEvent
 End Class
