@@ -15,6 +15,7 @@
 #include "object_spy.h"
 #include "regex_class.h"
 #include "timer_class.h"
+#include "targets.h"
 #include "text.h"
 
 namespace plughost {
@@ -104,14 +105,6 @@ Value DecodeHex(Call& c) {
   return bytes;
 }
 
-// The platform's line end, as a console app here writes it.
-#if defined(_WIN32)
-constexpr const char* kNativeLineEnd = "\r\n";
-#elif defined(__APPLE__)
-constexpr const char* kNativeLineEnd = "\r";
-#else
-constexpr const char* kNativeLineEnd = "\n";
-#endif
 
 
 // System.Ticks (60ths of a second) and System.Microseconds since plughost started.

@@ -34,6 +34,8 @@ constexpr double kXojoVersion = 2024.01;
 
 }  // namespace
 
+const std::string_view kNativeLineEnd = kWindows ? "\r\n" : kMac ? "\r" : "\n";
+
 // A console app: no GUI, no web, no mobile. Runs count as debug runs, as
 // the IDE's Run makes them.
 constexpr TargetConstant kTargetConstants[] = {

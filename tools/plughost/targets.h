@@ -19,6 +19,9 @@ struct TargetConstant {
 extern const TargetConstant kTargetConstants[];
 extern const size_t kTargetConstantCount;
 
+// The line end a console app writes on this platform (EndOfLine.Native).
+extern const std::string_view kNativeLineEnd;
+
 // A condition over the target constants, True and False and XojoVersion
 // compared with a number, with Not, And, Or, Xor and parentheses, written at
 // start in its file; a trailing Then is allowed. Throws ScriptError for anything else.
