@@ -12,9 +12,6 @@ namespace plughost {
 
 namespace {
 
-// Me is the first slot of an instance method's frame (the binder declares it first).
-constexpr int kMeSlot = 0;
-
 const std::vector<ExprPtr> kNoArguments;
 
 // The method of an object's class that implements an interface's: the
