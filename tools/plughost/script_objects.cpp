@@ -98,13 +98,16 @@ void Interpreter::Destroy(ScriptObject* object) {
   const Value self = ScriptRef(object);
   Value* const frame = frame_;
   const int depth = callDepth_;
+  // The object may be a local of a method on its way out with a Return's
+  // value, which its Destructor leaves as it was.
+  Value returning = std::move(returnValue_);
   try {
     RunFunction(*destructor, &self, kNoArguments, nullptr, destructor->pos.line);
   } catch (...) {
     frame_ = frame;
     callDepth_ = depth;
   }
-  returnValue_ = std::monostate{};
+  returnValue_ = std::move(returning);
 }
 
 const Value& Interpreter::SelfOf(const Expr& expr, Value& holder) {
