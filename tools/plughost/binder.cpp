@@ -204,7 +204,11 @@ class Binder {
 
   // Whether a value of type from can be stored where to is declared.
   bool Assignable(const Type& to, const Type& from) const {
-    if (ScriptConverter(from, to)) return true;
+    return PlainAssignable(to, from) || ScriptConverter(from, to) || ScriptMaker(to, from);
+  }
+
+  // The same without a script class's Operator_Convert.
+  bool PlainAssignable(const Type& to, const Type& from) const {
     // A Variant's value is converted where it is stored, and anything goes into one.
     if ((from.is(TypeKind::Variant) || to.is(TypeKind::Variant)) && !to.is(TypeKind::Void) && !from.is(TypeKind::Void))
       return true;
@@ -256,15 +260,49 @@ class Binder {
     return nullptr;
   }
 
+  // A script class's Operator_Convert Sub that makes one of its objects
+  // from a value of type from: the one taking exactly that type, else one
+  // whose parameter takes it.
+  const Function* ScriptMaker(const Type& to, const Type& from) const {
+    const ClassRecord* target = ScriptClassOf(to);
+    if (!target || target->isInterface() || from.is(TypeKind::Void)) return nullptr;
+    const Function* near = nullptr;
+    for (const MethodEntry* entry : target->Methods("Operator_Convert")) {
+      const Function& maker = *entry->method;
+      if (maker.returns || maker.shared || maker.params.size() != 1 || maker.params[0].byRef) continue;
+      if (maker.params[0].type.same(from)) return &maker;
+      if (!near && PlainAssignable(maker.params[0].type, from)) near = &maker;
+    }
+    return near;
+  }
+
+  // A value stored where a script class is expected that only the class's
+  // Operator_Convert Sub takes: a new object of the class, the Sub run
+  // with the value, as New runs a constructor.
+  void MakeObject(const Type& to, ExprPtr& value) {
+    if (PlainAssignable(to, value->type) || ScriptConverter(value->type, to)) return;
+    const Function* maker = ScriptMaker(to, value->type);
+    if (!maker) return;
+    auto node = program_.NewExpr(ExprKind::New, value->pos);
+    node->target = Target::NewScript;
+    node->call().record = ScriptClassOf(to);
+    node->call().script = maker;
+    node->type = to;
+    node->height = static_cast<uint8_t>(std::min(255, value->height + 1));
+    node->call().args.push_back(std::move(value));
+    value = std::move(node);
+  }
+
   bool HasConverter(const Type& type, TypeKind to) const {
     if (!type.object()) return false;
     const ClassInfo* cls = registry_.findClass(type.cls);
     return cls && registry_.converter(*cls, to);
   }
 
-  void CheckAssignable(const Type& to, const Expr& value, const std::string& what) const {
-    if (!Assignable(to, value.type))
-      Fail(Start(value), "type mismatch: " + what + " is " + A(to) + ", given " + A(value.type));
+  void CheckAssignable(const Type& to, ExprPtr& value, const std::string& what) {
+    if (!Assignable(to, value->type))
+      Fail(Start(*value), "type mismatch: " + what + " is " + A(to) + ", given " + A(value->type));
+    MakeObject(to, value);
   }
 
   // --- Methods of the script.
@@ -290,7 +328,7 @@ class Binder {
       p.type = BindType(p.typeName, p.typePos, p.isArray);
       if (p.defaultValue) {
         BindValue(*p.defaultValue);
-        CheckAssignable(p.type, *p.defaultValue, "the default of " + p.name);
+        CheckAssignable(p.type, p.defaultValue, "the default of " + p.name);
         if (p.byRef) Fail(p.pos, "a ByRef parameter has no default");
       }
       if (p.defaultValue || p.optional) {
@@ -358,7 +396,7 @@ class Binder {
         VarItem& item = constant.item;
         BindValue(*item.init);
         item.type = item.typeName.empty() ? item.init->type : BindType(item.typeName, item.typePos);
-        CheckAssignable(item.type, *item.init, item.name);
+        CheckAssignable(item.type, item.init, item.name);
         item.slot = NewGlobalSlot(item.type);
         item.global = true;
         program_.classConstants.push_back(&item);
@@ -391,7 +429,7 @@ class Binder {
         if (property.computed()) continue;
         if (property.init) {
           BindValue(*property.init);
-          CheckAssignable(property.type, *property.init, property.name);
+          CheckAssignable(property.type, property.init, property.name);
         }
         if (property.shared) {
           property.slot = NewGlobalSlot(property.type);
@@ -449,7 +487,7 @@ class Binder {
       // Bound already: the assignment goes on from the member.
       BindMember(member, *member.left, member.text, false, true);
       BindValue(*statement.value);
-      CheckAssignable(member.type, *statement.value, Spelling(member));
+      CheckAssignable(member.type, statement.value, Spelling(member));
       return true;
     }
     auto call = program_.NewExpr(ExprKind::Call, member.pos);
@@ -668,9 +706,14 @@ class Binder {
 
   // The checks BindScriptCall makes, on arguments already bound.
   void CheckScriptArguments(Expr& expr, const Function& f) {
-    for (size_t i = 0; i < f.params.size() && i < expr.call().args.size(); ++i) {
+    std::vector<ExprPtr>& args = expr.call().args;
+    for (size_t i = 0; i < f.params.size() && i < args.size(); ++i) {
       const Parameter& p = f.params[i];
-      if (p.paramArray) break;
+      if (p.paramArray) {
+        for (size_t j = i; j < args.size(); ++j) MakeObject(*p.type.element, args[j]);
+        break;
+      }
+      if (!p.byRef) MakeObject(p.type, args[i]);
       if (p.byRef) {
         if (const Variable* v = Lookup(expr.call().args[i]->text); v && v->constant)
           Fail(Start(*expr.call().args[i]), v->name + " is a constant");
@@ -692,6 +735,7 @@ class Binder {
     for (ExprPtr& arg : expr.call().args) BindValue(*arg);
     if (!TakesArguments(event, expr.call().args))
       Fail(expr.pos, "the event " + event.name + " takes " + SignatureOf(event));
+    CheckScriptArguments(expr, event);
     expr.target = Target::RaiseEvent;
     expr.slot = index;
     return expr.type = event.returns ? event.result : Type::Of(TypeKind::Void);
@@ -787,7 +831,7 @@ class Binder {
         if (AssignsCall(statement)) return;
         const Type to = BindTarget(*statement.target);
         BindValue(*statement.value);
-        CheckAssignable(to, *statement.value, Spelling(*statement.target));
+        CheckAssignable(to, statement.value, Spelling(*statement.target));
         return;
       }
       case StmtKind::Call:
@@ -853,7 +897,7 @@ class Binder {
       item.type = BindType(item.typeName, item.typePos, item.isArray);
       if (item.init) {
         BindValue(*item.init);
-        CheckAssignable(item.type, *item.init, item.name);
+        CheckAssignable(item.type, item.init, item.name);
       }
     }
     if (item.bound) {
@@ -929,7 +973,7 @@ class Binder {
     if (current_->returns) {
       if (!statement.value) Fail(statement.pos, current_->name + " is a Function: Return gives its value");
       BindValue(*statement.value);
-      CheckAssignable(current_->result, *statement.value, "the result of " + current_->name);
+      CheckAssignable(current_->result, statement.value, "the result of " + current_->name);
       statement.blocks().result = &current_->result;
     } else if (statement.value) {
       Fail(statement.value->pos, current_->name + " is a Sub: Return takes no value");
@@ -989,7 +1033,8 @@ class Binder {
       Fail(Start(*statement.head->from), "For Each goes through an array, given " + A(statement.head->from->type));
     OpenScope();
     const Variable& v = LoopVariableOf(statement, false);
-    if (!Assignable(v.type, *statement.head->from->type.element))
+    if (!PlainAssignable(v.type, *statement.head->from->type.element) &&
+        !ScriptConverter(*statement.head->from->type.element, v.type))
       Fail(statement.head->loopPos, "type mismatch: " + v.name + " is " + A(v.type) + ", the array holds " +
                                   statement.head->from->type.element->name() + " values");
     statement.head->loopSlot = v.slot;
@@ -1275,7 +1320,7 @@ class Binder {
       if (p.paramArray) {
         for (size_t j = i; j < expr.call().args.size(); ++j) {
           BindValue(*expr.call().args[j]);
-          CheckAssignable(*p.type.element, *expr.call().args[j], p.name + "'s values");
+          CheckAssignable(*p.type.element, expr.call().args[j], p.name + "'s values");
         }
         break;
       }
@@ -1294,7 +1339,7 @@ class Binder {
         if (const Variable* v = Lookup(arg.text); v && v->constant)
           Fail(Start(arg), v->name + " is a constant");
       } else {
-        CheckAssignable(p.type, arg, p.name);
+        CheckAssignable(p.type, expr.call().args[i], p.name);
       }
     }
     return expr.type = f.returns ? f.result : Type::Of(TypeKind::Void);
@@ -1402,6 +1447,16 @@ class Binder {
       Fail(expr.pos, std::string("no form of ") + first.name + " takes " + given + ")");
     }
     expr.builtin = BuiltinIndex(*chosen);
+    if (self && self->type.is(TypeKind::Array)) {
+      // An element its class's Operator_Convert Sub makes (a.Add(5)); the
+      // receiver is the first of the params.
+      size_t at = 0;
+      for (const char* p = chosen->params; *p; ++p) {
+        if (*p == '?') continue;
+        if (*p == 'e' && at >= 1 && at - 1 < args.size()) MakeObject(*self->type.element, args[at - 1]);
+        ++at;
+      }
+    }
     const Type element = self && self->type.is(TypeKind::Array) ? *self->type.element : Type();
     switch (chosen->result) {
       case 's':
@@ -1863,7 +1918,7 @@ class Binder {
         for (const MethodEntry* entry : record->Methods(side.method)) {
           const Function& method = *entry->method;
           if (method.shared || method.params.size() != 1 || !method.returns ||
-              !Assignable(method.params[0].type, side.other))
+              (!PlainAssignable(method.params[0].type, side.other) && !ScriptConverter(side.other, method.params[0].type)))
             continue;
           expr.target = Target::OperatorMethod;
           expr.call().receiver = side.receiver;
