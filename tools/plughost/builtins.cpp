@@ -546,14 +546,19 @@ const void* Identity(const Value& v) {
 
 // XojoUnit's Fail: the user's message, if any, in front of the failure.
 Value Failed(Call& c, const std::string& failure, size_t messageAt) {
-  const std::string message = c.size() > messageAt ? c.string(messageAt).str() : std::string();
-  c.AssertFailed(message.empty() ? failure : message + ": " + failure);
+  c.AssertFailed(failure, c.size() > messageAt ? c.string(messageAt).str() : std::string());
   return Nothing();
 }
 // XojoUnit's Pass: every assertion that holds counts as one.
-Value Passed(Call& c) {
-  c.AssertPassed();
+Value Passed(Call& c, const std::string& message = std::string()) {
+  c.AssertPassed(message);
   return Nothing();
+}
+// A line as Message takes it: without the spaces and controls around it.
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  return std::string(text);
 }
 Value Check(Call& c, bool holds, const std::string& failure, size_t messageAt) {
   return holds ? Passed(c) : Failed(c, failure, messageAt);
@@ -745,17 +750,15 @@ Value DoesNotMatch(Call& c) {
 }
 // Fail(failMessage [, message]): the failure text comes first.
 Value Fail(Call& c) { return Failed(c, c.string(0).str(), 1); }
-Value Pass(Call& c) { return Passed(c); }
+Value Pass(Call& c) { return Passed(c, c.size() > 0 ? Trimmed(c.text(0)) : std::string()); }
 // FailCount: the failures of the test so far; Failed: whether the latest
 // assertion failed, from one test to the next, as XojoUnit keeps it.
 Value FailCount(Call& c) { return c.AssertFailCount(); }
 Value LastFailed(Call& c) { return c.AssertLastFailed(); }
 // A line for the test's report, trimmed; an empty one is left out.
 Value Message(Call& c) {
-  std::string_view text = c.text(0);
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  if (!text.empty()) c.AssertNote(std::string(text));
+  std::string text = Trimmed(c.text(0));
+  if (!text.empty()) c.AssertNote(std::move(text));
   return Nothing();
 }
 
@@ -976,6 +979,10 @@ constexpr BuiltinRow kBuiltins[] = {
        return Nothing();
      }},
     {"StoppedTest", Form::Library, "o", 'b', [](Call& c) -> Value { return c.RaisedToStop(c.args[0]); }},
+    {"OwnAssert", Form::Library, "oo", 'v', [](Call& c) -> Value {
+       c.OwnAssert(c.args[0], c.args[1]);
+       return Nothing();
+     }},
     {"SpyCall", Form::Library, "osbA", 'a', SpyCall},
     {"SpyHas", Form::Library, "os", 'b', SpyHas},
     {"SpyGet", Form::Library, "os", 'a', SpyGet},

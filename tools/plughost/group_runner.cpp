@@ -152,6 +152,21 @@ Class TestGroup
   End Function
   ' False: the group's tests are skipped, not run.
   Var IncludeGroup As Boolean = True
+  ' The group's own assertions, which fill its CurrentTestResult; in the
+  ' group's code the name is this object's, not the class's.
+  Protected Property Assert As Assert
+    Get
+      If XojoUnitAssert Is Nil Then
+        XojoUnitAssert = New Assert
+        Library.OwnAssert(XojoUnitAssert, Me)
+      End If
+      Return XojoUnitAssert
+    End Get
+  End Property
+  Private XojoUnitAssert As Assert
+End Class
+' Its methods are the assertions, for the group that owns the object.
+Class Assert
 End Class
 )";
 

@@ -387,6 +387,9 @@ class Interpreter {
   ScriptRef testGroup_;            // the running test's group, and
   ScriptRef testResult_;           // its result, in a test group's run
   const void* stopRaised_ = nullptr;  // what Fail raised to stop the test (StopTestOnFail)
+  // Each group's Assert object and the group, neither kept by the other
+  // (the group holds its Assert).
+  std::vector<std::pair<ScriptWeak, ScriptWeak>> asserts_;
 };
 
 }  // namespace plughost
