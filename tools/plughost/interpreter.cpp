@@ -1505,7 +1505,14 @@ std::string BuiltinCall::Converted(size_t i) { return in_.Text(args[i], line(), 
 
 std::string BuiltinCall::Shown(const Value& value, const Type* type) { return in_.Text(value, line(), true, type); }
 
-bool BuiltinCall::Compare(Op op, const Value& left, const Value& right) { return in_.Compare(op, left, right); }
+bool BuiltinCall::Compare(Op op, const Value& left, const Value& right) {
+  try {
+    return in_.Compare(op, left, right);
+  } catch (RunError& error) {
+    if (error.line == 0) error.line = line();  // what the comparison could not convert, at the call
+    throw;
+  }
+}
 
 Value BuiltinCall::Default(const Type& type) const { return in_.Default(type); }
 
