@@ -1643,13 +1643,18 @@ bool BuiltinCall::RaisedToStop(const Value& exception) const {
   return object && *object && object->get() == in_.stopRaised_;
 }
 
-std::string Interpreter::TakeTestResult() {
-  const Value* result = FieldNamed(testResult_, "Result");
-  std::string state = result ? std::get<Str>(*result).str() : std::string();
+void Interpreter::FailTestResult(const std::vector<std::string>& lines) {
+  if (Value* result = FieldNamed(testResult_, "Result")) *result = Str(kTestFailed);
+  for (size_t i = 0; i < lines.size(); ++i) AddLine(testResult_, i ? lines[i] : ": " + lines[i]);
+}
+Interpreter::TestResultState Interpreter::TakeTestResult() {
+  TestResultState taken;
+  if (const Value* result = FieldNamed(testResult_, "Result")) taken.state = std::get<Str>(*result).str();
+  if (const Value* seconds = FieldNamed(testResult_, "Duration")) taken.seconds = std::get<double>(*seconds);
   testGroup_ = ScriptRef();
   testResult_ = ScriptRef();
   stopRaised_ = nullptr;
-  return state;
+  return taken;
 }
 int64_t BuiltinCall::AssertFailCount() const {
   return std::count_if(in_.failures_.begin(), in_.failures_.end(), [](const AssertFailure& f) { return !f.note; });

@@ -246,10 +246,16 @@ class Interpreter {
     decided_ = false;
   }
   // A test group's test: its group and the TestResult its assertions fill,
-  // as Library.BeginTest gave them. TakeTestResult gives the result's
-  // state (its Result, which the test may have set itself; "" without one)
-  // and lets go of both.
-  std::string TakeTestResult();
+  // as Library.BeginTest gave them. FailTestResult fails the result with
+  // lines of the runner's (an exception the test raised), as Fail would.
+  // TakeTestResult gives the result's state (its Result, which the test
+  // may have set itself; "" without one) and Duration, and lets go of both.
+  void FailTestResult(const std::vector<std::string>& lines);
+  struct TestResultState {
+    std::string state;
+    double seconds = 0;
+  };
+  TestResultState TakeTestResult();
 
  private:
   friend class BuiltinCall;
