@@ -255,6 +255,22 @@ constexpr const char* kFrameworkFile = "<XojoUnit framework>";
 // The framework's classes stand on its first lines; the drivers follow them.
 const int kFrameworkLines = static_cast<int>(std::count(kFramework, kFramework + std::char_traits<char>::length(kFramework), '\n'));
 
+// The framework's line that writes LogTestTimer's message, and the
+// message with its figure masked ("took <time> ms"), for --mask-times.
+int TimerLogLine() {
+  const std::string_view framework = kFramework;
+  const size_t at = framework.find("Assert.Message(line)");
+  return 1 + static_cast<int>(std::count(framework.begin(), framework.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+std::string MaskedTimer(const std::string& message) {
+  const size_t took = message.rfind(" took ");
+  const size_t unit = message.rfind(' ');
+  if (took == std::string::npos || unit <= took + 5) return message;
+  std::string masked = message.substr(0, took + 6);
+  masked.append("<time>").append(message, unit, std::string::npos);
+  return masked;
+}
+
 // The classes of XojoUnit's own framework: a project that holds them gets
 // the built-in ones in their place.
 bool IsFrameworkFile(const std::string& text) {
@@ -594,7 +610,8 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
         const std::string& recorded = taken.state;
         result.seconds = taken.seconds;
         for (const AssertFailure& f : interpreter.failures()) {
-          result.messages.push_back(Where(sources, f.line) + ": " + f.message);
+          const bool timer = options.maskTimes && f.note && f.line == TimerLogLine();
+          result.messages.push_back(Where(sources, f.line) + ": " + (timer ? MaskedTimer(f.message) : f.message));
           failed = failed || !f.note;
         }
         // As XojoUnit records it: the TestResult's state, failed by any
