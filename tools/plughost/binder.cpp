@@ -65,13 +65,12 @@ class Binder {
 
   void Run() {
     if (!program_.classes.empty()) {
-      program_.classTable = std::make_shared<const ClassTable>(
-          BuildClassTable(program_, [&](std::string_view name) { return registry_.findClass(name) != nullptr; }));
+      program_.classTable = std::make_shared<const ClassTable>(BuildClassTable(program_, [&](std::string_view name) {
+        const ClassInfo* cls = registry_.findClass(name);
+        return cls ? cls->name : std::string();
+      }));
       classes_ = program_.classTable.get();
-      for (const auto& record : classes_->records())
-        if (!record->outsideSuper.empty())
-          Fail(record->decl->superPos, "plughost does not run a script class that inherits from " +
-                                           record->outsideSuper + " yet");
+      for (const auto& record : classes_->records()) OutsideSuper(*record);
     }
     for (auto& function : program_.functions) Signature(*function);
     ClassSignatures();
@@ -238,7 +237,8 @@ class Binder {
         if (EqualsNoCase(from.cls, "Dictionary") || EqualsNoCase(to.cls, "Dictionary"))
           return EqualsNoCase(from.cls, to.cls) || EqualsNoCase(to.cls, "Object");
         if (const ClassRecord* source = ScriptClass(from.cls.str()))
-          return EqualsNoCase(to.cls, "Object") || (target && source->IsA(*target));
+          return EqualsNoCase(to.cls, "Object") || (target && source->IsA(*target)) ||
+                 (!target && !source->outsideSuper.empty() && registry_.derivesFrom(source->outsideSuper, to.cls));
         return !target && registry_.derivesFrom(from.cls, to.cls);
       }
       case TypeKind::Array:
@@ -327,6 +327,28 @@ class Binder {
   }
 
   // --- Script classes.
+
+  // A class whose chain ends in one the host registered inherits one of the
+  // host's exception classes; its objects carry that exception. No other
+  // class of the host or the plug-in can be a script class's superclass.
+  void OutsideSuper(const ClassRecord& record) const {
+    if (record.outsideSuper.empty() || record.super) return;
+    const ClassInfo* cls = registry_.findClass(record.outsideSuper);
+    if (!cls->builtin || !registry_.derivesFrom(cls->name, "RuntimeException"))
+      Fail(record.decl->superPos,
+           "plughost does not run a script class that inherits from " + record.outsideSuper + " yet");
+    for (const auto& method : record.decl->methods)
+      if (method->role == MethodRole::Handler)
+        Fail(method->pos, "no superclass of " + record.name() + " defines an event " + method->name);
+  }
+
+  // Whether a type's objects can be raised and caught: the host's and the
+  // plug-in's exceptions, and the script's classes that inherit one.
+  bool IsException(const Type& type) const {
+    if (!type.object() || EqualsNoCase(type.cls, "Object")) return false;
+    if (const ClassRecord* record = ScriptClass(type.cls.str())) return !record->outsideSuper.empty();
+    return registry_.derivesFrom(type.cls, "RuntimeException");
+  }
 
   const ClassRecord* ScriptClass(std::string_view name) const { return classes_ ? classes_->Find(name) : nullptr; }
   const ClassRecord* ScriptClassOf(const Type& type) const {
@@ -482,6 +504,8 @@ class Binder {
   // of it may write without Me.
   bool HasMember(const ClassRecord& record, std::string_view name) const {
     if (record.Field(name) || !record.Methods(name).empty()) return true;
+    if (!record.outsideSuper.empty() && (EqualsNoCase(name, "Message") || EqualsNoCase(name, "ErrorNumber")))
+      return true;
     for (const ClassRecord* c = &record; c; c = c->super) {
       for (const PropertyDecl& p : c->decl->properties)
         if (EqualsNoCase(p.name, name)) return true;
@@ -569,6 +593,7 @@ class Binder {
     std::vector<const MethodEntry*> candidates = record.Methods(name);
     if (way == Way::Shared || (way == Way::Own && !hasMe))
       std::erase_if(candidates, [](const MethodEntry* e) { return !e->method->shared; });
+    if (candidates.empty() && OutsideMember(node, record, recv, name, call, way)) return true;
     if (candidates.empty() && way == Way::Object && !assigning) {
       // Any other name goes to Operator_Lookup, with the name first.
       candidates = record.Methods("Operator_Lookup");
@@ -744,7 +769,10 @@ class Binder {
     expr.target = Target::NewScript;
     expr.call().record = &record;
     const std::vector<const MethodEntry*> constructors = record.Methods("Constructor");
-    if (constructors.empty()) {
+    if (constructors.empty() && !record.outsideSuper.empty()) {
+      // The host exception's own constructor: a message and an error number.
+      CheckExceptionArguments(expr.call().args, expr.pos, "New " + record.name());
+    } else if (constructors.empty()) {
       if (!expr.call().args.empty()) Fail(expr.pos, record.name() + " has no constructor that takes arguments");
     } else {
       const Function& constructor = *ChooseScript(expr, constructors, expr.call().args, record.name() + ".Constructor").method;
@@ -805,8 +833,7 @@ class Binder {
         return BindReturn(statement);
       case StmtKind::Raise:
         BindValue(*statement.value);
-        if (!statement.value->type.object() || !registry_.derivesFrom(statement.value->type.cls, "RuntimeException") ||
-            EqualsNoCase(statement.value->type.cls, "Object"))
+        if (!IsException(statement.value->type))
           Fail(Start(*statement.value), "Raise takes a RuntimeException, given " + A(statement.value->type));
         return;
       case StmtKind::ReDim: {
@@ -986,6 +1013,7 @@ class Binder {
           if (!of.object() || !subject.object())
             Fail(test.pos, "Case IsA tests an object against a class");
           test.className = of.cls;
+          test.record = ScriptClass(of.cls.str());
           continue;
         }
         for (Expr* e : {test.low.get(), test.high.get()}) {
@@ -1011,11 +1039,10 @@ class Binder {
       Type type = Type::Class("RuntimeException");
       if (!clause.className.empty()) {
         type = BindType(clause.className, clause.classPos);
-        if (!type.object() || !registry_.derivesFrom(type.cls, "RuntimeException") ||
-            EqualsNoCase(type.cls, "Object"))
-          Fail(clause.classPos, type.name() + " is not an exception class");
+        if (!IsException(type)) Fail(clause.classPos, type.name() + " is not an exception class");
       }
       clause.className = type.cls;
+      clause.record = ScriptClass(type.cls.str());
       OpenScope();
       if (!clause.name.empty()) {
         const Variable& v = Declare(clause.name, clause.pos, type);
@@ -1041,6 +1068,7 @@ class Binder {
       case Target::ScriptMethod:
       case Target::NewScript:
       case Target::RaiseEvent:
+      case Target::ExceptionInit:
         break;
       default:
         Fail(expr.pos, "expected a call or an assignment, found a value");
@@ -1525,10 +1553,7 @@ class Binder {
     }
     const ClassInfo& cls = *registry_.findClass(type.cls);
     if (cls.builtin && registry_.derivesFrom(cls.name, "RuntimeException")) {
-      // Constructor(message As String = "", errorNumber As Integer = 0)
-      if (args.size() > 2 || (!args.empty() && !args[0].type.is(TypeKind::String)) ||
-          (args.size() == 2 && !args[1].type.is(TypeKind::Integer)))
-        Fail(expr.pos, "New " + cls.name + " takes a message (a String) and an error number (an Integer)");
+      CheckExceptionArguments(expr.call().args, expr.pos, "New " + cls.name);
       expr.target = Target::NewException;
       expr.call().owner = &cls.name;
       return type;
@@ -1558,6 +1583,7 @@ class Binder {
     if (recv.kind == ExprKind::Name && !Visible(recv.text) && !member) {
       if (methodClass_ && EnumValue(node, *methodClass_, recv.text, name)) return;
       if (methodClass_ && EqualsNoCase(recv.text, "Super")) {
+        if (!methodClass_->super && OutsideMember(node, *methodClass_, nullptr, name, call, Way::Super)) return;
         if (!methodClass_->super) Fail(recv.pos, methodClass_->name() + " has no superclass");
         if (!ClassMember(node, *methodClass_->super, nullptr, name, call, assigning, Way::Super))
           Fail(node.pos, methodClass_->super->name() + " has no member " + name);
@@ -1675,6 +1701,43 @@ class Binder {
       names.insert(names.end(), {"Message", "ErrorNumber"});
     Fail(at, cls->name + " has no member " + name + DidYouMean(name, names));
   }
+  // The host exceptions' Constructor(message As String = "", errorNumber As Integer = 0).
+  static void CheckExceptionArguments(const std::vector<ExprPtr>& args, Pos pos, const std::string& what) {
+    if (args.size() > 2 || (!args.empty() && !args[0]->type.is(TypeKind::String)) ||
+        (args.size() == 2 && !args[1]->type.is(TypeKind::Integer)))
+      Fail(pos, what + " takes a message (a String) and an error number (an Integer)");
+  }
+
+  // Message and ErrorNumber, which every exception has.
+  static bool ExceptionProperty(Expr& node, const std::string& name) {
+    const bool message = EqualsNoCase(name, "Message");
+    if (!message && !EqualsNoCase(name, "ErrorNumber")) return false;
+    node.target = message ? Target::ExceptionMessage : Target::ExceptionErrorNumber;
+    node.type = Type::Of(message ? TypeKind::String : TypeKind::Integer);
+    return true;
+  }
+
+  // What a script class that inherits a host exception has of it: Message,
+  // ErrorNumber and the Constructor its own constructors call as
+  // Super.Constructor. recv is the object for Way::Object.
+  bool OutsideMember(Expr& node, const ClassRecord& record, Expr* recv, const std::string& name, bool call, Way way) {
+    if (record.outsideSuper.empty() || way == Way::Shared) return false;
+    if (EqualsNoCase(name, "Constructor")) {
+      if (way == Way::Object) return false;
+      for (ExprPtr& arg : node.call().args) BindValue(*arg);
+      CheckExceptionArguments(node.call().args, node.pos, record.outsideSuper + ".Constructor");
+      node.target = Target::ExceptionInit;
+      node.type = Type::Of(TypeKind::Void);
+    } else if (call || !ExceptionProperty(node, name)) {
+      return false;
+    }
+    if (way != Way::Object && (!current_ || current_->selfSlot < 0))
+      Fail(node.pos, name + " is a member of each " + record.name() + ": reach it through an object");
+    node.onMe = way != Way::Object;
+    if (recv) node.call().receiver = recv;
+    return true;
+  }
+
   bool BuiltinMember(Expr& node, const ClassInfo& cls, const std::string& name, bool call, Pos at) {
     if (registry_.derivesFrom(cls.name, "MemoryBlock")) {
       if (EqualsNoCase(name, "Size") && !call) {
@@ -1701,19 +1764,7 @@ class Binder {
         return true;
       }
     }
-    if (registry_.derivesFrom(cls.name, "RuntimeException") && !call) {
-      if (EqualsNoCase(name, "Message")) {
-        node.target = Target::ExceptionMessage;
-        node.type = Type::Of(TypeKind::String);
-        return true;
-      }
-      if (EqualsNoCase(name, "ErrorNumber")) {
-        node.target = Target::ExceptionErrorNumber;
-        node.type = Type::Of(TypeKind::Integer);
-        return true;
-      }
-    }
-    return false;
+    return registry_.derivesFrom(cls.name, "RuntimeException") && !call && ExceptionProperty(node, name);
   }
 
   void SharedMember(Expr& node, const ClassInfo& cls, const std::string& name, bool call, bool assigning) {
