@@ -1,8 +1,8 @@
 #include "binder.h"
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
-#include <unordered_map>
 #include <utility>
 
 #include "builtins.h"
@@ -94,7 +94,8 @@ class Binder {
     int slot;
     Type type;
     Pos pos;
-    size_t depth;
+    uint32_t depth;
+    int shadows;  // the declaration of the same name this one hides, or -1
     bool global;
     bool aliased;
     bool constant;
@@ -103,19 +104,63 @@ class Binder {
 
   [[noreturn]] static void Fail(Pos pos, const std::string& message) { throw ScriptError(pos, message); }
 
-  // --- Scopes. Every name maps to the stack of its declarations, so a
-  // lookup costs the same however many variables the script declares.
+  // --- Scopes. Every name maps to its innermost declaration, which names
+  // the one it hides, so a lookup costs the same however many variables the
+  // script declares, and a script's globals take one Variable and a slot or
+  // two of a flat table each.
 
-  void OpenScope() { scopes_.emplace_back(); }
+  void OpenScope() { scopes_.push_back(declared_.size()); }
 
   void CloseScope(Block* block) {
-    for (std::string_view key : scopes_.back()) {
-      auto found = names_.find(key);
-      if (block && !found->second.back().kept) block->slots.push_back(found->second.back().slot);
-      found->second.pop_back();
-      if (found->second.empty()) names_.erase(found);
+    // In the order they were declared: the order the block lets them go.
+    for (size_t i = scopes_.back(); i < declared_.size(); ++i) {
+      const Variable& v = declared_[i];
+      if (block && !v.kept) block->slots.push_back(v.slot);
+      const size_t place = Place(v.name);
+      if (v.shadows < 0) {
+        Unplace(place);
+      } else {
+        names_[place] = v.shadows;
+      }
     }
+    declared_.resize(scopes_.back());
     scopes_.pop_back();
+  }
+
+  // names_ is open addressing over declared_: each entry is the index of a
+  // name's innermost declaration, -1 for none, and a name's entry is the
+  // first from its hash on that is empty or holds it.
+  size_t Home(std::string_view name) const { return NoCaseHash{}(name) & (names_.size() - 1); }
+
+  size_t Place(std::string_view name) const {
+    for (size_t i = Home(name);; i = (i + 1) & (names_.size() - 1))
+      if (names_[i] < 0 || EqualsNoCase(declared_[static_cast<size_t>(names_[i])].name.str(), name)) return i;
+  }
+
+  // Empties an entry and moves up the ones after it that would no longer be
+  // found past the gap.
+  void Unplace(size_t gap) {
+    const size_t mask = names_.size() - 1;
+    names_[gap] = -1;
+    --namesUsed_;
+    for (size_t i = (gap + 1) & mask; names_[i] >= 0; i = (i + 1) & mask) {
+      const size_t home = Home(declared_[static_cast<size_t>(names_[i])].name.str());
+      // Found from home only through the gap: it moves into it.
+      const bool pastGap = gap <= i ? home <= gap || home > i : home <= gap && home > i;
+      if (pastGap) {
+        names_[gap] = names_[i];
+        names_[i] = -1;
+        gap = i;
+      }
+    }
+  }
+
+  // Twice as many entries once half are used.
+  void MakeRoom() {
+    if (2 * (namesUsed_ + 1) <= names_.size()) return;
+    std::vector<int> old = std::exchange(names_, std::vector<int>(names_.empty() ? 64 : 2 * names_.size(), -1));
+    for (int index : old)
+      if (index >= 0) names_[Place(declared_[static_cast<size_t>(index)].name.str())] = index;
   }
 
   void BindBlock(Block& block) {
@@ -130,16 +175,17 @@ class Binder {
 
   const Variable& Declare(const std::string& name, Pos pos, const Type& type, bool aliased = false,
                           bool constant = false) {
-    // The key views the first declaration's name in the tree, which
-    // outlives the binder.
-    std::vector<Variable>& stack = names_.try_emplace(std::string_view(name)).first->second;
-    if (!stack.empty() && stack.back().depth == scopes_.size())
-      Fail(pos, name + " is already declared at line " + std::to_string(stack.back().pos.line));
+    MakeRoom();
+    const size_t place = Place(name);
+    const int shadows = names_[place];
+    const auto depth = static_cast<uint32_t>(scopes_.size());
+    if (shadows >= 0 && declared_[static_cast<size_t>(shadows)].depth == depth)
+      Fail(pos, name + " is already declared at line " + std::to_string(declared_[static_cast<size_t>(shadows)].pos.line));
+    if (shadows < 0) ++namesUsed_;
     const int slot = static_cast<int>(slotTypes_->size());
     slotTypes_->push_back(type);
-    stack.push_back(Variable{Text(&name), slot, type, pos, scopes_.size(), inMain_, aliased, constant});
-    scopes_.back().push_back(name);
-    return stack.back();
+    names_[place] = static_cast<int>(declared_.size());
+    return declared_.emplace_back(Variable{Text(&name), slot, type, pos, depth, shadows, inMain_, aliased, constant});
   }
 
   // A method's Static: its name is the method's, its slot a global one that
@@ -150,15 +196,16 @@ class Binder {
     slotTypes_ = &program_.slotTypes;
     inMain_ = true;
     const int slot = Declare(name, pos, type).slot;
-    names_.find(std::string_view(name))->second.back().kept = true;
+    declared_.back().kept = true;
     slotTypes_ = own;
     inMain_ = wasMain;
     return slot;
   }
 
   const Variable* Lookup(std::string_view name) const {
-    auto found = names_.find(name);
-    return found == names_.end() ? nullptr : &found->second.back();
+    if (names_.empty()) return nullptr;
+    const int index = names_[Place(name)];
+    return index < 0 ? nullptr : &declared_[static_cast<size_t>(index)];
   }
 
   const Function* FunctionNamed(std::string_view name) const {
@@ -175,7 +222,8 @@ class Binder {
 
   std::vector<std::string> VisibleNames() const {
     std::vector<std::string> names;
-    for (const auto& [key, stack] : names_) names.push_back(stack.back().name);
+    for (int index : names_)
+      if (index >= 0) names.push_back(declared_[static_cast<size_t>(index)].name);
     for (const BuiltinRow& b : Builtins())
       if (b.form == Form::Function) names.push_back(b.name);
     for (const auto& f : program_.functions) names.push_back(f->name);
@@ -210,7 +258,11 @@ class Binder {
 
   // Whether a value of type from can be stored where to is declared.
   bool Assignable(const Type& to, const Type& from) const {
-    if (ScriptConverter(from, to)) return true;
+    return PlainAssignable(to, from) || ScriptConverter(from, to) || ScriptMaker(to, from);
+  }
+
+  // The same without a script class's Operator_Convert.
+  bool PlainAssignable(const Type& to, const Type& from) const {
     // A Variant's value is converted where it is stored, and anything goes into one.
     if ((from.is(TypeKind::Variant) || to.is(TypeKind::Variant)) && !to.is(TypeKind::Void) && !from.is(TypeKind::Void))
       return true;
@@ -262,15 +314,49 @@ class Binder {
     return nullptr;
   }
 
+  // A script class's Operator_Convert Sub that makes one of its objects
+  // from a value of type from: the one taking exactly that type, else one
+  // whose parameter takes it.
+  const Function* ScriptMaker(const Type& to, const Type& from) const {
+    const ClassRecord* target = ScriptClassOf(to);
+    if (!target || target->isInterface() || from.is(TypeKind::Void)) return nullptr;
+    const Function* near = nullptr;
+    for (const MethodEntry* entry : target->Methods("Operator_Convert")) {
+      const Function& maker = *entry->method;
+      if (maker.returns || maker.shared || maker.params.size() != 1 || maker.params[0].byRef) continue;
+      if (maker.params[0].type.same(from)) return &maker;
+      if (!near && PlainAssignable(maker.params[0].type, from)) near = &maker;
+    }
+    return near;
+  }
+
+  // A value stored where a script class is expected that only the class's
+  // Operator_Convert Sub takes: a new object of the class, the Sub run
+  // with the value, as New runs a constructor.
+  void MakeObject(const Type& to, ExprPtr& value) {
+    if (PlainAssignable(to, value->type) || ScriptConverter(value->type, to)) return;
+    const Function* maker = ScriptMaker(to, value->type);
+    if (!maker) return;
+    auto node = program_.NewExpr(ExprKind::New, value->pos);
+    node->target = Target::NewScript;
+    node->call().record = ScriptClassOf(to);
+    node->call().script = maker;
+    node->type = to;
+    node->height = static_cast<uint8_t>(std::min(255, value->height + 1));
+    node->call().args.push_back(std::move(value));
+    value = std::move(node);
+  }
+
   bool HasConverter(const Type& type, TypeKind to) const {
     if (!type.object()) return false;
     const ClassInfo* cls = registry_.findClass(type.cls);
     return cls && registry_.converter(*cls, to);
   }
 
-  void CheckAssignable(const Type& to, const Expr& value, const std::string& what) const {
-    if (!Assignable(to, value.type))
-      Fail(Start(value), "type mismatch: " + what + " is " + A(to) + ", given " + A(value.type));
+  void CheckAssignable(const Type& to, ExprPtr& value, const std::string& what) {
+    if (!Assignable(to, value->type))
+      Fail(Start(*value), "type mismatch: " + what + " is " + A(to) + ", given " + A(value->type));
+    MakeObject(to, value);
   }
 
   // --- Methods of the script.
@@ -296,7 +382,7 @@ class Binder {
       p.type = BindType(p.typeName, p.typePos, p.isArray);
       if (p.defaultValue) {
         BindValue(*p.defaultValue);
-        CheckAssignable(p.type, *p.defaultValue, "the default of " + p.name);
+        CheckAssignable(p.type, p.defaultValue, "the default of " + p.name);
         if (p.byRef) Fail(p.pos, "a ByRef parameter has no default");
       }
       if (p.defaultValue || p.optional) {
@@ -364,7 +450,7 @@ class Binder {
         VarItem& item = constant.item;
         BindValue(*item.init);
         item.type = item.typeName.empty() ? item.init->type : BindType(item.typeName, item.typePos);
-        CheckAssignable(item.type, *item.init, item.name);
+        CheckAssignable(item.type, item.init, item.name);
         item.slot = NewGlobalSlot(item.type);
         item.global = true;
         program_.classConstants.push_back(&item);
@@ -397,7 +483,7 @@ class Binder {
         if (property.computed()) continue;
         if (property.init) {
           BindValue(*property.init);
-          CheckAssignable(property.type, *property.init, property.name);
+          CheckAssignable(property.type, property.init, property.name);
         }
         if (property.shared) {
           property.slot = NewGlobalSlot(property.type);
@@ -455,7 +541,7 @@ class Binder {
       // Bound already: the assignment goes on from the member.
       BindMember(member, *member.left, member.text, false, true);
       BindValue(*statement.value);
-      CheckAssignable(member.type, *statement.value, Spelling(member));
+      CheckAssignable(member.type, statement.value, Spelling(member));
       return true;
     }
     auto call = program_.NewExpr(ExprKind::Call, member.pos);
@@ -674,9 +760,14 @@ class Binder {
 
   // The checks BindScriptCall makes, on arguments already bound.
   void CheckScriptArguments(Expr& expr, const Function& f) {
-    for (size_t i = 0; i < f.params.size() && i < expr.call().args.size(); ++i) {
+    std::vector<ExprPtr>& args = expr.call().args;
+    for (size_t i = 0; i < f.params.size() && i < args.size(); ++i) {
       const Parameter& p = f.params[i];
-      if (p.paramArray) break;
+      if (p.paramArray) {
+        for (size_t j = i; j < args.size(); ++j) MakeObject(*p.type.element, args[j]);
+        break;
+      }
+      if (!p.byRef) MakeObject(p.type, args[i]);
       if (p.byRef) {
         if (const Variable* v = Lookup(expr.call().args[i]->text); v && v->constant)
           Fail(Start(*expr.call().args[i]), v->name + " is a constant");
@@ -698,6 +789,7 @@ class Binder {
     for (ExprPtr& arg : expr.call().args) BindValue(*arg);
     if (!TakesArguments(event, expr.call().args))
       Fail(expr.pos, "the event " + event.name + " takes " + SignatureOf(event));
+    CheckScriptArguments(expr, event);
     expr.target = Target::RaiseEvent;
     expr.slot = index;
     return expr.type = event.returns ? event.result : Type::Of(TypeKind::Void);
@@ -793,7 +885,7 @@ class Binder {
         if (AssignsCall(statement)) return;
         const Type to = BindTarget(*statement.target);
         BindValue(*statement.value);
-        CheckAssignable(to, *statement.value, Spelling(*statement.target));
+        CheckAssignable(to, statement.value, Spelling(*statement.target));
         return;
       }
       case StmtKind::Call:
@@ -859,7 +951,7 @@ class Binder {
       item.type = BindType(item.typeName, item.typePos, item.isArray);
       if (item.init) {
         BindValue(*item.init);
-        CheckAssignable(item.type, *item.init, item.name);
+        CheckAssignable(item.type, item.init, item.name);
       }
     }
     if (item.bound) {
@@ -935,7 +1027,7 @@ class Binder {
     if (current_->returns) {
       if (!statement.value) Fail(statement.pos, current_->name + " is a Function: Return gives its value");
       BindValue(*statement.value);
-      CheckAssignable(current_->result, *statement.value, "the result of " + current_->name);
+      CheckAssignable(current_->result, statement.value, "the result of " + current_->name);
       statement.blocks().result = &current_->result;
     } else if (statement.value) {
       Fail(statement.value->pos, current_->name + " is a Sub: Return takes no value");
@@ -995,7 +1087,8 @@ class Binder {
       Fail(Start(*statement.head->from), "For Each goes through an array, given " + A(statement.head->from->type));
     OpenScope();
     const Variable& v = LoopVariableOf(statement, false);
-    if (!Assignable(v.type, *statement.head->from->type.element))
+    if (!PlainAssignable(v.type, *statement.head->from->type.element) &&
+        !ScriptConverter(*statement.head->from->type.element, v.type))
       Fail(statement.head->loopPos, "type mismatch: " + v.name + " is " + A(v.type) + ", the array holds " +
                                   statement.head->from->type.element->name() + " values");
     statement.head->loopSlot = v.slot;
@@ -1281,7 +1374,7 @@ class Binder {
       if (p.paramArray) {
         for (size_t j = i; j < expr.call().args.size(); ++j) {
           BindValue(*expr.call().args[j]);
-          CheckAssignable(*p.type.element, *expr.call().args[j], p.name + "'s values");
+          CheckAssignable(*p.type.element, expr.call().args[j], p.name + "'s values");
         }
         break;
       }
@@ -1300,7 +1393,7 @@ class Binder {
         if (const Variable* v = Lookup(arg.text); v && v->constant)
           Fail(Start(arg), v->name + " is a constant");
       } else {
-        CheckAssignable(p.type, arg, p.name);
+        CheckAssignable(p.type, expr.call().args[i], p.name);
       }
     }
     return expr.type = f.returns ? f.result : Type::Of(TypeKind::Void);
@@ -1410,6 +1503,16 @@ class Binder {
       Fail(expr.pos, std::string("no form of ") + first.name + " takes " + given + ")");
     }
     expr.builtin = BuiltinIndex(*chosen);
+    if (self && self->type.is(TypeKind::Array)) {
+      // An element its class's Operator_Convert Sub makes (a.Add(5)); the
+      // receiver is the first of the params.
+      size_t at = 0;
+      for (const char* p = chosen->params; *p; ++p) {
+        if (*p == '?') continue;
+        if (*p == 'e' && at >= 1 && at - 1 < args.size()) MakeObject(*self->type.element, args[at - 1]);
+        ++at;
+      }
+    }
     const Type element = self && self->type.is(TypeKind::Array) ? *self->type.element : Type();
     switch (chosen->result) {
       case 's':
@@ -1883,7 +1986,7 @@ class Binder {
         for (const MethodEntry* entry : record->Methods(side.method)) {
           const Function& method = *entry->method;
           if (method.shared || method.params.size() != 1 || !method.returns ||
-              !Assignable(method.params[0].type, side.other))
+              (!PlainAssignable(method.params[0].type, side.other) && !ScriptConverter(side.other, method.params[0].type)))
             continue;
           expr.target = Target::OperatorMethod;
           expr.call().receiver = side.receiver;
@@ -2055,12 +2158,13 @@ class Binder {
       return h;
     }
   };
-  struct NoCaseEqual {
-    bool operator()(std::string_view a, std::string_view b) const { return EqualsNoCase(a, b); }
-  };
 
-  std::vector<std::vector<std::string_view>> scopes_;  // the names each open scope declared
-  std::unordered_map<std::string_view, std::vector<Variable>, NoCaseHash, NoCaseEqual> names_;
+  // Every declaration in sight, innermost scope last: a deque, so that a
+  // Variable found stays where it is while more are declared.
+  std::deque<Variable> declared_;
+  std::vector<size_t> scopes_;  // where each open scope's declarations begin in declared_
+  std::vector<int> names_;  // a power of two long, or empty; see Place
+  size_t namesUsed_ = 0;
   std::vector<Type>* slotTypes_ = nullptr;
   bool inMain_ = true;
   const Function* current_ = nullptr;
