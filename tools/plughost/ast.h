@@ -91,8 +91,9 @@ enum class Target : uint8_t {
   BlockByte,             // receiver, args[0]
   BlockString,           // receiver, args[0] the offset, args[1] the length
   BlockCompare,          // two MemoryBlocks compared by their bytes
-  ExceptionMessage,      // receiver
-  ExceptionErrorNumber,  // receiver
+  ExceptionMessage,      // receiver, or Me when onMe
+  ExceptionErrorNumber,  // receiver, or Me when onMe
+  ExceptionInit,         // Super.Constructor of a class that inherits a host exception: Me's message and error number
   Builtin,               // builtin (receiver: a method form's)
   OperatorMethod,        // method called on receiver with `other` as its argument
   Primitive,             // a literal or an operator on scalar values
@@ -315,6 +316,7 @@ struct CaseTest {
   ExprPtr low, high;
   Pos pos;
   std::string className;
+  const ClassRecord* record = nullptr;  // for IsA of a script class
 };
 
 struct CaseClause {
@@ -332,6 +334,7 @@ struct CatchClause {
   Pos pos;
   std::string className;  // empty: any exception
   Pos classPos;
+  const ClassRecord* record = nullptr;  // a script class's exceptions only
   int slot = -1;
   Block body;
 };

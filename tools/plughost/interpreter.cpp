@@ -47,10 +47,26 @@ size_t StackBudget() {
 
 }  // namespace
 
-// A host exception on its way to a Catch.
+// An exception on its way to a Catch: the host's, and the script object it
+// belongs to when a script class that inherits one made it.
 struct Interpreter::Raised {
+  Raised(xhost::ObjectRef exception, int line, ScriptRef script = {})
+      : exception(std::move(exception)), line(line), script(std::move(script)) {}
   xhost::ObjectRef exception;
   int line;
+  ScriptRef script;
+
+  bool IsA(const xhost::Host& host, const std::string& className, const ClassRecord* record) const {
+    if (record) return script && script->cls->IsA(*record);
+    return host.isA(exception.get(), className);
+  }
+  // What a Catch's variable holds.
+  Value Take() {
+    Value caught = script ? Value(std::move(script)) : Value(std::move(exception));
+    exception = xhost::ObjectRef();
+    script = ScriptRef();
+    return caught;
+  }
 };
 
 // Lets go of the values of a block's variables when the block ends, also
@@ -74,6 +90,13 @@ namespace {
 REALobject ObjectOf(const Value& value) {
   const xhost::ObjectRef* object = std::get_if<xhost::ObjectRef>(&value);
   return object ? object->get() : nullptr;
+}
+
+// The host's object a value is: a host object itself, or the exception a
+// script object of a class that inherits one carries.
+REALobject HostObjectOf(const Value& value) {
+  if (const ScriptRef* script = std::get_if<ScriptRef>(&value)) return *script ? (*script)->base.get() : nullptr;
+  return ObjectOf(value);
 }
 
 double AsNumber(const Value& value) {
@@ -209,11 +232,10 @@ Interpreter::~Interpreter() {
 }
 
 void Interpreter::Uncaught(Raised& raised) {
-  const xhost::ExceptionInfo info = host_.exceptionInfo(raised.exception.get());
-  std::string message = "uncaught " + info.className;
-  if (info.message && !info.message->empty()) message += ": " + *info.message;
+  const std::string cls = raised.script ? raised.script->cls->name() : host_.className(raised.exception.get());
+  const std::string message = "uncaught " + ExceptionText(cls, raised.exception.get(), raised.line);
   const int line = raised.line;
-  raised.exception = xhost::ObjectRef();
+  raised.Take();
   throw RunError(line, message);
 }
 
@@ -263,6 +285,27 @@ void Interpreter::Finish() {
   std::vector<Value> held(globals_.size());
   held.swap(globals_);
   held.clear();
+}
+
+bool Interpreter::IsOf(const Value& value, const std::string& className, const ClassRecord* record, int line) {
+  if (record) {
+    const ScriptRef* object = std::get_if<ScriptRef>(&value);
+    return object && *object && (*object)->cls->IsA(*record);
+  }
+  const REALobject object = HostObjectOf(value);
+  return object != nullptr && Guarded(line, [&] { return host_.isA(object, className); });
+}
+
+// A new exception's Message and ErrorNumber, from New's (or Super.Constructor's) arguments.
+void Interpreter::InitException(REALobject exception, const std::vector<ExprPtr>& args, int line) {
+  if (!args.empty()) {
+    const Str message = std::get<Str>(Eval(*args[0]));
+    Guarded(line, [&] { host_.setExceptionMessage(exception, message.view()); });
+  }
+  if (args.size() > 1) {
+    const int64_t number = std::get<int64_t>(Eval(*args[1]));
+    Guarded(line, [&] { host_.setExceptionErrorNumber(exception, number); });
+  }
 }
 
 void Interpreter::RaiseNew(const char* className, const std::string& message, int line) {
@@ -414,7 +457,9 @@ Interpreter::Flow Interpreter::ExecRare(const Stmt& statement) {
       return Flow::Normal;
     case StmtKind::Raise: {
       Value exception = Eval(*statement.value);
-      if (!ObjectOf(exception)) RaiseNew("NilObjectException", "Raise was given Nil", statement.pos.line);
+      if (!HostObjectOf(exception)) RaiseNew("NilObjectException", "Raise was given Nil", statement.pos.line);
+      if (ScriptRef* script = std::get_if<ScriptRef>(&exception))
+        throw Raised{(*script)->base, statement.pos.line, std::move(*script)};
       throw Raised{std::move(std::get<xhost::ObjectRef>(exception)), statement.pos.line};
     }
     case StmtKind::ReDim: {
@@ -498,11 +543,9 @@ Interpreter::Flow Interpreter::ExecSelect(const Stmt& statement) {
     for (const CaseTest& test : clause.tests) {
       bool match = false;
       switch (test.kind) {
-        case CaseTest::IsA: {
-          const REALobject object = ObjectOf(subject);
-          match = object && Guarded(line, [&] { return host_.isA(object, test.className); });
+        case CaseTest::IsA:
+          match = IsOf(subject, test.className, test.record, line);
           break;
-        }
         case CaseTest::Value:
           match = Compare(Op::Equal, subject, Eval(*test.low));
           break;
@@ -619,7 +662,7 @@ void Interpreter::ExecAssign(const Stmt& statement) {
     case Target::ExceptionMessage:
     case Target::ExceptionErrorNumber: {
       Value holder;
-      const REALobject exception = ObjectOf(Borrow(*target.call().receiver, holder));
+      const REALobject exception = HostObjectOf(target.onMe ? SelfOf(target, holder) : Borrow(*target.call().receiver, holder));
       Value value = Convert(Eval(*statement.value), target.type, line);
       if (!exception) RaiseNew("NilObjectException", "the exception is Nil", line);
       Guarded(line, [&] {
@@ -733,17 +776,17 @@ Interpreter::Flow Interpreter::ExecTry(const Stmt& statement) {
     } catch (Raised& raised) {
       const CatchClause* clause = nullptr;
       for (const CatchClause& c : statement.blocks().catches) {
-        if (host_.isA(raised.exception.get(), c.className)) {
+        if (raised.IsA(host_, c.className, c.record)) {
           clause = &c;
           break;
         }
       }
       if (!clause) throw;
-      xhost::ObjectRef exception = std::move(raised.exception);
+      Value exception = raised.Take();
       const std::vector<int> own = clause->slot >= 0 ? std::vector<int>{clause->slot} : std::vector<int>{};
       SlotsGuard guard(*this, own);
       if (clause->slot >= 0) frame_[clause->slot] = std::move(exception);
-      exception = xhost::ObjectRef();
+      exception = std::monostate{};
       flow = ExecBlock(clause->body);
     }
   } catch (Raised&) {
@@ -962,6 +1005,7 @@ Value Interpreter::Eval(const Expr& expr) {
     case Target::NewMemoryBlock:
     case Target::NewDictionary:
     case Target::NewException:
+    case Target::ExceptionInit:
     case Target::Cast:
     case Target::BlockSize:
     case Target::BlockDouble:
@@ -1019,15 +1063,13 @@ Value Interpreter::EvalRare(const Expr& expr) {
     case Target::NewException: {
       xhost::ObjectRef exception = Guarded(line, [&] { return host_.newInstance(*expr.call().owner); });
       if (!exception) throw RunError(line, "the host made no " + *expr.call().owner);
-      if (!expr.call().args.empty()) {
-        const Str message = std::get<Str>(Eval(*expr.call().args[0]));
-        Guarded(line, [&] { host_.setExceptionMessage(exception.get(), message.view()); });
-      }
-      if (expr.call().args.size() > 1) {
-        const int64_t number = std::get<int64_t>(Eval(*expr.call().args[1]));
-        Guarded(line, [&] { host_.setExceptionErrorNumber(exception.get(), number); });
-      }
+      InitException(exception.get(), expr.call().args, line);
       return exception;
+    }
+    case Target::ExceptionInit: {
+      Value holder;
+      InitException(HostObjectOf(SelfOf(expr, holder)), expr.call().args, line);
+      return {};
     }
     case Target::Conditional: {
       const auto& args = expr.call().args;
@@ -1052,7 +1094,7 @@ Value Interpreter::EvalRare(const Expr& expr) {
                                                record->name(), line);
         return value;
       }
-      const REALobject object = ObjectOf(value);
+      const REALobject object = HostObjectOf(value);
       if (object && !Guarded(line, [&] { return host_.isA(object, *expr.call().owner); }))
         RaiseNew("IllegalCastException",
                  Guarded(line, [&] { return host_.className(object); }) + " is not " + *expr.call().owner, line);
@@ -1097,7 +1139,7 @@ Value Interpreter::EvalRare(const Expr& expr) {
     case Target::ExceptionMessage:
     case Target::ExceptionErrorNumber: {
       Value holder;
-      const REALobject exception = ObjectOf(Borrow(*expr.call().receiver, holder));
+      const REALobject exception = HostObjectOf(expr.onMe ? SelfOf(expr, holder) : Borrow(*expr.call().receiver, holder));
       if (!exception) RaiseNew("NilObjectException", "the exception is Nil", line);
       const xhost::ExceptionInfo info = Guarded(line, [&] { return host_.exceptionInfo(exception); });
       if (expr.target == Target::ExceptionErrorNumber) return info.errorNumber;
@@ -1146,8 +1188,7 @@ Value Interpreter::EvalBinary(const Expr& expr) {
     Value holder;
     const Value& tested = Borrow(*expr.left, holder);
     if (EqualsNoCase(expr.text, "Dictionary")) return std::holds_alternative<DictionaryRef>(tested);
-    const REALobject object = ObjectOf(tested);
-    return object != nullptr && Guarded(line, [&] { return host_.isA(object, expr.text); });
+    return IsOf(tested, expr.text, nullptr, line);
   }
   if (OperatorOf(expr.op).comparison() && expr.left->type.numeric() && expr.right->type.numeric()) {
     const Number l = EvalNumber(*expr.left);
@@ -1969,6 +2010,14 @@ std::string Interpreter::ConvertToString(REALobject object, int line) {
 }
 
 // The text of a value for Print (printing) and for Str and String contexts.
+// An exception as Print shows it: "Class: Message", or the class alone.
+std::string Interpreter::ExceptionText(const std::string& className, REALobject exception, int line) {
+  const xhost::ExceptionInfo info = Guarded(line, [&] { return host_.exceptionInfo(exception); });
+  std::string text = className;
+  if (info.message && !info.message->empty()) text += ": " + *info.message;
+  return text;
+}
+
 std::string Interpreter::Text(const Value& value, int line, bool printing, const Type* type) {
   if (const int64_t* i = std::get_if<int64_t>(&value)) {
     if (type && type->isUnsigned) return std::to_string(static_cast<uint64_t>(*i));
@@ -1991,6 +2040,7 @@ std::string Interpreter::Text(const Value& value, int line, bool printing, const
     throw RunError(line, "a Dictionary cannot be used as a String");
   }
   if (const ScriptRef* o = std::get_if<ScriptRef>(&value)) {
+    if (printing && (*o)->base) return ExceptionText((*o)->cls->name(), (*o)->base.get(), line);
     if (printing) return "<" + (*o)->cls->name() + ">";
     throw RunError(line, "a " + (*o)->cls->name() + " cannot be used as a String");
   }
@@ -2009,10 +2059,7 @@ std::string Interpreter::Text(const Value& value, int line, bool printing, const
       if (!bytes.empty()) text += ": " + HexBytes(bytes.data(), bytes.size());
       return text;
     }
-    if (registry_.derivesFrom(name, "RuntimeException")) {
-      const xhost::ExceptionInfo info = Guarded(line, [&] { return host_.exceptionInfo(object); });
-      return info.className + (info.message && !info.message->empty() ? ": " + *info.message : std::string());
-    }
+    if (registry_.derivesFrom(name, "RuntimeException")) return ExceptionText(name, object, line);
     return "<" + name + ">";
   }
   throw RunError(line, "a " + name + " cannot be used as a String: it has no Operator_Convert as String");

@@ -169,6 +169,10 @@ struct ScriptObject {
   std::vector<AddedHandler> handlers;
   uint32_t weaks = 0;   // ScriptWeaks that point here
   bool gone = false;    // let go of, the allocation kept for its ScriptWeaks
+  // For a class that inherits one of the host's exception classes: the
+  // host's exception it is, which holds its Message and ErrorNumber and
+  // travels to a Catch as a plug-in's exception does.
+  xhost::ObjectRef base;
 };
 static_assert(sizeof(Value) <= 16, "a script value is a payload and its kind");
 
@@ -272,6 +276,9 @@ class Interpreter {
   bool Ends(Flow& flow, LoopKind kind);
   [[noreturn, gnu::noinline]] void RaiseNew(const char* className, const std::string& message, int line);
   [[noreturn]] void Uncaught(Raised& raised);
+  // IsA of a script class (record) or of a host one (className).
+  bool IsOf(const Value& value, const std::string& className, const ClassRecord* record, int line);
+  void InitException(REALobject exception, const std::vector<ExprPtr>& args, int line);
   // Where a variable lives: a global, a slot of the running method, or the
   // caller's variable behind a ByRef parameter.
   Value& Storage(const Expr& variable) {
@@ -367,6 +374,7 @@ class Interpreter {
   Value FromHost(xhost::Value value, int line);
   std::string Text(const Value& value, int line, bool printing, const Type* type = nullptr);
   std::string ConvertToString(REALobject object, int line);
+  std::string ExceptionText(const std::string& className, REALobject exception, int line);
   std::span<uint8_t> BlockBytes(const Value& block, int line);
   int64_t Offset(const Expr& expr, const Value& block, size_t width);
   Value Default(const Type& type) const;

@@ -40,6 +40,7 @@ void Release(ScriptObject* object) {
   object->gone = true;
   std::vector<Value> fields = std::move(object->fields);
   std::vector<AddedHandler> handlers = std::move(object->handlers);
+  xhost::ObjectRef base = std::move(object->base);
 }
 
 }  // namespace
@@ -148,9 +149,13 @@ Value Interpreter::NewScriptObject(const Expr& expr) {
 
 Value Interpreter::NewScriptObject(const ClassRecord& record, const Function* constructor,
                                    const std::vector<ExprPtr>& args, Value* given, int line) {
-  auto* object = new ScriptObject{1, false, &record, this, {}, {}, 0, false};
+  auto* object = new ScriptObject{1, false, &record, this, {}, {}, 0, false, {}};
   objects_.insert(object);
   const Value self = ScriptRef(object);
+  if (!record.outsideSuper.empty()) {
+    object->base = host_.newInstance(record.outsideSuper);
+    if (!object->base) throw RunError(line, "the host made no " + record.outsideSuper + " for a " + record.name());
+  }
   object->fields.reserve(record.fields.size());
   for (const FieldSlot& field : record.fields) object->fields.push_back(Default(field.decl->type));
   for (const FieldSlot& field : record.fields)
@@ -159,6 +164,8 @@ Value Interpreter::NewScriptObject(const ClassRecord& record, const Function* co
   if (constructor) {
     RunFunction(*constructor, &self, args, given, line);
     returnValue_ = std::monostate{};
+  } else if (object->base) {
+    InitException(object->base.get(), args, line);
   }
   return self;
 }
