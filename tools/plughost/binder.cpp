@@ -13,8 +13,14 @@
 namespace plughost {
 
 namespace {
-// The class of test groups, which Assert.Group gives.
+// The class of test groups, which Assert.Group gives, and the framework's
+// class of a group's Assert object.
 constexpr const char* kTestGroupName = "TestGroup";
+constexpr const char* kAssertName = "Assert";
+
+bool IsAssertClass(const ClassRecord& record) {
+  return record.decl->library && EqualsNoCase(record.name(), kAssertName);
+}
 }  // namespace
 
 namespace {
@@ -508,10 +514,24 @@ class Binder {
         (target.left->kind != ExprKind::Member && target.left->kind != ExprKind::Name))
       return false;
     const std::string& name = target.left->text;
+    const auto takesAssigns = [&](const Function& method) {
+      return EqualsNoCase(method.name, name) && !method.params.empty() && method.params.back().assigns;
+    };
     bool assigns = false;
-    for (const auto& cls : program_.classes)
-      for (const auto& method : cls->methods)
-        assigns = assigns || (EqualsNoCase(method->name, name) && !method->params.empty() && method->params.back().assigns);
+    Expr* receiver = target.left->kind == ExprKind::Member ? target.left->left.get() : nullptr;
+    const auto namesClass = [&](const Expr& e) {
+      return e.kind == ExprKind::Name && !Visible(e.text) &&
+             (ScriptClass(e.text) || registry_.findClass(e.text) || registry_.findModule(e.text));
+    };
+    if (receiver && !namesClass(*receiver)) {
+      // A method of the receiver's class: another's of the same name
+      // (a Dictionary's Value beside one of a class's) is not meant.
+      if (const ClassRecord* record = ScriptClassOf(BindValue(*receiver)))
+        for (const MethodEntry* entry : record->Methods(name)) assigns = assigns || takesAssigns(*entry->method);
+    } else {
+      for (const auto& cls : program_.classes)
+        for (const auto& method : cls->methods) assigns = assigns || takesAssigns(*method);
+    }
     if (!assigns) return false;
     target.call().args.push_back(std::move(statement.value));
     statement.kind = StmtKind::Call;
@@ -1425,6 +1445,9 @@ class Binder {
       expr.text = program_.Hold(f->name);
       return BindScriptCall(expr, *f);
     }
+    if (EqualsNoCase(callee.text, "GetTypeInfo")) {
+      if (const ClassRecord* record = ScriptClass("TypeInfo"); record && record->decl->library) return BindGetTypeInfo(expr);
+    }
     if (IsBuiltinFunction(callee.text)) return BindBuiltin(expr, Form::Function, callee.text, nullptr);
     if (const ClassInfo* cls = registry_.findClass(callee.text); cls && expr.call().args.size() == 1) {
       // A cast: CGPointVOK(o).
@@ -1444,6 +1467,24 @@ class Binder {
     expr.target = Target::GlobalMethod;
     Choose(expr, globals, args, globals.front()->decl.name, expr.pos);
     return expr.type;
+  }
+
+  // GetTypeInfo(Integer), GetTypeInfo(Dog()): the TypeInfo of the type the
+  // argument names, as New TypeInfo("Integer") makes it.
+  Type BindGetTypeInfo(Expr& expr) {
+    std::vector<ExprPtr>& args = expr.call().args;
+    const Expr* named = args.size() == 1 ? args.front().get() : nullptr;
+    const bool isArray = named && named->kind == ExprKind::Call && named->left && named->call().args.empty();
+    if (isArray) named = named->left.get();
+    if (!named || named->kind != ExprKind::Name) Fail(expr.pos, "GetTypeInfo takes a type");
+    const Type type = BindType(named->text, named->pos, isArray);
+    auto spelled = program_.NewExpr(ExprKind::String, named->pos);
+    spelled->text = program_.Hold(type.name());
+    args.front() = std::move(spelled);
+    expr.kind = ExprKind::New;
+    expr.text = program_.Hold("TypeInfo");
+    expr.left.reset();
+    return BindNew(expr);
   }
 
   Type BindElement(Expr& expr, Expr& array) {
@@ -1476,9 +1517,11 @@ class Binder {
       case Binding::Params:
         break;
     }
-    // The values in parameter order: the receiver, then the arguments.
+    // The values in parameter order: the receiver, then the arguments. An
+    // Assert object is not one of them: it says whose results they fill.
     std::vector<const Type*> types;
-    if (self) types.push_back(&self->type);
+    const bool selfIsValue = self && form != Form::Assert;
+    if (selfIsValue) types.push_back(&self->type);
     for (ExprPtr& arg : args) {
       BindValue(*arg);
       types.push_back(&arg->type);
@@ -1491,7 +1534,7 @@ class Binder {
       }
     if (!chosen) {
       std::string given = "(";
-      for (size_t i = self ? 1 : 0; i < types.size(); ++i) given += (given.size() > 1 ? ", " : "") + types[i]->name();
+      for (size_t i = selfIsValue ? 1 : 0; i < types.size(); ++i) given += (given.size() > 1 ? ", " : "") + types[i]->name();
       Fail(expr.pos, std::string("no form of ") + first.name + " takes " + given + ")");
     }
     expr.builtin = BuiltinIndex(*chosen);
@@ -1669,7 +1712,9 @@ class Binder {
   void BindMember(Expr& node, Expr& recv, const std::string& name, bool call, bool assigning) {
     // A member of the running method's class hides a class, a module or a
     // builtin word of the same name (a property Assert As Assert).
-    const bool member = methodClass_ && recv.kind == ExprKind::Name && HasMember(*methodClass_, recv.text);
+    // A shared method has no group of its own: its Assert is the word.
+    const bool member = methodClass_ && recv.kind == ExprKind::Name && HasMember(*methodClass_, recv.text) &&
+                        !(EqualsNoCase(recv.text, kAssertName) && !(current_ && current_->selfSlot >= 0));
     if (recv.kind == ExprKind::Member && recv.left->kind == ExprKind::Name && !Visible(recv.left->text))
       if (const ClassRecord* record = ScriptClass(recv.left->text); record && EnumValue(node, *record, recv.text, name))
         return;
@@ -1682,7 +1727,11 @@ class Binder {
           Fail(node.pos, methodClass_->super->name() + " has no member " + name);
         return;
       }
-      if (const ClassRecord* record = ScriptClass(recv.text)) {
+      // The framework's class Assert, named where no group's Assert is in
+      // reach, is the word whose members are the assertions.
+      const ClassRecord* record = ScriptClass(recv.text);
+      if (record && IsAssertClass(*record) && !BuiltinsNamed(name, Form::Assert).empty()) record = nullptr;
+      if (record) {
         if (!ClassMember(node, *record, nullptr, name, call, assigning, Way::Shared))
           Fail(node.pos, record->name() + " has no shared member " + name);
         return;
@@ -1720,6 +1769,12 @@ class Binder {
     const Type type = BindValue(recv);
     node.call().receiver = &recv;
     if (const ClassRecord* record = ScriptClassOf(type)) {
+      // A group's Assert object: the assertions, recorded for its group.
+      if (IsAssertClass(*record) && !HasMember(*record, name) && !BuiltinsNamed(name, Form::Assert).empty()) {
+        if (assigning) Fail(node.pos, "cannot assign to Assert." + name);
+        BindBuiltin(node, Form::Assert, name, &recv);
+        return;
+      }
       if (!ClassMember(node, *record, &recv, name, call, assigning, Way::Object))
         Fail(call ? node.left->pos : node.pos, record->name() + " has no member " + name);
       return;
