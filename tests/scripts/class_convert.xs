@@ -77,3 +77,63 @@ Print o IsA Meters
 Var r As New Ruler
 r.Measure(m)
 r.Measure(d)
+
+' Operator_Convert Subs make a new object from a value wherever the class
+' is expected: the object starts with its properties' initial values, no
+' constructor runs, and the Sub that takes the value's own type is chosen.
+Class Celsius
+  Var degrees As Double
+  Var origin As String = "made"
+  Sub Constructor()
+    origin = "constructed"
+  End Sub
+  Sub Operator_Convert(value As Double)
+    degrees = value
+    origin = origin + " from a Double"
+  End Sub
+  Sub Operator_Convert(value As String)
+    degrees = Val(value)
+    origin = origin + " from a String"
+  End Sub
+  Sub Operator_Convert(value As Fahrenheit)
+    degrees = (value.degrees - 32) * 5 / 9
+    origin = origin + " from Fahrenheit"
+  End Sub
+  Event Measured(t As Celsius)
+  Sub Report(value As Double)
+    RaiseEvent Measured(value)
+  End Sub
+End Class
+
+Class Fahrenheit
+  Var degrees As Double
+End Class
+
+Class Thermometer Inherits Celsius
+  Event Sub Measured(t As Celsius)
+    Print "measured " + Str(t.degrees), t.origin
+  End Sub
+End Class
+
+Function Warmer(t As Celsius, by As Celsius) As Celsius
+  Return t.degrees + by.degrees
+End Function
+
+Var c As Celsius = 21
+Print c.degrees, c.origin
+c = "-4.5"
+Print c.degrees, c.origin
+Var boiling As New Fahrenheit
+boiling.degrees = 212
+c = boiling
+Print c.degrees, c.origin
+c = Warmer(30, "1")
+Print c.degrees, c.origin
+Var readings() As Celsius
+readings.Add(10)
+readings.Add("12")
+Print readings(0).degrees, readings(1).origin
+Var meter As New Thermometer
+meter.Report(37)
+Var kept As Celsius = meter
+Print kept Is meter, kept.origin

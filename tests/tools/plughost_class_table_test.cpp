@@ -17,7 +17,11 @@ namespace plughost {
 namespace {
 
 // The classes the plug-in or the host would register, for these tests.
-bool Outside(std::string_view name) { return EqualsNoCase(name, "RuntimeException") || EqualsNoCase(name, "Timer"); }
+std::string Outside(std::string_view name) {
+  for (const char* registered : {"RuntimeException", "Timer"})
+    if (EqualsNoCase(name, registered)) return registered;
+  return "";
+}
 
 constexpr const char* kShapes =
     "Interface Area\n"

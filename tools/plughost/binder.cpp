@@ -1,8 +1,8 @@
 #include "binder.h"
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
-#include <unordered_map>
 #include <utility>
 
 #include "builtins.h"
@@ -59,13 +59,12 @@ class Binder {
 
   void Run() {
     if (!program_.classes.empty()) {
-      program_.classTable = std::make_shared<const ClassTable>(
-          BuildClassTable(program_, [&](std::string_view name) { return registry_.findClass(name) != nullptr; }));
+      program_.classTable = std::make_shared<const ClassTable>(BuildClassTable(program_, [&](std::string_view name) {
+        const ClassInfo* cls = registry_.findClass(name);
+        return cls ? cls->name : std::string();
+      }));
       classes_ = program_.classTable.get();
-      for (const auto& record : classes_->records())
-        if (!record->outsideSuper.empty())
-          Fail(record->decl->superPos, "plughost does not run a script class that inherits from " +
-                                           record->outsideSuper + " yet");
+      for (const auto& record : classes_->records()) OutsideSuper(*record);
     }
     for (auto& function : program_.functions) Signature(*function);
     ClassSignatures();
@@ -89,7 +88,8 @@ class Binder {
     int slot;
     Type type;
     Pos pos;
-    size_t depth;
+    uint32_t depth;
+    int shadows;  // the declaration of the same name this one hides, or -1
     bool global;
     bool aliased;
     bool constant;
@@ -98,19 +98,63 @@ class Binder {
 
   [[noreturn]] static void Fail(Pos pos, const std::string& message) { throw ScriptError(pos, message); }
 
-  // --- Scopes. Every name maps to the stack of its declarations, so a
-  // lookup costs the same however many variables the script declares.
+  // --- Scopes. Every name maps to its innermost declaration, which names
+  // the one it hides, so a lookup costs the same however many variables the
+  // script declares, and a script's globals take one Variable and a slot or
+  // two of a flat table each.
 
-  void OpenScope() { scopes_.emplace_back(); }
+  void OpenScope() { scopes_.push_back(declared_.size()); }
 
   void CloseScope(Block* block) {
-    for (std::string_view key : scopes_.back()) {
-      auto found = names_.find(key);
-      if (block && !found->second.back().kept) block->slots.push_back(found->second.back().slot);
-      found->second.pop_back();
-      if (found->second.empty()) names_.erase(found);
+    // In the order they were declared: the order the block lets them go.
+    for (size_t i = scopes_.back(); i < declared_.size(); ++i) {
+      const Variable& v = declared_[i];
+      if (block && !v.kept) block->slots.push_back(v.slot);
+      const size_t place = Place(v.name);
+      if (v.shadows < 0) {
+        Unplace(place);
+      } else {
+        names_[place] = v.shadows;
+      }
     }
+    declared_.resize(scopes_.back());
     scopes_.pop_back();
+  }
+
+  // names_ is open addressing over declared_: each entry is the index of a
+  // name's innermost declaration, -1 for none, and a name's entry is the
+  // first from its hash on that is empty or holds it.
+  size_t Home(std::string_view name) const { return NoCaseHash{}(name) & (names_.size() - 1); }
+
+  size_t Place(std::string_view name) const {
+    for (size_t i = Home(name);; i = (i + 1) & (names_.size() - 1))
+      if (names_[i] < 0 || EqualsNoCase(declared_[static_cast<size_t>(names_[i])].name.str(), name)) return i;
+  }
+
+  // Empties an entry and moves up the ones after it that would no longer be
+  // found past the gap.
+  void Unplace(size_t gap) {
+    const size_t mask = names_.size() - 1;
+    names_[gap] = -1;
+    --namesUsed_;
+    for (size_t i = (gap + 1) & mask; names_[i] >= 0; i = (i + 1) & mask) {
+      const size_t home = Home(declared_[static_cast<size_t>(names_[i])].name.str());
+      // Found from home only through the gap: it moves into it.
+      const bool pastGap = gap <= i ? home <= gap || home > i : home <= gap && home > i;
+      if (pastGap) {
+        names_[gap] = names_[i];
+        names_[i] = -1;
+        gap = i;
+      }
+    }
+  }
+
+  // Twice as many entries once half are used.
+  void MakeRoom() {
+    if (2 * (namesUsed_ + 1) <= names_.size()) return;
+    std::vector<int> old = std::exchange(names_, std::vector<int>(names_.empty() ? 64 : 2 * names_.size(), -1));
+    for (int index : old)
+      if (index >= 0) names_[Place(declared_[static_cast<size_t>(index)].name.str())] = index;
   }
 
   void BindBlock(Block& block) {
@@ -125,16 +169,17 @@ class Binder {
 
   const Variable& Declare(const std::string& name, Pos pos, const Type& type, bool aliased = false,
                           bool constant = false) {
-    // The key views the first declaration's name in the tree, which
-    // outlives the binder.
-    std::vector<Variable>& stack = names_.try_emplace(std::string_view(name)).first->second;
-    if (!stack.empty() && stack.back().depth == scopes_.size())
-      Fail(pos, name + " is already declared at line " + std::to_string(stack.back().pos.line));
+    MakeRoom();
+    const size_t place = Place(name);
+    const int shadows = names_[place];
+    const auto depth = static_cast<uint32_t>(scopes_.size());
+    if (shadows >= 0 && declared_[static_cast<size_t>(shadows)].depth == depth)
+      Fail(pos, name + " is already declared at line " + std::to_string(declared_[static_cast<size_t>(shadows)].pos.line));
+    if (shadows < 0) ++namesUsed_;
     const int slot = static_cast<int>(slotTypes_->size());
     slotTypes_->push_back(type);
-    stack.push_back(Variable{Text(&name), slot, type, pos, scopes_.size(), inMain_, aliased, constant});
-    scopes_.back().push_back(name);
-    return stack.back();
+    names_[place] = static_cast<int>(declared_.size());
+    return declared_.emplace_back(Variable{Text(&name), slot, type, pos, depth, shadows, inMain_, aliased, constant});
   }
 
   // A method's Static: its name is the method's, its slot a global one that
@@ -145,15 +190,16 @@ class Binder {
     slotTypes_ = &program_.slotTypes;
     inMain_ = true;
     const int slot = Declare(name, pos, type).slot;
-    names_.find(std::string_view(name))->second.back().kept = true;
+    declared_.back().kept = true;
     slotTypes_ = own;
     inMain_ = wasMain;
     return slot;
   }
 
   const Variable* Lookup(std::string_view name) const {
-    auto found = names_.find(name);
-    return found == names_.end() ? nullptr : &found->second.back();
+    if (names_.empty()) return nullptr;
+    const int index = names_[Place(name)];
+    return index < 0 ? nullptr : &declared_[static_cast<size_t>(index)];
   }
 
   const Function* FunctionNamed(std::string_view name) const {
@@ -170,7 +216,8 @@ class Binder {
 
   std::vector<std::string> VisibleNames() const {
     std::vector<std::string> names;
-    for (const auto& [key, stack] : names_) names.push_back(stack.back().name);
+    for (int index : names_)
+      if (index >= 0) names.push_back(declared_[static_cast<size_t>(index)].name);
     for (const BuiltinRow& b : Builtins())
       if (b.form == Form::Function) names.push_back(b.name);
     for (const auto& f : program_.functions) names.push_back(f->name);
@@ -205,7 +252,11 @@ class Binder {
 
   // Whether a value of type from can be stored where to is declared.
   bool Assignable(const Type& to, const Type& from) const {
-    if (ScriptConverter(from, to)) return true;
+    return PlainAssignable(to, from) || ScriptConverter(from, to) || ScriptMaker(to, from);
+  }
+
+  // The same without a script class's Operator_Convert.
+  bool PlainAssignable(const Type& to, const Type& from) const {
     // A Variant's value is converted where it is stored, and anything goes into one.
     if ((from.is(TypeKind::Variant) || to.is(TypeKind::Variant)) && !to.is(TypeKind::Void) && !from.is(TypeKind::Void))
       return true;
@@ -232,7 +283,8 @@ class Binder {
         if (EqualsNoCase(from.cls, "Dictionary") || EqualsNoCase(to.cls, "Dictionary"))
           return EqualsNoCase(from.cls, to.cls) || EqualsNoCase(to.cls, "Object");
         if (const ClassRecord* source = ScriptClass(from.cls.str()))
-          return EqualsNoCase(to.cls, "Object") || (target && source->IsA(*target));
+          return EqualsNoCase(to.cls, "Object") || (target && source->IsA(*target)) ||
+                 (!target && !source->outsideSuper.empty() && registry_.derivesFrom(source->outsideSuper, to.cls));
         return !target && registry_.derivesFrom(from.cls, to.cls);
       }
       case TypeKind::Array:
@@ -256,15 +308,49 @@ class Binder {
     return nullptr;
   }
 
+  // A script class's Operator_Convert Sub that makes one of its objects
+  // from a value of type from: the one taking exactly that type, else one
+  // whose parameter takes it.
+  const Function* ScriptMaker(const Type& to, const Type& from) const {
+    const ClassRecord* target = ScriptClassOf(to);
+    if (!target || target->isInterface() || from.is(TypeKind::Void)) return nullptr;
+    const Function* near = nullptr;
+    for (const MethodEntry* entry : target->Methods("Operator_Convert")) {
+      const Function& maker = *entry->method;
+      if (maker.returns || maker.shared || maker.params.size() != 1 || maker.params[0].byRef) continue;
+      if (maker.params[0].type.same(from)) return &maker;
+      if (!near && PlainAssignable(maker.params[0].type, from)) near = &maker;
+    }
+    return near;
+  }
+
+  // A value stored where a script class is expected that only the class's
+  // Operator_Convert Sub takes: a new object of the class, the Sub run
+  // with the value, as New runs a constructor.
+  void MakeObject(const Type& to, ExprPtr& value) {
+    if (PlainAssignable(to, value->type) || ScriptConverter(value->type, to)) return;
+    const Function* maker = ScriptMaker(to, value->type);
+    if (!maker) return;
+    auto node = program_.NewExpr(ExprKind::New, value->pos);
+    node->target = Target::NewScript;
+    node->call().record = ScriptClassOf(to);
+    node->call().script = maker;
+    node->type = to;
+    node->height = static_cast<uint8_t>(std::min(255, value->height + 1));
+    node->call().args.push_back(std::move(value));
+    value = std::move(node);
+  }
+
   bool HasConverter(const Type& type, TypeKind to) const {
     if (!type.object()) return false;
     const ClassInfo* cls = registry_.findClass(type.cls);
     return cls && registry_.converter(*cls, to);
   }
 
-  void CheckAssignable(const Type& to, const Expr& value, const std::string& what) const {
-    if (!Assignable(to, value.type))
-      Fail(Start(value), "type mismatch: " + what + " is " + A(to) + ", given " + A(value.type));
+  void CheckAssignable(const Type& to, ExprPtr& value, const std::string& what) {
+    if (!Assignable(to, value->type))
+      Fail(Start(*value), "type mismatch: " + what + " is " + A(to) + ", given " + A(value->type));
+    MakeObject(to, value);
   }
 
   // --- Methods of the script.
@@ -290,7 +376,7 @@ class Binder {
       p.type = BindType(p.typeName, p.typePos, p.isArray);
       if (p.defaultValue) {
         BindValue(*p.defaultValue);
-        CheckAssignable(p.type, *p.defaultValue, "the default of " + p.name);
+        CheckAssignable(p.type, p.defaultValue, "the default of " + p.name);
         if (p.byRef) Fail(p.pos, "a ByRef parameter has no default");
       }
       if (p.defaultValue || p.optional) {
@@ -322,6 +408,28 @@ class Binder {
 
   // --- Script classes.
 
+  // A class whose chain ends in one the host registered inherits one of the
+  // host's exception classes; its objects carry that exception. No other
+  // class of the host or the plug-in can be a script class's superclass.
+  void OutsideSuper(const ClassRecord& record) const {
+    if (record.outsideSuper.empty() || record.super) return;
+    const ClassInfo* cls = registry_.findClass(record.outsideSuper);
+    if (!cls->builtin || !registry_.derivesFrom(cls->name, "RuntimeException"))
+      Fail(record.decl->superPos,
+           "plughost does not run a script class that inherits from " + record.outsideSuper + " yet");
+    for (const auto& method : record.decl->methods)
+      if (method->role == MethodRole::Handler)
+        Fail(method->pos, "no superclass of " + record.name() + " defines an event " + method->name);
+  }
+
+  // Whether a type's objects can be raised and caught: the host's and the
+  // plug-in's exceptions, and the script's classes that inherit one.
+  bool IsException(const Type& type) const {
+    if (!type.object() || EqualsNoCase(type.cls, "Object")) return false;
+    if (const ClassRecord* record = ScriptClass(type.cls.str())) return !record->outsideSuper.empty();
+    return registry_.derivesFrom(type.cls, "RuntimeException");
+  }
+
   const ClassRecord* ScriptClass(std::string_view name) const { return classes_ ? classes_->Find(name) : nullptr; }
   const ClassRecord* ScriptClassOf(const Type& type) const {
     return type.object() ? ScriptClass(type.cls.str()) : nullptr;
@@ -336,7 +444,7 @@ class Binder {
         VarItem& item = constant.item;
         BindValue(*item.init);
         item.type = item.typeName.empty() ? item.init->type : BindType(item.typeName, item.typePos);
-        CheckAssignable(item.type, *item.init, item.name);
+        CheckAssignable(item.type, item.init, item.name);
         item.slot = NewGlobalSlot(item.type);
         item.global = true;
         program_.classConstants.push_back(&item);
@@ -369,7 +477,7 @@ class Binder {
         if (property.computed()) continue;
         if (property.init) {
           BindValue(*property.init);
-          CheckAssignable(property.type, *property.init, property.name);
+          CheckAssignable(property.type, property.init, property.name);
         }
         if (property.shared) {
           property.slot = NewGlobalSlot(property.type);
@@ -427,7 +535,7 @@ class Binder {
       // Bound already: the assignment goes on from the member.
       BindMember(member, *member.left, member.text, false, true);
       BindValue(*statement.value);
-      CheckAssignable(member.type, *statement.value, Spelling(member));
+      CheckAssignable(member.type, statement.value, Spelling(member));
       return true;
     }
     auto call = program_.NewExpr(ExprKind::Call, member.pos);
@@ -476,6 +584,8 @@ class Binder {
   // of it may write without Me.
   bool HasMember(const ClassRecord& record, std::string_view name) const {
     if (record.Field(name) || !record.Methods(name).empty()) return true;
+    if (!record.outsideSuper.empty() && (EqualsNoCase(name, "Message") || EqualsNoCase(name, "ErrorNumber")))
+      return true;
     for (const ClassRecord* c = &record; c; c = c->super) {
       for (const PropertyDecl& p : c->decl->properties)
         if (EqualsNoCase(p.name, name)) return true;
@@ -563,6 +673,7 @@ class Binder {
     std::vector<const MethodEntry*> candidates = record.Methods(name);
     if (way == Way::Shared || (way == Way::Own && !hasMe))
       std::erase_if(candidates, [](const MethodEntry* e) { return !e->method->shared; });
+    if (candidates.empty() && OutsideMember(node, record, recv, name, call, way)) return true;
     if (candidates.empty() && way == Way::Object && !assigning) {
       // Any other name goes to Operator_Lookup, with the name first.
       candidates = record.Methods("Operator_Lookup");
@@ -643,9 +754,14 @@ class Binder {
 
   // The checks BindScriptCall makes, on arguments already bound.
   void CheckScriptArguments(Expr& expr, const Function& f) {
-    for (size_t i = 0; i < f.params.size() && i < expr.call().args.size(); ++i) {
+    std::vector<ExprPtr>& args = expr.call().args;
+    for (size_t i = 0; i < f.params.size() && i < args.size(); ++i) {
       const Parameter& p = f.params[i];
-      if (p.paramArray) break;
+      if (p.paramArray) {
+        for (size_t j = i; j < args.size(); ++j) MakeObject(*p.type.element, args[j]);
+        break;
+      }
+      if (!p.byRef) MakeObject(p.type, args[i]);
       if (p.byRef) {
         if (const Variable* v = Lookup(expr.call().args[i]->text); v && v->constant)
           Fail(Start(*expr.call().args[i]), v->name + " is a constant");
@@ -667,6 +783,7 @@ class Binder {
     for (ExprPtr& arg : expr.call().args) BindValue(*arg);
     if (!TakesArguments(event, expr.call().args))
       Fail(expr.pos, "the event " + event.name + " takes " + SignatureOf(event));
+    CheckScriptArguments(expr, event);
     expr.target = Target::RaiseEvent;
     expr.slot = index;
     return expr.type = event.returns ? event.result : Type::Of(TypeKind::Void);
@@ -738,7 +855,10 @@ class Binder {
     expr.target = Target::NewScript;
     expr.call().record = &record;
     const std::vector<const MethodEntry*> constructors = record.Methods("Constructor");
-    if (constructors.empty()) {
+    if (constructors.empty() && !record.outsideSuper.empty()) {
+      // The host exception's own constructor: a message and an error number.
+      CheckExceptionArguments(expr.call().args, expr.pos, "New " + record.name());
+    } else if (constructors.empty()) {
       if (!expr.call().args.empty()) Fail(expr.pos, record.name() + " has no constructor that takes arguments");
     } else {
       const Function& constructor = *ChooseScript(expr, constructors, expr.call().args, record.name() + ".Constructor").method;
@@ -759,7 +879,7 @@ class Binder {
         if (AssignsCall(statement)) return;
         const Type to = BindTarget(*statement.target);
         BindValue(*statement.value);
-        CheckAssignable(to, *statement.value, Spelling(*statement.target));
+        CheckAssignable(to, statement.value, Spelling(*statement.target));
         return;
       }
       case StmtKind::Call:
@@ -799,8 +919,7 @@ class Binder {
         return BindReturn(statement);
       case StmtKind::Raise:
         BindValue(*statement.value);
-        if (!statement.value->type.object() || !registry_.derivesFrom(statement.value->type.cls, "RuntimeException") ||
-            EqualsNoCase(statement.value->type.cls, "Object"))
+        if (!IsException(statement.value->type))
           Fail(Start(*statement.value), "Raise takes a RuntimeException, given " + A(statement.value->type));
         return;
       case StmtKind::ReDim: {
@@ -826,7 +945,7 @@ class Binder {
       item.type = BindType(item.typeName, item.typePos, item.isArray);
       if (item.init) {
         BindValue(*item.init);
-        CheckAssignable(item.type, *item.init, item.name);
+        CheckAssignable(item.type, item.init, item.name);
       }
     }
     if (item.bound) {
@@ -902,7 +1021,7 @@ class Binder {
     if (current_->returns) {
       if (!statement.value) Fail(statement.pos, current_->name + " is a Function: Return gives its value");
       BindValue(*statement.value);
-      CheckAssignable(current_->result, *statement.value, "the result of " + current_->name);
+      CheckAssignable(current_->result, statement.value, "the result of " + current_->name);
       statement.blocks().result = &current_->result;
     } else if (statement.value) {
       Fail(statement.value->pos, current_->name + " is a Sub: Return takes no value");
@@ -962,7 +1081,8 @@ class Binder {
       Fail(Start(*statement.head->from), "For Each goes through an array, given " + A(statement.head->from->type));
     OpenScope();
     const Variable& v = LoopVariableOf(statement, false);
-    if (!Assignable(v.type, *statement.head->from->type.element))
+    if (!PlainAssignable(v.type, *statement.head->from->type.element) &&
+        !ScriptConverter(*statement.head->from->type.element, v.type))
       Fail(statement.head->loopPos, "type mismatch: " + v.name + " is " + A(v.type) + ", the array holds " +
                                   statement.head->from->type.element->name() + " values");
     statement.head->loopSlot = v.slot;
@@ -980,6 +1100,7 @@ class Binder {
           if (!of.object() || !subject.object())
             Fail(test.pos, "Case IsA tests an object against a class");
           test.className = of.cls;
+          test.record = ScriptClass(of.cls.str());
           continue;
         }
         for (Expr* e : {test.low.get(), test.high.get()}) {
@@ -1005,11 +1126,10 @@ class Binder {
       Type type = Type::Class("RuntimeException");
       if (!clause.className.empty()) {
         type = BindType(clause.className, clause.classPos);
-        if (!type.object() || !registry_.derivesFrom(type.cls, "RuntimeException") ||
-            EqualsNoCase(type.cls, "Object"))
-          Fail(clause.classPos, type.name() + " is not an exception class");
+        if (!IsException(type)) Fail(clause.classPos, type.name() + " is not an exception class");
       }
       clause.className = type.cls;
+      clause.record = ScriptClass(type.cls.str());
       OpenScope();
       if (!clause.name.empty()) {
         const Variable& v = Declare(clause.name, clause.pos, type);
@@ -1035,6 +1155,7 @@ class Binder {
       case Target::ScriptMethod:
       case Target::NewScript:
       case Target::RaiseEvent:
+      case Target::ExceptionInit:
         break;
       default:
         Fail(expr.pos, "expected a call or an assignment, found a value");
@@ -1247,7 +1368,7 @@ class Binder {
       if (p.paramArray) {
         for (size_t j = i; j < expr.call().args.size(); ++j) {
           BindValue(*expr.call().args[j]);
-          CheckAssignable(*p.type.element, *expr.call().args[j], p.name + "'s values");
+          CheckAssignable(*p.type.element, expr.call().args[j], p.name + "'s values");
         }
         break;
       }
@@ -1266,7 +1387,7 @@ class Binder {
         if (const Variable* v = Lookup(arg.text); v && v->constant)
           Fail(Start(arg), v->name + " is a constant");
       } else {
-        CheckAssignable(p.type, arg, p.name);
+        CheckAssignable(p.type, expr.call().args[i], p.name);
       }
     }
     return expr.type = f.returns ? f.result : Type::Of(TypeKind::Void);
@@ -1374,6 +1495,16 @@ class Binder {
       Fail(expr.pos, std::string("no form of ") + first.name + " takes " + given + ")");
     }
     expr.builtin = BuiltinIndex(*chosen);
+    if (self && self->type.is(TypeKind::Array)) {
+      // An element its class's Operator_Convert Sub makes (a.Add(5)); the
+      // receiver is the first of the params.
+      size_t at = 0;
+      for (const char* p = chosen->params; *p; ++p) {
+        if (*p == '?') continue;
+        if (*p == 'e' && at >= 1 && at - 1 < args.size()) MakeObject(*self->type.element, args[at - 1]);
+        ++at;
+      }
+    }
     const Type element = self && self->type.is(TypeKind::Array) ? *self->type.element : Type();
     switch (chosen->result) {
       case 's':
@@ -1519,10 +1650,7 @@ class Binder {
     }
     const ClassInfo& cls = *registry_.findClass(type.cls);
     if (cls.builtin && registry_.derivesFrom(cls.name, "RuntimeException")) {
-      // Constructor(message As String = "", errorNumber As Integer = 0)
-      if (args.size() > 2 || (!args.empty() && !args[0].type.is(TypeKind::String)) ||
-          (args.size() == 2 && !args[1].type.is(TypeKind::Integer)))
-        Fail(expr.pos, "New " + cls.name + " takes a message (a String) and an error number (an Integer)");
+      CheckExceptionArguments(expr.call().args, expr.pos, "New " + cls.name);
       expr.target = Target::NewException;
       expr.call().owner = &cls.name;
       return type;
@@ -1550,6 +1678,7 @@ class Binder {
     if (recv.kind == ExprKind::Name && !Visible(recv.text) && !member) {
       if (methodClass_ && EnumValue(node, *methodClass_, recv.text, name)) return;
       if (methodClass_ && EqualsNoCase(recv.text, "Super")) {
+        if (!methodClass_->super && OutsideMember(node, *methodClass_, nullptr, name, call, Way::Super)) return;
         if (!methodClass_->super) Fail(recv.pos, methodClass_->name() + " has no superclass");
         if (!ClassMember(node, *methodClass_->super, nullptr, name, call, assigning, Way::Super))
           Fail(node.pos, methodClass_->super->name() + " has no member " + name);
@@ -1657,6 +1786,43 @@ class Binder {
       names.insert(names.end(), {"Message", "ErrorNumber"});
     Fail(at, cls->name + " has no member " + name + DidYouMean(name, names));
   }
+  // The host exceptions' Constructor(message As String = "", errorNumber As Integer = 0).
+  static void CheckExceptionArguments(const std::vector<ExprPtr>& args, Pos pos, const std::string& what) {
+    if (args.size() > 2 || (!args.empty() && !args[0]->type.is(TypeKind::String)) ||
+        (args.size() == 2 && !args[1]->type.is(TypeKind::Integer)))
+      Fail(pos, what + " takes a message (a String) and an error number (an Integer)");
+  }
+
+  // Message and ErrorNumber, which every exception has.
+  static bool ExceptionProperty(Expr& node, const std::string& name) {
+    const bool message = EqualsNoCase(name, "Message");
+    if (!message && !EqualsNoCase(name, "ErrorNumber")) return false;
+    node.target = message ? Target::ExceptionMessage : Target::ExceptionErrorNumber;
+    node.type = Type::Of(message ? TypeKind::String : TypeKind::Integer);
+    return true;
+  }
+
+  // What a script class that inherits a host exception has of it: Message,
+  // ErrorNumber and the Constructor its own constructors call as
+  // Super.Constructor. recv is the object for Way::Object.
+  bool OutsideMember(Expr& node, const ClassRecord& record, Expr* recv, const std::string& name, bool call, Way way) {
+    if (record.outsideSuper.empty() || way == Way::Shared) return false;
+    if (EqualsNoCase(name, "Constructor")) {
+      if (way == Way::Object) return false;
+      for (ExprPtr& arg : node.call().args) BindValue(*arg);
+      CheckExceptionArguments(node.call().args, node.pos, record.outsideSuper + ".Constructor");
+      node.target = Target::ExceptionInit;
+      node.type = Type::Of(TypeKind::Void);
+    } else if (call || !ExceptionProperty(node, name)) {
+      return false;
+    }
+    if (way != Way::Object && (!current_ || current_->selfSlot < 0))
+      Fail(node.pos, name + " is a member of each " + record.name() + ": reach it through an object");
+    node.onMe = way != Way::Object;
+    if (recv) node.call().receiver = recv;
+    return true;
+  }
+
   bool BuiltinMember(Expr& node, const ClassInfo& cls, const std::string& name, bool call, Pos at) {
     if (registry_.derivesFrom(cls.name, "MemoryBlock")) {
       if (EqualsNoCase(name, "Size") && !call) {
@@ -1683,19 +1849,7 @@ class Binder {
         return true;
       }
     }
-    if (registry_.derivesFrom(cls.name, "RuntimeException") && !call) {
-      if (EqualsNoCase(name, "Message")) {
-        node.target = Target::ExceptionMessage;
-        node.type = Type::Of(TypeKind::String);
-        return true;
-      }
-      if (EqualsNoCase(name, "ErrorNumber")) {
-        node.target = Target::ExceptionErrorNumber;
-        node.type = Type::Of(TypeKind::Integer);
-        return true;
-      }
-    }
-    return false;
+    return registry_.derivesFrom(cls.name, "RuntimeException") && !call && ExceptionProperty(node, name);
   }
 
   void SharedMember(Expr& node, const ClassInfo& cls, const std::string& name, bool call, bool assigning) {
@@ -1814,7 +1968,7 @@ class Binder {
         for (const MethodEntry* entry : record->Methods(side.method)) {
           const Function& method = *entry->method;
           if (method.shared || method.params.size() != 1 || !method.returns ||
-              !Assignable(method.params[0].type, side.other))
+              (!PlainAssignable(method.params[0].type, side.other) && !ScriptConverter(side.other, method.params[0].type)))
             continue;
           expr.target = Target::OperatorMethod;
           expr.call().receiver = side.receiver;
@@ -1986,12 +2140,13 @@ class Binder {
       return h;
     }
   };
-  struct NoCaseEqual {
-    bool operator()(std::string_view a, std::string_view b) const { return EqualsNoCase(a, b); }
-  };
 
-  std::vector<std::vector<std::string_view>> scopes_;  // the names each open scope declared
-  std::unordered_map<std::string_view, std::vector<Variable>, NoCaseHash, NoCaseEqual> names_;
+  // Every declaration in sight, innermost scope last: a deque, so that a
+  // Variable found stays where it is while more are declared.
+  std::deque<Variable> declared_;
+  std::vector<size_t> scopes_;  // where each open scope's declarations begin in declared_
+  std::vector<int> names_;  // a power of two long, or empty; see Place
+  size_t namesUsed_ = 0;
   std::vector<Type>* slotTypes_ = nullptr;
   bool inMain_ = true;
   const Function* current_ = nullptr;

@@ -1,6 +1,7 @@
 #include "class_table.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "text.h"
 
@@ -28,7 +29,7 @@ std::vector<std::string> Names(const Program& program) {
 
 class Builder {
  public:
-  Builder(const Program& program, const std::function<bool(std::string_view)>& outside, ClassTable& table,
+  Builder(const Program& program, const std::function<std::string(std::string_view)>& outside, ClassTable& table,
           std::vector<std::unique_ptr<ClassRecord>>& records)
       : program_(program), outside_(outside), table_(table), records_(records) {}
 
@@ -37,7 +38,7 @@ class Builder {
       for (const auto& other : program_.classes)
         if (other.get() != cls.get() && EqualsNoCase(other->name, cls->name) && other->pos.line < cls->pos.line)
           Fail(cls->pos, "a class " + cls->name + " is declared already, at line " + std::to_string(other->pos.line));
-      if (outside_(cls->name.str())) Fail(cls->pos, cls->name + " is a class the plug-in or the host registers");
+      if (!outside_(cls->name.str()).empty()) Fail(cls->pos, cls->name + " is a class the plug-in or the host registers");
     }
     for (const auto& cls : program_.classes) Build(*cls);
   }
@@ -62,8 +63,8 @@ class Builder {
         if (super->isInterface) Fail(cls.superPos, cls.superName + " is an interface: a class implements it");
         record->super = &Build(*super);
         record->outsideSuper = record->super->outsideSuper;
-      } else if (outside_(cls.superName.str())) {
-        record->outsideSuper = cls.superName.str();
+      } else if (std::string registered = outside_(cls.superName.str()); !registered.empty()) {
+        record->outsideSuper = std::move(registered);
       } else {
         Fail(cls.superPos, "unknown class " + cls.superName + DidYouMean(cls.superName.str(), Names(program_)));
       }
@@ -209,7 +210,7 @@ class Builder {
   }
 
   const Program& program_;
-  const std::function<bool(std::string_view)>& outside_;
+  const std::function<std::string(std::string_view)>& outside_;
   ClassTable& table_;
   std::vector<std::unique_ptr<ClassRecord>>& records_;
   std::vector<const ClassDecl*> building_;  // the chain being built, to find a cycle
@@ -275,7 +276,7 @@ const ClassRecord* ClassTable::Find(std::string_view name) const {
   return nullptr;
 }
 
-ClassTable BuildClassTable(const Program& program, const std::function<bool(std::string_view)>& outside) {
+ClassTable BuildClassTable(const Program& program, const std::function<std::string(std::string_view)>& outside) {
   ClassTable table;
   Builder(program, outside, table, table.records_).Run();
   return table;

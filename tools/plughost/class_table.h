@@ -67,17 +67,18 @@ class ClassTable {
   const std::vector<std::unique_ptr<ClassRecord>>& records() const { return records_; }
 
  private:
-  friend ClassTable BuildClassTable(const Program& program, const std::function<bool(std::string_view)>& outside);
+  friend ClassTable BuildClassTable(const Program& program, const std::function<std::string(std::string_view)>& outside);
   std::vector<std::unique_ptr<ClassRecord>> records_;  // each after its superclass and its interfaces
 };
 
-// The records of the program's classes; outside says whether a name is a
-// class the plug-in or the host registered (a superclass may be one).
+// The records of the program's classes; outside gives the name a class
+// the plug-in or the host registered goes by, empty for a name that is none
+// (a superclass may be one).
 // Throws ScriptError at the first fault: an unknown or cyclic superclass, a
 // member declared twice, an override that changes the result, a handler of
 // an event no superclass defines or one already handled, an interface
 // method left out.
-ClassTable BuildClassTable(const Program& program, const std::function<bool(std::string_view)>& outside);
+ClassTable BuildClassTable(const Program& program, const std::function<std::string(std::string_view)>& outside);
 
 // "Name(Integer, String())": what tells overloads apart.
 std::string SignatureOf(const Function& method);

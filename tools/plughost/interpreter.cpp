@@ -14,6 +14,7 @@
 
 #include "builtins.h"
 #include "class_table.h"
+#include "code.h"
 #include "crash_report.h"
 #include "operators.h"
 #include "script_stack.h"
@@ -24,14 +25,13 @@ namespace plughost {
 
 namespace {
 
-// Calls of the script's own methods nest at most this deep, and their
+// Calls of the script's own methods nest at most kMaxCallDepth deep, and their
 // frames use at most 3/8 of the machine stack: a runaway recursion ends in a
 // StackOverflowException while the rest of the stack still holds the deepest
 // expression the parser lets through, sanitizers included. plughost runs
 // scripts on a stack of its own, where the call count is the limit; on
 // another thread (a test's, say) the budget is read from the system, and at
 // least 1 MB is assumed.
-constexpr int kMaxCallDepth = 10000;
 constexpr size_t kSmallestStack = 1024 * 1024;
 
 size_t StackBudget() {
@@ -48,26 +48,26 @@ size_t StackBudget() {
 
 }  // namespace
 
-// A host exception on its way to a Catch.
+// An exception on its way to a Catch: the host's, and the script object it
+// belongs to when a script class that inherits one made it.
 struct Interpreter::Raised {
+  Raised(xhost::ObjectRef exception, int line, ScriptRef script = {})
+      : exception(std::move(exception)), line(line), script(std::move(script)) {}
   xhost::ObjectRef exception;
   int line;
-};
+  ScriptRef script;
 
-// Lets go of the values of a block's variables when the block ends, also
-// when an exception leaves it.
-class Interpreter::SlotsGuard {
- public:
-  SlotsGuard(Interpreter& in, const std::vector<int>& slots) : frame_(in.frame_), slots_(slots) {}
-  ~SlotsGuard() {
-    for (int slot : slots_) frame_[slot] = std::monostate{};
+  bool IsA(const xhost::Host& host, const std::string& className, const ClassRecord* record) const {
+    if (record) return script && script->cls->IsA(*record);
+    return host.isA(exception.get(), className);
   }
-  SlotsGuard(const SlotsGuard&) = delete;
-  SlotsGuard& operator=(const SlotsGuard&) = delete;
-
- private:
-  Value* frame_;
-  const std::vector<int>& slots_;
+  // What a Catch's variable holds.
+  Value Take() {
+    Value caught = script ? Value(std::move(script)) : Value(std::move(exception));
+    exception = xhost::ObjectRef();
+    script = ScriptRef();
+    return caught;
+  }
 };
 
 namespace {
@@ -75,6 +75,13 @@ namespace {
 REALobject ObjectOf(const Value& value) {
   const xhost::ObjectRef* object = std::get_if<xhost::ObjectRef>(&value);
   return object ? object->get() : nullptr;
+}
+
+// The host's object a value is: a host object itself, or the exception a
+// script object of a class that inherits one carries.
+REALobject HostObjectOf(const Value& value) {
+  if (const ScriptRef* script = std::get_if<ScriptRef>(&value)) return *script ? (*script)->base.get() : nullptr;
+  return ObjectOf(value);
 }
 
 double AsNumber(const Value& value) {
@@ -121,19 +128,6 @@ std::string ColorText(int64_t argb) {
   std::string text = "&h";
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) text += kDigits[(argb >> shift) & 0xF];
   return text;
-}
-
-// Integer arithmetic wraps, as it does in Xojo.
-int64_t Wrap(uint64_t value) { return static_cast<int64_t>(value); }
-
-// A value stored into a sized integer keeps its low bits.
-[[gnu::always_inline]] inline int64_t Narrow(int64_t value, const Type& type) {
-  if (type.bits >= 64) return value;
-  const uint64_t mask = (uint64_t{1} << type.bits) - 1;
-  const uint64_t low = static_cast<uint64_t>(value) & mask;
-  if (type.isUnsigned) return static_cast<int64_t>(low);
-  const uint64_t sign = uint64_t{1} << (type.bits - 1);
-  return static_cast<int64_t>((low ^ sign) - sign);
 }
 
 // A host call that the host refuses is a fault of the script or the plug-in
@@ -193,6 +187,7 @@ Interpreter::Interpreter(xhost::Host& host, const Registry& registry, const Prog
       beforePrint_(std::move(beforePrint)),
       globals_(static_cast<size_t>(program.slotCount)),
       frame_(globals_.data()),
+      code_(std::make_unique<CodeStore>(program)),
       stackBudget_(StackBudget()),
       crash_(xhost::crash::Current()) {
   // Globals hold their type's default from the start: a method may read one
@@ -210,11 +205,10 @@ Interpreter::~Interpreter() {
 }
 
 void Interpreter::Uncaught(Raised& raised) {
-  const xhost::ExceptionInfo info = host_.exceptionInfo(raised.exception.get());
-  std::string message = "uncaught " + info.className;
-  if (info.message && !info.message->empty()) message += ": " + *info.message;
+  const std::string cls = raised.script ? raised.script->cls->name() : host_.className(raised.exception.get());
+  const std::string message = "uncaught " + ExceptionText(cls, raised.exception.get(), raised.line);
   const int line = raised.line;
-  raised.exception = xhost::ObjectRef();
+  raised.Take();
   throw RunError(line, message);
 }
 
@@ -264,6 +258,27 @@ void Interpreter::Finish() {
   std::vector<Value> held(globals_.size());
   held.swap(globals_);
   held.clear();
+}
+
+bool Interpreter::IsOf(const Value& value, const std::string& className, const ClassRecord* record, int line) {
+  if (record) {
+    const ScriptRef* object = std::get_if<ScriptRef>(&value);
+    return object && *object && (*object)->cls->IsA(*record);
+  }
+  const REALobject object = HostObjectOf(value);
+  return object != nullptr && Guarded(line, [&] { return host_.isA(object, className); });
+}
+
+// A new exception's Message and ErrorNumber, from New's (or Super.Constructor's) arguments.
+void Interpreter::InitException(REALobject exception, const std::vector<ExprPtr>& args, int line) {
+  if (!args.empty()) {
+    const Str message = std::get<Str>(Eval(*args[0]));
+    Guarded(line, [&] { host_.setExceptionMessage(exception, message.view()); });
+  }
+  if (args.size() > 1) {
+    const int64_t number = std::get<int64_t>(Eval(*args[1]));
+    Guarded(line, [&] { host_.setExceptionErrorNumber(exception, number); });
+  }
 }
 
 void Interpreter::RaiseNew(const char* className, const std::string& message, int line) {
@@ -331,18 +346,10 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       return Flow::Normal;
     case StmtKind::If:
       return ExecIf(statement);
-    case StmtKind::While: {
-      const Branch& loop = statement.blocks().branches.front();
-      while (EvalBool(*loop.condition)) {
-        Flow flow = ExecBlock(loop.body);
-        if (Ends(flow, LoopKind::While)) return flow;
-      }
-      return Flow::Normal;
-    }
+    case StmtKind::While:
     case StmtKind::Do:
-      return ExecDo(statement);
     case StmtKind::For:
-      return ExecFor(statement);
+      return code_->Loop(statement).Statement(*this);
     case StmtKind::ForEach:
       return ExecForEach(statement);
     case StmtKind::Select:
@@ -415,7 +422,9 @@ Interpreter::Flow Interpreter::ExecRare(const Stmt& statement) {
       return Flow::Normal;
     case StmtKind::Raise: {
       Value exception = Eval(*statement.value);
-      if (!ObjectOf(exception)) RaiseNew("NilObjectException", "Raise was given Nil", statement.pos.line);
+      if (!HostObjectOf(exception)) RaiseNew("NilObjectException", "Raise was given Nil", statement.pos.line);
+      if (ScriptRef* script = std::get_if<ScriptRef>(&exception))
+        throw Raised{(*script)->base, statement.pos.line, std::move(*script)};
       throw Raised{std::move(std::get<xhost::ObjectRef>(exception)), statement.pos.line};
     }
     case StmtKind::ReDim: {
@@ -426,17 +435,6 @@ Interpreter::Flow Interpreter::ExecRare(const Stmt& statement) {
       return Flow::Normal;
     }
     default:
-      break;
-  }
-  return Flow::Normal;
-}
-
-Interpreter::Flow Interpreter::ExecDo(const Stmt& statement) {
-  for (;;) {
-    if (statement.blocks().topCondition && EvalBool(*statement.blocks().topCondition) == statement.topUntil) break;
-    Flow flow = ExecBlock(statement.blocks().body);
-    if (Ends(flow, LoopKind::Do)) return flow;
-    if (statement.blocks().bottomCondition && EvalBool(*statement.blocks().bottomCondition) == statement.bottomUntil)
       break;
   }
   return Flow::Normal;
@@ -499,11 +497,9 @@ Interpreter::Flow Interpreter::ExecSelect(const Stmt& statement) {
     for (const CaseTest& test : clause.tests) {
       bool match = false;
       switch (test.kind) {
-        case CaseTest::IsA: {
-          const REALobject object = ObjectOf(subject);
-          match = object && Guarded(line, [&] { return host_.isA(object, test.className); });
+        case CaseTest::IsA:
+          match = IsOf(subject, test.className, test.record, line);
           break;
-        }
         case CaseTest::Value:
           match = Compare(Op::Equal, subject, Eval(*test.low));
           break;
@@ -627,7 +623,7 @@ void Interpreter::ExecAssign(const Stmt& statement) {
     case Target::ExceptionMessage:
     case Target::ExceptionErrorNumber: {
       Value holder;
-      const REALobject exception = ObjectOf(Borrow(*target.call().receiver, holder));
+      const REALobject exception = HostObjectOf(target.onMe ? SelfOf(target, holder) : Borrow(*target.call().receiver, holder));
       Value value = Convert(Eval(*statement.value), target.type, line);
       if (!exception) RaiseNew("NilObjectException", "the exception is Nil", line);
       Guarded(line, [&] {
@@ -672,53 +668,6 @@ void Interpreter::Append(Value& variable, const Expr& piece, int line) {
     text = Joined(text, added);
 }
 
-Interpreter::Flow Interpreter::ExecFor(const Stmt& statement) {
-  const int line = statement.pos.line;
-  const bool integer = statement.head->loopType.is(TypeKind::Integer);
-  const std::vector<int> own =
-      statement.head->loopTypeName.empty() ? std::vector<int>{} : std::vector<int>{statement.head->loopSlot};
-  SlotsGuard guard(*this, own);
-  Value start = Convert(Eval(*statement.head->from), statement.head->loopType, line);
-  const Value end = Convert(Eval(*statement.head->to), statement.head->loopType, line);
-  Value step = statement.head->step ? Convert(Eval(*statement.head->step), statement.head->loopType, line)
-                              : (integer ? Value{int64_t{1}} : Value{1.0});
-  const bool zero = integer ? std::get<int64_t>(step) == 0 : std::get<double>(step) == 0;
-  if (zero) throw RunError(line, "a For loop with a Step of 0 never ends");
-  if (statement.head->downTo)
-    step = integer ? Value{Wrap(0 - static_cast<uint64_t>(std::get<int64_t>(step)))}
-                   : Value{-std::get<double>(step)};
-  Value& variable = Storage(*statement.head->loopVar);
-  variable = std::move(start);
-  const Block& body = statement.blocks().body;
-  if (integer) {
-    const int64_t e = std::get<int64_t>(end), s = std::get<int64_t>(step);
-    for (;;) {
-      // The body may change the counter: read it back every trip.
-      const int64_t* counter = std::get_if<int64_t>(&variable);
-      const int64_t i = counter ? *counter : 0;
-      if (s > 0 ? i > e : i < e) break;
-      Flow flow = ExecBlock(body);
-      if (flow != Flow::Normal && Ends(flow, LoopKind::For)) return flow;
-      // A counter that would pass the largest (or smallest) Integer has
-      // passed the end too: the loop ends instead of wrapping round.
-      counter = std::get_if<int64_t>(&variable);
-      int64_t next = 0;
-      if (!counter || __builtin_add_overflow(*counter, s, &next) || Narrow(next, statement.head->loopType) != next) break;
-      *std::get_if<int64_t>(&variable) = next;
-    }
-    return Flow::Normal;
-  }
-  const double e = std::get<double>(end), s = std::get<double>(step);
-  for (;;) {
-    const double d = std::get<double>(variable);
-    if (!(s > 0 ? d <= e : d >= e)) break;
-    Flow flow = ExecBlock(body);
-    if (flow != Flow::Normal && Ends(flow, LoopKind::For)) return flow;
-    variable = std::get<double>(variable) + s;
-  }
-  return Flow::Normal;
-}
-
 Interpreter::Flow Interpreter::ExecForEach(const Stmt& statement) {
   const int line = statement.pos.line;
   const std::vector<int> own =
@@ -744,17 +693,17 @@ Interpreter::Flow Interpreter::ExecTry(const Stmt& statement) {
     } catch (Raised& raised) {
       const CatchClause* clause = nullptr;
       for (const CatchClause& c : statement.blocks().catches) {
-        if (host_.isA(raised.exception.get(), c.className)) {
+        if (raised.IsA(host_, c.className, c.record)) {
           clause = &c;
           break;
         }
       }
       if (!clause) throw;
-      xhost::ObjectRef exception = std::move(raised.exception);
+      Value exception = raised.Take();
       const std::vector<int> own = clause->slot >= 0 ? std::vector<int>{clause->slot} : std::vector<int>{};
       SlotsGuard guard(*this, own);
       if (clause->slot >= 0) frame_[clause->slot] = std::move(exception);
-      exception = xhost::ObjectRef();
+      exception = std::monostate{};
       flow = ExecBlock(clause->body);
     }
   } catch (Raised&) {
@@ -973,6 +922,7 @@ Value Interpreter::Eval(const Expr& expr) {
     case Target::NewMemoryBlock:
     case Target::NewDictionary:
     case Target::NewException:
+    case Target::ExceptionInit:
     case Target::Cast:
     case Target::BlockSize:
     case Target::BlockDouble:
@@ -1030,15 +980,13 @@ Value Interpreter::EvalRare(const Expr& expr) {
     case Target::NewException: {
       xhost::ObjectRef exception = Guarded(line, [&] { return host_.newInstance(*expr.call().owner); });
       if (!exception) throw RunError(line, "the host made no " + *expr.call().owner);
-      if (!expr.call().args.empty()) {
-        const Str message = std::get<Str>(Eval(*expr.call().args[0]));
-        Guarded(line, [&] { host_.setExceptionMessage(exception.get(), message.view()); });
-      }
-      if (expr.call().args.size() > 1) {
-        const int64_t number = std::get<int64_t>(Eval(*expr.call().args[1]));
-        Guarded(line, [&] { host_.setExceptionErrorNumber(exception.get(), number); });
-      }
+      InitException(exception.get(), expr.call().args, line);
       return exception;
+    }
+    case Target::ExceptionInit: {
+      Value holder;
+      InitException(HostObjectOf(SelfOf(expr, holder)), expr.call().args, line);
+      return {};
     }
     case Target::Conditional: {
       const auto& args = expr.call().args;
@@ -1063,7 +1011,7 @@ Value Interpreter::EvalRare(const Expr& expr) {
                                                record->name(), line);
         return value;
       }
-      const REALobject object = ObjectOf(value);
+      const REALobject object = HostObjectOf(value);
       if (object && !Guarded(line, [&] { return host_.isA(object, *expr.call().owner); }))
         RaiseNew("IllegalCastException",
                  Guarded(line, [&] { return host_.className(object); }) + " is not " + *expr.call().owner, line);
@@ -1108,7 +1056,7 @@ Value Interpreter::EvalRare(const Expr& expr) {
     case Target::ExceptionMessage:
     case Target::ExceptionErrorNumber: {
       Value holder;
-      const REALobject exception = ObjectOf(Borrow(*expr.call().receiver, holder));
+      const REALobject exception = HostObjectOf(expr.onMe ? SelfOf(expr, holder) : Borrow(*expr.call().receiver, holder));
       if (!exception) RaiseNew("NilObjectException", "the exception is Nil", line);
       const xhost::ExceptionInfo info = Guarded(line, [&] { return host_.exceptionInfo(exception); });
       if (expr.target == Target::ExceptionErrorNumber) return info.errorNumber;
@@ -1157,8 +1105,7 @@ Value Interpreter::EvalBinary(const Expr& expr) {
     Value holder;
     const Value& tested = Borrow(*expr.left, holder);
     if (EqualsNoCase(expr.text, "Dictionary")) return std::holds_alternative<DictionaryRef>(tested);
-    const REALobject object = ObjectOf(tested);
-    return object != nullptr && Guarded(line, [&] { return host_.isA(object, expr.text); });
+    return IsOf(tested, expr.text, nullptr, line);
   }
   if (OperatorOf(expr.op).comparison() && expr.left->type.numeric() && expr.right->type.numeric()) {
     const Number l = EvalNumber(*expr.left);
@@ -1380,17 +1327,8 @@ void Interpreter::RunScript(const Expr& expr) {
 
 void Interpreter::RunFunction(const Function& function, const Value* self, const std::vector<ExprPtr>& args,
                               Value* given, int line) {
-  const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  const size_t used = stackBase_ && stackBase_ > here ? static_cast<size_t>(stackBase_ - here) : 0;
-  if (callDepth_ >= kMaxCallDepth || used > stackBudget_) Overflow(function, line);
-  const size_t size = static_cast<size_t>(function.frameSize);
-  Value* frame = frames_.Push(size);
-  struct Release {
-    FrameStack& frames;
-    Value* frame;
-    size_t size;
-    ~Release() { frames.Pop(frame, size); }
-  } release{frames_, frame, size};
+  CallFrame call(*this, function, line);
+  Value* frame = call.slots();
   if (self) frame[function.selfSlot] = *self;
   for (size_t i = 0; i < function.params.size(); ++i) {
     const Parameter& p = function.params[i];
@@ -1418,24 +1356,8 @@ void Interpreter::RunFunction(const Function& function, const Value* self, const
       slot = Default(p.type);
     }
   }
-  struct Enter {
-    Interpreter& in;
-    Value* saved;
-    Enter(Interpreter& i, Value* frame) : in(i), saved(i.frame_) {
-      in.frame_ = frame;
-      ++in.callDepth_;
-    }
-    ~Enter() {
-      in.frame_ = saved;
-      --in.callDepth_;
-    }
-    Enter(const Enter&) = delete;
-    Enter& operator=(const Enter&) = delete;
-  };
-  Enter enter(*this, frame);
-  const Flow flow = ExecBlock(function.body);
-  jump_ = LoopKind::Any;
-  if (flow != Flow::Return || !function.returns) returnValue_ = std::monostate{};
+  call.Enter();
+  Returned(function, code_->Body(function).Statement(*this));
 }
 
 Value* FrameStack::PushInNextChunk(size_t count) {
@@ -1919,6 +1841,14 @@ std::string Interpreter::ConvertToString(REALobject object, int line) {
 }
 
 // The text of a value for Print (printing) and for Str and String contexts.
+// An exception as Print shows it: "Class: Message", or the class alone.
+std::string Interpreter::ExceptionText(const std::string& className, REALobject exception, int line) {
+  const xhost::ExceptionInfo info = Guarded(line, [&] { return host_.exceptionInfo(exception); });
+  std::string text = className;
+  if (info.message && !info.message->empty()) text += ": " + *info.message;
+  return text;
+}
+
 std::string Interpreter::Text(const Value& value, int line, bool printing, const Type* type) {
   if (const int64_t* i = std::get_if<int64_t>(&value)) {
     if (type && type->isUnsigned) return std::to_string(static_cast<uint64_t>(*i));
@@ -1941,6 +1871,7 @@ std::string Interpreter::Text(const Value& value, int line, bool printing, const
     throw RunError(line, "a Dictionary cannot be used as a String");
   }
   if (const ScriptRef* o = std::get_if<ScriptRef>(&value)) {
+    if (printing && (*o)->base) return ExceptionText((*o)->cls->name(), (*o)->base.get(), line);
     if (printing) return "<" + (*o)->cls->name() + ">";
     throw RunError(line, "a " + (*o)->cls->name() + " cannot be used as a String");
   }
@@ -1959,10 +1890,7 @@ std::string Interpreter::Text(const Value& value, int line, bool printing, const
       if (!bytes.empty()) text += ": " + HexBytes(bytes.data(), bytes.size());
       return text;
     }
-    if (registry_.derivesFrom(name, "RuntimeException")) {
-      const xhost::ExceptionInfo info = Guarded(line, [&] { return host_.exceptionInfo(object); });
-      return info.className + (info.message && !info.message->empty() ? ": " + *info.message : std::string());
-    }
+    if (registry_.derivesFrom(name, "RuntimeException")) return ExceptionText(name, object, line);
     return "<" + name + ">";
   }
   throw RunError(line, "a " + name + " cannot be used as a String: it has no Operator_Convert as String");

@@ -169,6 +169,10 @@ struct ScriptObject {
   std::vector<AddedHandler> handlers;
   uint32_t weaks = 0;   // ScriptWeaks that point here
   bool gone = false;    // let go of, the allocation kept for its ScriptWeaks
+  // For a class that inherits one of the host's exception classes: the
+  // host's exception it is, which holds its Message and ErrorNumber and
+  // travels to a Catch as a plug-in's exception does.
+  xhost::ObjectRef base;
 };
 static_assert(sizeof(Value) <= 16, "a script value is a payload and its kind");
 
@@ -186,6 +190,20 @@ struct AssertFailure {
 };
 
 class BuiltinCall;
+class CodeStore;
+
+// Integer arithmetic wraps, as it does in Xojo.
+inline int64_t Wrap(uint64_t value) { return static_cast<int64_t>(value); }
+
+// A value stored into a sized integer keeps its low bits.
+[[gnu::always_inline]] inline int64_t Narrow(int64_t value, const Type& type) {
+  if (type.bits >= 64) return value;
+  const uint64_t mask = (uint64_t{1} << type.bits) - 1;
+  const uint64_t low = static_cast<uint64_t>(value) & mask;
+  if (type.isUnsigned) return static_cast<int64_t>(low);
+  const uint64_t sign = uint64_t{1} << (type.bits - 1);
+  return static_cast<int64_t>((low ^ sign) - sign);
+}
 
 // Call frames, taken from chunks that stay where they are (a ByRef
 // parameter points into its caller's frame) and handed out again call
@@ -251,11 +269,21 @@ class Interpreter {
   // and lets go of both.
   std::string TakeTestResult();
 
+  // How a statement ends: the next one runs, or an Exit, a Continue or a
+  // Return is on its way out.
+  enum class Flow { Normal, Exit, Continue, Return };
+
  private:
+  // Calls of the script's own methods nest at most this deep (interpreter.cpp).
+  static constexpr int kMaxCallDepth = 10000;
+  // Me is the first slot of an instance method's frame (the binder declares it first).
+  static constexpr int kMeSlot = 0;
+
   friend class BuiltinCall;
+  friend struct Engine;  // the compiled code's closures (compile.cpp)
   struct Raised;
   class SlotsGuard;
-  enum class Flow { Normal, Exit, Continue, Return };
+  class CallFrame;
 
   Flow ExecBlock(const Block& block);
   Flow Exec(const Stmt& statement);
@@ -264,14 +292,15 @@ class Interpreter {
   [[gnu::noinline]] Flow ExecRare(const Stmt& statement);
   void ExecAssign(const Stmt& statement);
   void Append(Value& variable, const Expr& piece, int line);
-  Flow ExecFor(const Stmt& statement);
   Flow ExecForEach(const Stmt& statement);
-  Flow ExecDo(const Stmt& statement);
   Flow ExecSelect(const Stmt& statement);
   Flow ExecTry(const Stmt& statement);
   bool Ends(Flow& flow, LoopKind kind);
   [[noreturn, gnu::noinline]] void RaiseNew(const char* className, const std::string& message, int line);
   [[noreturn]] void Uncaught(Raised& raised);
+  // IsA of a script class (record) or of a host one (className).
+  bool IsOf(const Value& value, const std::string& className, const ClassRecord* record, int line);
+  void InitException(REALobject exception, const std::vector<ExprPtr>& args, int line);
   // Where a variable lives: a global, a slot of the running method, or the
   // caller's variable behind a ByRef parameter.
   Value& Storage(const Expr& variable) {
@@ -285,6 +314,11 @@ class Interpreter {
   void RunFunction(const Function& function, const Value* self, const std::vector<ExprPtr>& args,
                    Value* given, int line);
   Value Result(const Function& function);
+  // After a method's body: what its Return left, or nothing.
+  void Returned(const Function& function, Flow flow) {
+    jump_ = LoopKind::Any;
+    if (flow != Flow::Return || !function.returns) returnValue_ = std::monostate{};
+  }
   // Script classes.
   friend ScriptRef;
   void Destroy(ScriptObject* object);
@@ -359,6 +393,7 @@ class Interpreter {
   Value FromHost(xhost::Value value, int line);
   std::string Text(const Value& value, int line, bool printing, const Type* type = nullptr);
   std::string ConvertToString(REALobject object, int line);
+  std::string ExceptionText(const std::string& className, REALobject exception, int line);
   std::span<uint8_t> BlockBytes(const Value& block, int line);
   int64_t Offset(const Expr& expr, const Value& block, size_t width);
   Value Default(const Type& type) const;
@@ -371,6 +406,7 @@ class Interpreter {
   std::vector<Value> globals_;
   Value* frame_;  // the running method's slots; the globals' at the top level
   FrameStack frames_;
+  std::unique_ptr<CodeStore> code_;  // the methods and loops compiled so far
   Value returnValue_;
   LoopKind jump_ = LoopKind::Any;  // which loop an Exit or Continue on its way out means
   uint16_t jumpLevels_ = 0;        // the loops it ends on its way to the one it names

@@ -12,9 +12,6 @@ namespace plughost {
 
 namespace {
 
-// Me is the first slot of an instance method's frame (the binder declares it first).
-constexpr int kMeSlot = 0;
-
 const std::vector<ExprPtr> kNoArguments;
 
 // The method of an object's class that implements an interface's: the
@@ -40,6 +37,7 @@ void Release(ScriptObject* object) {
   object->gone = true;
   std::vector<Value> fields = std::move(object->fields);
   std::vector<AddedHandler> handlers = std::move(object->handlers);
+  xhost::ObjectRef base = std::move(object->base);
 }
 
 }  // namespace
@@ -101,13 +99,16 @@ void Interpreter::Destroy(ScriptObject* object) {
   const Value self = ScriptRef(object);
   Value* const frame = frame_;
   const int depth = callDepth_;
+  // The object may be a local of a method on its way out with a Return's
+  // value, which its Destructor leaves as it was.
+  Value returning = std::move(returnValue_);
   try {
     RunFunction(*destructor, &self, kNoArguments, nullptr, destructor->pos.line);
   } catch (...) {
     frame_ = frame;
     callDepth_ = depth;
   }
-  returnValue_ = std::monostate{};
+  returnValue_ = std::move(returning);
 }
 
 const Value& Interpreter::SelfOf(const Expr& expr, Value& holder) {
@@ -145,9 +146,13 @@ Value Interpreter::CallScriptMethod(const Expr& expr) {
 Value Interpreter::NewScriptObject(const Expr& expr) {
   const ClassRecord& record = *expr.call().record;
   const int line = expr.pos.line;
-  auto* object = new ScriptObject{1, false, &record, this, {}, {}, 0, false};
+  auto* object = new ScriptObject{1, false, &record, this, {}, {}, 0, false, {}};
   objects_.insert(object);
   const Value self = ScriptRef(object);
+  if (!record.outsideSuper.empty()) {
+    object->base = host_.newInstance(record.outsideSuper);
+    if (!object->base) throw RunError(line, "the host made no " + record.outsideSuper + " for a " + record.name());
+  }
   object->fields.reserve(record.fields.size());
   for (const FieldSlot& field : record.fields) object->fields.push_back(Default(field.decl->type));
   for (const FieldSlot& field : record.fields)
@@ -156,6 +161,8 @@ Value Interpreter::NewScriptObject(const Expr& expr) {
   if (const Function* constructor = expr.call().script) {
     RunFunction(*constructor, &self, expr.call().args, nullptr, line);
     returnValue_ = std::monostate{};
+  } else if (object->base) {
+    InitException(object->base.get(), expr.call().args, line);
   }
   return self;
 }

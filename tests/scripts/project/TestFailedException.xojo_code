@@ -1,0 +1,5 @@
+#tag Class
+Protected Class TestFailedException
+Inherits RuntimeException
+End Class
+#tag EndClass
