@@ -92,6 +92,18 @@ class BuiltinCall {
   // A shared method run with its arguments, and a shared property's value.
   Value InvokeShared(const Function& method, std::vector<Value> arguments);
   Value& SharedProperty(const PropertyDecl& property);
+  // A new object of a script class, its constructor (nil: none) run with
+  // the arguments.
+  Value Construct(const ClassRecord& record, const Function* constructor, std::vector<Value> arguments);
+  // The plug-in's classes, as Introspection reads them: what it registered,
+  // the class of one of its objects, a property of one (a shared one when
+  // object is nil) and a method run with arguments.
+  const Registry& registry() const;
+  std::string ClassNameOf(REALobject object);
+  Value PluginProperty(REALobject object, const std::string& owner, const PropertyInfo& property);
+  void SetPluginProperty(REALobject object, const std::string& owner, const PropertyInfo& property, Value value);
+  Value InvokePlugin(REALobject object, const Method& method, std::vector<Value> arguments);
+  Value NewPluginObject(const std::string& cls, const Method* constructor, std::vector<Value> arguments);
   void AssertPassed(const std::string& message);
   // Library.OwnAssert(assert, group): the group the Assert object records for.
   void OwnAssert(const Value& assert, const Value& group);

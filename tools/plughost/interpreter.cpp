@@ -598,19 +598,12 @@ void Interpreter::ExecAssign(const Stmt& statement) {
       const PropertyInfo& property = *target.call().property;
       REALobject object = ObjectOf(self);
       if (!object) RaiseNew("NilObjectException", "the object is Nil: cannot set " + property.name, line);
-      Guarded(line, [&] {
-        if (property.direct)
-          return host_.setPropertyOf(*target.call().owner, object, property.name, ToHost(std::move(value)));
-        host_.invoke(property.record->setter, property.setter, &object,
-                     {property.record->param, ToHost(std::move(value))});
-      });
+      SetHostProperty(object, *target.call().owner, property, std::move(value), line);
       return CheckRaised(target);
     }
     case Target::SharedProperty: {
       Value value = Convert(Eval(*statement.value), target.type, line);
-      const REALproperty& record = *target.call().property->record;
-      const xhost::Declaration setter{record.name, {{"value", record.type, false, std::nullopt}}, ""};
-      Guarded(line, [&] { return host_.invoke(record.setter, setter, nullptr, {ToHost(std::move(value))}); });
+      SetHostProperty(nullptr, {}, *target.call().property, std::move(value), line);
       return CheckRaised(target);
     }
     case Target::ModuleProperty: {
@@ -1615,6 +1608,40 @@ Value BuiltinCall::InvokeShared(const Function& method, std::vector<Value> argum
 
 Value& BuiltinCall::SharedProperty(const PropertyDecl& property) { return in_.globals_[static_cast<size_t>(property.slot)]; }
 
+Value BuiltinCall::Construct(const ClassRecord& record, const Function* constructor, std::vector<Value> arguments) {
+  return in_.NewScriptObject(record, constructor, {}, arguments.data(), line());
+}
+
+const Registry& BuiltinCall::registry() const { return in_.registry_; }
+
+std::string BuiltinCall::ClassNameOf(REALobject object) {
+  return Guarded(line(), [&] { return in_.host_.className(object); });
+}
+
+Value BuiltinCall::PluginProperty(REALobject object, const std::string& owner, const PropertyInfo& property) {
+  xhost::Value result = in_.HostProperty(object, owner, property, line());
+  in_.CheckRaised(expr);
+  return in_.FromHost(std::move(result), line());
+}
+
+void BuiltinCall::SetPluginProperty(REALobject object, const std::string& owner, const PropertyInfo& property,
+                                    Value value) {
+  in_.SetHostProperty(object, owner, property, Convert(std::move(value), property.type), line());
+  in_.CheckRaised(expr);
+}
+
+Value BuiltinCall::InvokePlugin(REALobject object, const Method& method, std::vector<Value> arguments) {
+  std::vector<xhost::Value> values;
+  for (size_t i = 0; i < arguments.size(); ++i) values.push_back(in_.ToHost(Convert(std::move(arguments[i]), method.params[i])));
+  return in_.Invoke(expr, method, object ? &object : nullptr, std::move(values));
+}
+
+Value BuiltinCall::NewPluginObject(const std::string& cls, const Method* constructor, std::vector<Value> arguments) {
+  xhost::ObjectRef object = Guarded(line(), [&] { return in_.host_.newInstance(cls); });
+  if (object && constructor) InvokePlugin(object.get(), *constructor, std::move(arguments));
+  return object;
+}
+
 void BuiltinCall::CallMethod(const ScriptRef& object, std::string_view name) {
   const std::vector<const MethodEntry*> methods = object->cls->Methods(name);
   if (methods.empty()) throw RunError(line(), object->cls->name() + " has no method " + std::string(name));
@@ -1729,19 +1756,42 @@ Value Interpreter::GetProperty(const Expr& expr) {
     const PropertyInfo& property = *expr.call().property;
     REALobject object = ObjectOf(self);
     if (!object) RaiseNew("NilObjectException", "the object is Nil: cannot read " + property.name, line);
-    result = Guarded(line, [&] {
-      if (property.direct) return host_.getPropertyOf(*expr.call().owner, object, property.name);
-      return host_.invoke(property.record->getter, property.getter, &object, {property.record->param});
-    });
+    result = HostProperty(object, *expr.call().owner, property, line);
   } else if (expr.target == Target::ModuleProperty) {
     result = Guarded(line, [&] { return host_.getModuleProperty(*expr.call().owner, expr.call().property->name); });
   } else {
-    const REALproperty& record = *expr.call().property->record;
-    const xhost::Declaration getter{record.name, {}, record.type};
-    result = Guarded(line, [&] { return host_.invoke(record.getter, getter, nullptr, {}); });
+    result = HostProperty(nullptr, {}, *expr.call().property, line);
   }
   CheckRaised(expr);
   return FromHost(std::move(result), expr.pos.line);
+}
+
+xhost::Value Interpreter::HostProperty(REALobject object, const std::string& owner, const PropertyInfo& property,
+                                       int line) {
+  return Guarded(line, [&] {
+    if (!object) {
+      const REALproperty& record = *property.record;
+      const xhost::Declaration getter{record.name, {}, record.type};
+      return host_.invoke(record.getter, getter, nullptr, {});
+    }
+    if (property.direct) return host_.getPropertyOf(owner, object, property.name);
+    return host_.invoke(property.record->getter, property.getter, &object, {property.record->param});
+  });
+}
+
+void Interpreter::SetHostProperty(REALobject object, const std::string& owner, const PropertyInfo& property,
+                                  Value value, int line) {
+  Guarded(line, [&] {
+    if (!object) {
+      const REALproperty& record = *property.record;
+      const xhost::Declaration setter{record.name, {{"value", record.type, false, std::nullopt}}, ""};
+      host_.invoke(record.setter, setter, nullptr, {ToHost(std::move(value))});
+    } else if (property.direct) {
+      host_.setPropertyOf(owner, object, property.name, ToHost(std::move(value)));
+    } else {
+      host_.invoke(property.record->setter, property.setter, &object, {property.record->param, ToHost(std::move(value))});
+    }
+  });
 }
 
 // --- Values.
@@ -1782,6 +1832,13 @@ Value Interpreter::Convert(Value value, const Type& to, int line) {
     if (const Str* s = std::get_if<Str>(&value)) value = ValOf(s->view());
     if (const bool* b = std::get_if<bool>(&value)) value = int64_t{*b ? 1 : 0};
     if (const xhost::ObjectRef* nil = std::get_if<xhost::ObjectRef>(&value); nil && !nil->get()) value = int64_t{0};
+  }
+  // An object or an array in a Variant is no number, Boolean or Color.
+  if (to.numeric() || to.is(TypeKind::Currency) || to.is(TypeKind::Boolean) || to.is(TypeKind::Color)) {
+    const xhost::ObjectRef* object = std::get_if<xhost::ObjectRef>(&value);
+    if ((object && object->get()) || std::holds_alternative<ScriptRef>(value) ||
+        std::holds_alternative<DictionaryRef>(value) || std::holds_alternative<ArrayRef>(value))
+      RaiseNew("TypeMismatchException", "an object cannot become " + to.name(), line);
   }
   switch (to.kind) {
     case TypeKind::Variant:

@@ -335,6 +335,10 @@ class Interpreter {
   Value& FieldOf(const Expr& expr, Value& holder);
   Value CallScriptMethod(const Expr& expr);
   Value NewScriptObject(const Expr& expr);
+  // An object of the class, its constructor (nil: none) run with the
+  // arguments worked out from args or, when given, those values.
+  Value NewScriptObject(const ClassRecord& record, const Function* constructor, const std::vector<ExprPtr>& args,
+                        Value* given, int line);
   // An object where its class is not expected, through its class's
   // Operator_Convert Function that gives to; nothing when it has none.
   std::optional<Value> ConvertScriptObject(const ScriptRef& object, const Type& to, int line);
@@ -389,6 +393,10 @@ class Interpreter {
   Value CallOperator(const Expr& expr);
   Value Construct(const Expr& expr);
   Value GetProperty(const Expr& expr);
+  // A plug-in property of the object, or a shared one when object is nil.
+  xhost::Value HostProperty(REALobject object, const std::string& owner, const PropertyInfo& property, int line);
+  void SetHostProperty(REALobject object, const std::string& owner, const PropertyInfo& property, Value value,
+                       int line);
 
   std::vector<xhost::Value> HostArguments(const Method& method, const std::vector<ExprPtr>& args);
   Value Invoke(const Expr& expr, const Method& method, REALobject* self, std::vector<xhost::Value> args);
