@@ -1,8 +1,8 @@
 #include "binder.h"
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
-#include <unordered_map>
 #include <utility>
 
 #include "builtins.h"
@@ -13,8 +13,14 @@
 namespace plughost {
 
 namespace {
-// The class of test groups, which Assert.Group gives.
+// The class of test groups, which Assert.Group gives, and the framework's
+// class of a group's Assert object.
 constexpr const char* kTestGroupName = "TestGroup";
+constexpr const char* kAssertName = "Assert";
+
+bool IsAssertClass(const ClassRecord& record) {
+  return record.decl->library && EqualsNoCase(record.name(), kAssertName);
+}
 }  // namespace
 
 namespace {
@@ -88,7 +94,8 @@ class Binder {
     int slot;
     Type type;
     Pos pos;
-    size_t depth;
+    uint32_t depth;
+    int shadows;  // the declaration of the same name this one hides, or -1
     bool global;
     bool aliased;
     bool constant;
@@ -97,19 +104,63 @@ class Binder {
 
   [[noreturn]] static void Fail(Pos pos, const std::string& message) { throw ScriptError(pos, message); }
 
-  // --- Scopes. Every name maps to the stack of its declarations, so a
-  // lookup costs the same however many variables the script declares.
+  // --- Scopes. Every name maps to its innermost declaration, which names
+  // the one it hides, so a lookup costs the same however many variables the
+  // script declares, and a script's globals take one Variable and a slot or
+  // two of a flat table each.
 
-  void OpenScope() { scopes_.emplace_back(); }
+  void OpenScope() { scopes_.push_back(declared_.size()); }
 
   void CloseScope(Block* block) {
-    for (std::string_view key : scopes_.back()) {
-      auto found = names_.find(key);
-      if (block && !found->second.back().kept) block->slots.push_back(found->second.back().slot);
-      found->second.pop_back();
-      if (found->second.empty()) names_.erase(found);
+    // In the order they were declared: the order the block lets them go.
+    for (size_t i = scopes_.back(); i < declared_.size(); ++i) {
+      const Variable& v = declared_[i];
+      if (block && !v.kept) block->slots.push_back(v.slot);
+      const size_t place = Place(v.name);
+      if (v.shadows < 0) {
+        Unplace(place);
+      } else {
+        names_[place] = v.shadows;
+      }
     }
+    declared_.resize(scopes_.back());
     scopes_.pop_back();
+  }
+
+  // names_ is open addressing over declared_: each entry is the index of a
+  // name's innermost declaration, -1 for none, and a name's entry is the
+  // first from its hash on that is empty or holds it.
+  size_t Home(std::string_view name) const { return NoCaseHash{}(name) & (names_.size() - 1); }
+
+  size_t Place(std::string_view name) const {
+    for (size_t i = Home(name);; i = (i + 1) & (names_.size() - 1))
+      if (names_[i] < 0 || EqualsNoCase(declared_[static_cast<size_t>(names_[i])].name.str(), name)) return i;
+  }
+
+  // Empties an entry and moves up the ones after it that would no longer be
+  // found past the gap.
+  void Unplace(size_t gap) {
+    const size_t mask = names_.size() - 1;
+    names_[gap] = -1;
+    --namesUsed_;
+    for (size_t i = (gap + 1) & mask; names_[i] >= 0; i = (i + 1) & mask) {
+      const size_t home = Home(declared_[static_cast<size_t>(names_[i])].name.str());
+      // Found from home only through the gap: it moves into it.
+      const bool pastGap = gap <= i ? home <= gap || home > i : home <= gap && home > i;
+      if (pastGap) {
+        names_[gap] = names_[i];
+        names_[i] = -1;
+        gap = i;
+      }
+    }
+  }
+
+  // Twice as many entries once half are used.
+  void MakeRoom() {
+    if (2 * (namesUsed_ + 1) <= names_.size()) return;
+    std::vector<int> old = std::exchange(names_, std::vector<int>(names_.empty() ? 64 : 2 * names_.size(), -1));
+    for (int index : old)
+      if (index >= 0) names_[Place(declared_[static_cast<size_t>(index)].name.str())] = index;
   }
 
   void BindBlock(Block& block) {
@@ -124,16 +175,17 @@ class Binder {
 
   const Variable& Declare(const std::string& name, Pos pos, const Type& type, bool aliased = false,
                           bool constant = false) {
-    // The key views the first declaration's name in the tree, which
-    // outlives the binder.
-    std::vector<Variable>& stack = names_.try_emplace(std::string_view(name)).first->second;
-    if (!stack.empty() && stack.back().depth == scopes_.size())
-      Fail(pos, name + " is already declared at line " + std::to_string(stack.back().pos.line));
+    MakeRoom();
+    const size_t place = Place(name);
+    const int shadows = names_[place];
+    const auto depth = static_cast<uint32_t>(scopes_.size());
+    if (shadows >= 0 && declared_[static_cast<size_t>(shadows)].depth == depth)
+      Fail(pos, name + " is already declared at line " + std::to_string(declared_[static_cast<size_t>(shadows)].pos.line));
+    if (shadows < 0) ++namesUsed_;
     const int slot = static_cast<int>(slotTypes_->size());
     slotTypes_->push_back(type);
-    stack.push_back(Variable{Text(&name), slot, type, pos, scopes_.size(), inMain_, aliased, constant});
-    scopes_.back().push_back(name);
-    return stack.back();
+    names_[place] = static_cast<int>(declared_.size());
+    return declared_.emplace_back(Variable{Text(&name), slot, type, pos, depth, shadows, inMain_, aliased, constant});
   }
 
   // A method's Static: its name is the method's, its slot a global one that
@@ -144,15 +196,16 @@ class Binder {
     slotTypes_ = &program_.slotTypes;
     inMain_ = true;
     const int slot = Declare(name, pos, type).slot;
-    names_.find(std::string_view(name))->second.back().kept = true;
+    declared_.back().kept = true;
     slotTypes_ = own;
     inMain_ = wasMain;
     return slot;
   }
 
   const Variable* Lookup(std::string_view name) const {
-    auto found = names_.find(name);
-    return found == names_.end() ? nullptr : &found->second.back();
+    if (names_.empty()) return nullptr;
+    const int index = names_[Place(name)];
+    return index < 0 ? nullptr : &declared_[static_cast<size_t>(index)];
   }
 
   const Function* FunctionNamed(std::string_view name) const {
@@ -169,7 +222,8 @@ class Binder {
 
   std::vector<std::string> VisibleNames() const {
     std::vector<std::string> names;
-    for (const auto& [key, stack] : names_) names.push_back(stack.back().name);
+    for (int index : names_)
+      if (index >= 0) names.push_back(declared_[static_cast<size_t>(index)].name);
     for (const BuiltinRow& b : Builtins())
       if (b.form == Form::Function) names.push_back(b.name);
     for (const auto& f : program_.functions) names.push_back(f->name);
@@ -460,10 +514,24 @@ class Binder {
         (target.left->kind != ExprKind::Member && target.left->kind != ExprKind::Name))
       return false;
     const std::string& name = target.left->text;
+    const auto takesAssigns = [&](const Function& method) {
+      return EqualsNoCase(method.name, name) && !method.params.empty() && method.params.back().assigns;
+    };
     bool assigns = false;
-    for (const auto& cls : program_.classes)
-      for (const auto& method : cls->methods)
-        assigns = assigns || (EqualsNoCase(method->name, name) && !method->params.empty() && method->params.back().assigns);
+    Expr* receiver = target.left->kind == ExprKind::Member ? target.left->left.get() : nullptr;
+    const auto namesClass = [&](const Expr& e) {
+      return e.kind == ExprKind::Name && !Visible(e.text) &&
+             (ScriptClass(e.text) || registry_.findClass(e.text) || registry_.findModule(e.text));
+    };
+    if (receiver && !namesClass(*receiver)) {
+      // A method of the receiver's class: another's of the same name
+      // (a Dictionary's Value beside one of a class's) is not meant.
+      if (const ClassRecord* record = ScriptClassOf(BindValue(*receiver)))
+        for (const MethodEntry* entry : record->Methods(name)) assigns = assigns || takesAssigns(*entry->method);
+    } else {
+      for (const auto& cls : program_.classes)
+        for (const auto& method : cls->methods) assigns = assigns || takesAssigns(*method);
+    }
     if (!assigns) return false;
     target.call().args.push_back(std::move(statement.value));
     statement.kind = StmtKind::Call;
@@ -1377,6 +1445,9 @@ class Binder {
       expr.text = program_.Hold(f->name);
       return BindScriptCall(expr, *f);
     }
+    if (EqualsNoCase(callee.text, "GetTypeInfo")) {
+      if (const ClassRecord* record = ScriptClass("TypeInfo"); record && record->decl->library) return BindGetTypeInfo(expr);
+    }
     if (IsBuiltinFunction(callee.text)) return BindBuiltin(expr, Form::Function, callee.text, nullptr);
     if (const ClassInfo* cls = registry_.findClass(callee.text); cls && expr.call().args.size() == 1) {
       // A cast: CGPointVOK(o).
@@ -1396,6 +1467,24 @@ class Binder {
     expr.target = Target::GlobalMethod;
     Choose(expr, globals, args, globals.front()->decl.name, expr.pos);
     return expr.type;
+  }
+
+  // GetTypeInfo(Integer), GetTypeInfo(Dog()): the TypeInfo of the type the
+  // argument names, as New TypeInfo("Integer") makes it.
+  Type BindGetTypeInfo(Expr& expr) {
+    std::vector<ExprPtr>& args = expr.call().args;
+    const Expr* named = args.size() == 1 ? args.front().get() : nullptr;
+    const bool isArray = named && named->kind == ExprKind::Call && named->left && named->call().args.empty();
+    if (isArray) named = named->left.get();
+    if (!named || named->kind != ExprKind::Name) Fail(expr.pos, "GetTypeInfo takes a type");
+    const Type type = BindType(named->text, named->pos, isArray);
+    auto spelled = program_.NewExpr(ExprKind::String, named->pos);
+    spelled->text = program_.Hold(type.name());
+    args.front() = std::move(spelled);
+    expr.kind = ExprKind::New;
+    expr.text = program_.Hold("TypeInfo");
+    expr.left.reset();
+    return BindNew(expr);
   }
 
   Type BindElement(Expr& expr, Expr& array) {
@@ -1428,9 +1517,11 @@ class Binder {
       case Binding::Params:
         break;
     }
-    // The values in parameter order: the receiver, then the arguments.
+    // The values in parameter order: the receiver, then the arguments. An
+    // Assert object is not one of them: it says whose results they fill.
     std::vector<const Type*> types;
-    if (self) types.push_back(&self->type);
+    const bool selfIsValue = self && form != Form::Assert;
+    if (selfIsValue) types.push_back(&self->type);
     for (ExprPtr& arg : args) {
       BindValue(*arg);
       types.push_back(&arg->type);
@@ -1443,7 +1534,7 @@ class Binder {
       }
     if (!chosen) {
       std::string given = "(";
-      for (size_t i = self ? 1 : 0; i < types.size(); ++i) given += (given.size() > 1 ? ", " : "") + types[i]->name();
+      for (size_t i = selfIsValue ? 1 : 0; i < types.size(); ++i) given += (given.size() > 1 ? ", " : "") + types[i]->name();
       Fail(expr.pos, std::string("no form of ") + first.name + " takes " + given + ")");
     }
     expr.builtin = BuiltinIndex(*chosen);
@@ -1621,7 +1712,9 @@ class Binder {
   void BindMember(Expr& node, Expr& recv, const std::string& name, bool call, bool assigning) {
     // A member of the running method's class hides a class, a module or a
     // builtin word of the same name (a property Assert As Assert).
-    const bool member = methodClass_ && recv.kind == ExprKind::Name && HasMember(*methodClass_, recv.text);
+    // A shared method has no group of its own: its Assert is the word.
+    const bool member = methodClass_ && recv.kind == ExprKind::Name && HasMember(*methodClass_, recv.text) &&
+                        !(EqualsNoCase(recv.text, kAssertName) && !(current_ && current_->selfSlot >= 0));
     if (recv.kind == ExprKind::Member && recv.left->kind == ExprKind::Name && !Visible(recv.left->text))
       if (const ClassRecord* record = ScriptClass(recv.left->text); record && EnumValue(node, *record, recv.text, name))
         return;
@@ -1634,7 +1727,11 @@ class Binder {
           Fail(node.pos, methodClass_->super->name() + " has no member " + name);
         return;
       }
-      if (const ClassRecord* record = ScriptClass(recv.text)) {
+      // The framework's class Assert, named where no group's Assert is in
+      // reach, is the word whose members are the assertions.
+      const ClassRecord* record = ScriptClass(recv.text);
+      if (record && IsAssertClass(*record) && !BuiltinsNamed(name, Form::Assert).empty()) record = nullptr;
+      if (record) {
         if (!ClassMember(node, *record, nullptr, name, call, assigning, Way::Shared))
           Fail(node.pos, record->name() + " has no shared member " + name);
         return;
@@ -1672,6 +1769,12 @@ class Binder {
     const Type type = BindValue(recv);
     node.call().receiver = &recv;
     if (const ClassRecord* record = ScriptClassOf(type)) {
+      // A group's Assert object: the assertions, recorded for its group.
+      if (IsAssertClass(*record) && !HasMember(*record, name) && !BuiltinsNamed(name, Form::Assert).empty()) {
+        if (assigning) Fail(node.pos, "cannot assign to Assert." + name);
+        BindBuiltin(node, Form::Assert, name, &recv);
+        return;
+      }
       if (!ClassMember(node, *record, &recv, name, call, assigning, Way::Object))
         Fail(call ? node.left->pos : node.pos, record->name() + " has no member " + name);
       return;
@@ -2090,12 +2193,13 @@ class Binder {
       return h;
     }
   };
-  struct NoCaseEqual {
-    bool operator()(std::string_view a, std::string_view b) const { return EqualsNoCase(a, b); }
-  };
 
-  std::vector<std::vector<std::string_view>> scopes_;  // the names each open scope declared
-  std::unordered_map<std::string_view, std::vector<Variable>, NoCaseHash, NoCaseEqual> names_;
+  // Every declaration in sight, innermost scope last: a deque, so that a
+  // Variable found stays where it is while more are declared.
+  std::deque<Variable> declared_;
+  std::vector<size_t> scopes_;  // where each open scope's declarations begin in declared_
+  std::vector<int> names_;  // a power of two long, or empty; see Place
+  size_t namesUsed_ = 0;
   std::vector<Type>* slotTypes_ = nullptr;
   bool inMain_ = true;
   const Function* current_ = nullptr;

@@ -597,19 +597,12 @@ void Interpreter::ExecAssign(const Stmt& statement) {
       const PropertyInfo& property = *target.call().property;
       REALobject object = ObjectOf(self);
       if (!object) RaiseNew("NilObjectException", "the object is Nil: cannot set " + property.name, line);
-      Guarded(line, [&] {
-        if (property.direct)
-          return host_.setPropertyOf(*target.call().owner, object, property.name, ToHost(std::move(value)));
-        host_.invoke(property.record->setter, property.setter, &object,
-                     {property.record->param, ToHost(std::move(value))});
-      });
+      SetHostProperty(object, *target.call().owner, property, std::move(value), line);
       return CheckRaised(target);
     }
     case Target::SharedProperty: {
       Value value = Convert(Eval(*statement.value), target.type, line);
-      const REALproperty& record = *target.call().property->record;
-      const xhost::Declaration setter{record.name, {{"value", record.type, false, std::nullopt}}, ""};
-      Guarded(line, [&] { return host_.invoke(record.setter, setter, nullptr, {ToHost(std::move(value))}); });
+      SetHostProperty(nullptr, {}, *target.call().property, std::move(value), line);
       return CheckRaised(target);
     }
     case Target::ModuleProperty: {
@@ -1377,12 +1370,15 @@ Value Interpreter::EvalBuiltin(const Expr& expr) {
   size_t n = 0;
   if (expr.call().receiver) values[n++] = Eval(*expr.call().receiver);
   for (const ExprPtr& arg : expr.call().args) values[n++] = Eval(*arg);
-  BuiltinCall call(*this, expr, std::span<Value>(values, count));
+  // An Assert object is not one of an assertion's values.
+  const size_t asserter = expr.call().receiver && BuiltinAt(expr.builtin).form == Form::Assert ? 1 : 0;
+  BuiltinCall call(*this, expr, std::span<Value>(values + asserter, count - asserter), asserter ? values : nullptr);
   return BuiltinAt(expr.builtin).run(call);
 }
 
 const Type& BuiltinCall::typeOf(size_t i) const {
-  if (const Expr* receiver = expr.call().receiver) return i == 0 ? receiver->type : expr.call().args[i - 1]->type;
+  if (const Expr* receiver = expr.call().receiver; receiver && !asserter_)
+    return i == 0 ? receiver->type : expr.call().args[i - 1]->type;
   return expr.call().args[i]->type;
 }
 
@@ -1399,7 +1395,14 @@ std::string BuiltinCall::Converted(size_t i) { return in_.Text(args[i], line(), 
 
 std::string BuiltinCall::Shown(const Value& value, const Type* type) { return in_.Text(value, line(), true, type); }
 
-bool BuiltinCall::Compare(Op op, const Value& left, const Value& right) { return in_.Compare(op, left, right); }
+bool BuiltinCall::Compare(Op op, const Value& left, const Value& right) {
+  try {
+    return in_.Compare(op, left, right);
+  } catch (RunError& error) {
+    if (error.line == 0) error.line = line();  // what the comparison could not convert, at the call
+    throw;
+  }
+}
 
 Value BuiltinCall::Default(const Type& type) const { return in_.Default(type); }
 
@@ -1430,15 +1433,52 @@ Value* FieldNamed(const ScriptRef& object, std::string_view name) {
 
 }  // namespace
 
-// In a test group's test, a failure also marks its TestResult failed and,
-// with the group's StopTestOnFail, ends the test by an exception the runner
-// catches without a word.
-void BuiltinCall::AssertFailed(std::string message) {
-  in_.failures_.push_back(AssertFailure{line(), std::move(message)});
-  in_.lastAssertFailed_ = true;
-  in_.decided_ = true;
-  if (Value* result = FieldNamed(in_.testResult_, "Result")) *result = Str(kTestFailed);
-  const Value* stop = FieldNamed(in_.testGroup_, "StopTestOnFail");
+// The running test's group and result for the word Assert; for an Assert
+// object, its group's CurrentTestResult, the running test's or not.
+BuiltinCall::Recording BuiltinCall::Recorder() const {
+  Recording to;
+  if (!asserter_) {
+    to.group = in_.testGroup_;
+    to.result = in_.testResult_;
+    to.running = true;
+    return to;
+  }
+  to.group = AssertOwner();
+  const Value* result = FieldNamed(to.group, "CurrentTestResult");
+  const ScriptRef* held = result ? std::get_if<ScriptRef>(result) : nullptr;
+  if (!held || !*held) return Recording{};
+  to.result = *held;
+  to.running = to.result.get() == in_.testResult_.get();
+  return to;
+}
+
+namespace {
+// A TestResult's Message: its lines joined with line feeds.
+void AddLine(const ScriptRef& result, std::string_view line) {
+  Value* message = FieldNamed(result, "Message");
+  if (!message || line.empty()) return;
+  std::string text = std::get<Str>(*message).str();
+  if (!text.empty()) text += '\n';
+  text.append(line);
+  *message = Str(std::move(text));
+}
+}  // namespace
+
+// In a test group's test, a failure also marks its TestResult failed, adds
+// "message: failMessage" to its Message and, with the group's
+// StopTestOnFail, ends the test by an exception the runner catches without
+// a word. The report gives the failure after the message, if any.
+void BuiltinCall::AssertFailed(const std::string& failMessage, const std::string& message) {
+  const Recording to = Recorder();
+  if (asserter_ && !to.result) return;
+  if (to.running) {
+    in_.failures_.push_back(AssertFailure{line(), message.empty() ? failMessage : message + ": " + failMessage});
+    in_.lastAssertFailed_ = true;
+    in_.decided_ = true;
+  }
+  if (Value* result = FieldNamed(to.result, "Result")) *result = Str(kTestFailed);
+  AddLine(to.result, message + ": " + failMessage);
+  const Value* stop = FieldNamed(to.group, "StopTestOnFail");
   if (stop && std::get<bool>(*stop)) {
     try {
       in_.RaiseNew("RuntimeException", "", line());
@@ -1449,11 +1489,32 @@ void BuiltinCall::AssertFailed(std::string message) {
   }
 }
 // A Pass passes a test group's TestResult unless it has failed.
-void BuiltinCall::AssertPassed() {
-  in_.lastAssertFailed_ = false;
-  in_.decided_ = true;
-  Value* result = FieldNamed(in_.testResult_, "Result");
-  if (result && std::get<Str>(*result).view() != kTestFailed) *result = Str(kTestPassed);
+void BuiltinCall::AssertPassed(const std::string& message) {
+  const Recording to = Recorder();
+  if (asserter_ && !to.result) return;
+  if (to.running) {
+    in_.lastAssertFailed_ = false;
+    in_.decided_ = true;
+  }
+  Value* result = FieldNamed(to.result, "Result");
+  if (!result || std::get<Str>(*result).view() == kTestFailed) return;
+  *result = Str(kTestPassed);
+  AddLine(to.result, message);
+}
+ScriptRef BuiltinCall::AssertOwner() const {
+  const ScriptRef* object = std::get_if<ScriptRef>(asserter_);
+  if (!object || !*object) return ScriptRef();
+  for (const auto& [assert, group] : in_.asserts_)
+    if (assert.get() == object->get()) return group.Lock();
+  return ScriptRef();
+}
+void BuiltinCall::OwnAssert(const Value& assert, const Value& group) {
+  const ScriptRef* a = std::get_if<ScriptRef>(&assert);
+  const ScriptRef* g = std::get_if<ScriptRef>(&group);
+  if (!a || !*a || !g || !*g) return;
+  // What has gone goes from the list.
+  std::erase_if(in_.asserts_, [](const auto& entry) { return !entry.first.Lock() || !entry.second.Lock(); });
+  in_.asserts_.emplace_back(ScriptWeak(*a), ScriptWeak(*g));
 }
 void BuiltinCall::BeginGroupTest(const Value& group, const Value& result) {
   const ScriptRef* g = std::get_if<ScriptRef>(&group);
@@ -1464,7 +1525,7 @@ void BuiltinCall::BeginGroupTest(const Value& group, const Value& result) {
 }
 std::span<uint8_t> BuiltinCall::BlockBytes(size_t i) { return in_.BlockBytes(args[i], line()); }
 Value BuiltinCall::CurrentGroup() const {
-  if (in_.testGroup_) return in_.testGroup_;
+  if (ScriptRef group = asserter_ ? AssertOwner() : in_.testGroup_) return group;
   return xhost::ObjectRef();
 }
 bool BuiltinCall::RaisedToStop(const Value& exception) const {
@@ -1472,20 +1533,28 @@ bool BuiltinCall::RaisedToStop(const Value& exception) const {
   return object && *object && object->get() == in_.stopRaised_;
 }
 
-std::string Interpreter::TakeTestResult() {
-  const Value* result = FieldNamed(testResult_, "Result");
-  std::string state = result ? std::get<Str>(*result).str() : std::string();
+void Interpreter::FailTestResult(const std::vector<std::string>& lines) {
+  if (Value* result = FieldNamed(testResult_, "Result")) *result = Str(kTestFailed);
+  for (size_t i = 0; i < lines.size(); ++i) AddLine(testResult_, i ? lines[i] : ": " + lines[i]);
+}
+Interpreter::TestResultState Interpreter::TakeTestResult() {
+  TestResultState taken;
+  if (const Value* result = FieldNamed(testResult_, "Result")) taken.state = std::get<Str>(*result).str();
+  if (const Value* seconds = FieldNamed(testResult_, "Duration")) taken.seconds = std::get<double>(*seconds);
   testGroup_ = ScriptRef();
   testResult_ = ScriptRef();
   stopRaised_ = nullptr;
-  return state;
+  return taken;
 }
 int64_t BuiltinCall::AssertFailCount() const {
   return std::count_if(in_.failures_.begin(), in_.failures_.end(), [](const AssertFailure& f) { return !f.note; });
 }
 bool BuiltinCall::AssertLastFailed() const { return in_.lastAssertFailed_; }
 void BuiltinCall::AssertNote(std::string message) {
-  in_.failures_.push_back(AssertFailure{line(), std::move(message), true});
+  const Recording to = Recorder();
+  if (asserter_ && !to.result) return;
+  AddLine(to.result, message);
+  if (to.running) in_.failures_.push_back(AssertFailure{line(), std::move(message), true});
 }
 
 std::vector<ScriptWeak>& BuiltinCall::timers() { return in_.timers_; }
@@ -1504,6 +1573,40 @@ Value BuiltinCall::InvokeShared(const Function& method, std::vector<Value> argum
 }
 
 Value& BuiltinCall::SharedProperty(const PropertyDecl& property) { return in_.globals_[static_cast<size_t>(property.slot)]; }
+
+Value BuiltinCall::Construct(const ClassRecord& record, const Function* constructor, std::vector<Value> arguments) {
+  return in_.NewScriptObject(record, constructor, {}, arguments.data(), line());
+}
+
+const Registry& BuiltinCall::registry() const { return in_.registry_; }
+
+std::string BuiltinCall::ClassNameOf(REALobject object) {
+  return Guarded(line(), [&] { return in_.host_.className(object); });
+}
+
+Value BuiltinCall::PluginProperty(REALobject object, const std::string& owner, const PropertyInfo& property) {
+  xhost::Value result = in_.HostProperty(object, owner, property, line());
+  in_.CheckRaised(expr);
+  return in_.FromHost(std::move(result), line());
+}
+
+void BuiltinCall::SetPluginProperty(REALobject object, const std::string& owner, const PropertyInfo& property,
+                                    Value value) {
+  in_.SetHostProperty(object, owner, property, Convert(std::move(value), property.type), line());
+  in_.CheckRaised(expr);
+}
+
+Value BuiltinCall::InvokePlugin(REALobject object, const Method& method, std::vector<Value> arguments) {
+  std::vector<xhost::Value> values;
+  for (size_t i = 0; i < arguments.size(); ++i) values.push_back(in_.ToHost(Convert(std::move(arguments[i]), method.params[i])));
+  return in_.Invoke(expr, method, object ? &object : nullptr, std::move(values));
+}
+
+Value BuiltinCall::NewPluginObject(const std::string& cls, const Method* constructor, std::vector<Value> arguments) {
+  xhost::ObjectRef object = Guarded(line(), [&] { return in_.host_.newInstance(cls); });
+  if (object && constructor) InvokePlugin(object.get(), *constructor, std::move(arguments));
+  return object;
+}
 
 void BuiltinCall::CallMethod(const ScriptRef& object, std::string_view name) {
   const std::vector<const MethodEntry*> methods = object->cls->Methods(name);
@@ -1619,19 +1722,42 @@ Value Interpreter::GetProperty(const Expr& expr) {
     const PropertyInfo& property = *expr.call().property;
     REALobject object = ObjectOf(self);
     if (!object) RaiseNew("NilObjectException", "the object is Nil: cannot read " + property.name, line);
-    result = Guarded(line, [&] {
-      if (property.direct) return host_.getPropertyOf(*expr.call().owner, object, property.name);
-      return host_.invoke(property.record->getter, property.getter, &object, {property.record->param});
-    });
+    result = HostProperty(object, *expr.call().owner, property, line);
   } else if (expr.target == Target::ModuleProperty) {
     result = Guarded(line, [&] { return host_.getModuleProperty(*expr.call().owner, expr.call().property->name); });
   } else {
-    const REALproperty& record = *expr.call().property->record;
-    const xhost::Declaration getter{record.name, {}, record.type};
-    result = Guarded(line, [&] { return host_.invoke(record.getter, getter, nullptr, {}); });
+    result = HostProperty(nullptr, {}, *expr.call().property, line);
   }
   CheckRaised(expr);
   return FromHost(std::move(result), expr.pos.line);
+}
+
+xhost::Value Interpreter::HostProperty(REALobject object, const std::string& owner, const PropertyInfo& property,
+                                       int line) {
+  return Guarded(line, [&] {
+    if (!object) {
+      const REALproperty& record = *property.record;
+      const xhost::Declaration getter{record.name, {}, record.type};
+      return host_.invoke(record.getter, getter, nullptr, {});
+    }
+    if (property.direct) return host_.getPropertyOf(owner, object, property.name);
+    return host_.invoke(property.record->getter, property.getter, &object, {property.record->param});
+  });
+}
+
+void Interpreter::SetHostProperty(REALobject object, const std::string& owner, const PropertyInfo& property,
+                                  Value value, int line) {
+  Guarded(line, [&] {
+    if (!object) {
+      const REALproperty& record = *property.record;
+      const xhost::Declaration setter{record.name, {{"value", record.type, false, std::nullopt}}, ""};
+      host_.invoke(record.setter, setter, nullptr, {ToHost(std::move(value))});
+    } else if (property.direct) {
+      host_.setPropertyOf(owner, object, property.name, ToHost(std::move(value)));
+    } else {
+      host_.invoke(property.record->setter, property.setter, &object, {property.record->param, ToHost(std::move(value))});
+    }
+  });
 }
 
 // --- Values.
@@ -1672,6 +1798,13 @@ Value Interpreter::Convert(Value value, const Type& to, int line) {
     if (const Str* s = std::get_if<Str>(&value)) value = ValOf(s->view());
     if (const bool* b = std::get_if<bool>(&value)) value = int64_t{*b ? 1 : 0};
     if (const xhost::ObjectRef* nil = std::get_if<xhost::ObjectRef>(&value); nil && !nil->get()) value = int64_t{0};
+  }
+  // An object or an array in a Variant is no number, Boolean or Color.
+  if (to.numeric() || to.is(TypeKind::Currency) || to.is(TypeKind::Boolean) || to.is(TypeKind::Color)) {
+    const xhost::ObjectRef* object = std::get_if<xhost::ObjectRef>(&value);
+    if ((object && object->get()) || std::holds_alternative<ScriptRef>(value) ||
+        std::holds_alternative<DictionaryRef>(value) || std::holds_alternative<ArrayRef>(value))
+      RaiseNew("TypeMismatchException", "an object cannot become " + to.name(), line);
   }
   switch (to.kind) {
     case TypeKind::Variant:

@@ -285,10 +285,16 @@ class Interpreter {
     decided_ = false;
   }
   // A test group's test: its group and the TestResult its assertions fill,
-  // as Library.BeginTest gave them. TakeTestResult gives the result's
-  // state (its Result, which the test may have set itself; "" without one)
-  // and lets go of both.
-  std::string TakeTestResult();
+  // as Library.BeginTest gave them. FailTestResult fails the result with
+  // lines of the runner's (an exception the test raised), as Fail would.
+  // TakeTestResult gives the result's state (its Result, which the test
+  // may have set itself; "" without one) and Duration, and lets go of both.
+  void FailTestResult(const std::vector<std::string>& lines);
+  struct TestResultState {
+    std::string state;
+    double seconds = 0;
+  };
+  TestResultState TakeTestResult();
 
   // How a statement ends: the next one runs, or an Exit, a Continue or a
   // Return is on its way out.
@@ -350,6 +356,10 @@ class Interpreter {
   Value& FieldOf(const Expr& expr, Value& holder);
   Value CallScriptMethod(const Expr& expr);
   Value NewScriptObject(const Expr& expr);
+  // An object of the class, its constructor (nil: none) run with the
+  // arguments worked out from args or, when given, those values.
+  Value NewScriptObject(const ClassRecord& record, const Function* constructor, const std::vector<ExprPtr>& args,
+                        Value* given, int line);
   // An object where its class is not expected, through its class's
   // Operator_Convert Function that gives to; nothing when it has none.
   std::optional<Value> ConvertScriptObject(const ScriptRef& object, const Type& to, int line);
@@ -404,6 +414,10 @@ class Interpreter {
   Value CallOperator(const Expr& expr);
   Value Construct(const Expr& expr);
   Value GetProperty(const Expr& expr);
+  // A plug-in property of the object, or a shared one when object is nil.
+  xhost::Value HostProperty(REALobject object, const std::string& owner, const PropertyInfo& property, int line);
+  void SetHostProperty(REALobject object, const std::string& owner, const PropertyInfo& property, Value value,
+                       int line);
 
   std::vector<xhost::Value> HostArguments(const Method& method, const std::vector<ExprPtr>& args);
   Value Invoke(const Expr& expr, const Method& method, REALobject* self, std::vector<xhost::Value> args);
@@ -444,6 +458,9 @@ class Interpreter {
   ScriptRef testGroup_;            // the running test's group, and
   ScriptRef testResult_;           // its result, in a test group's run
   const void* stopRaised_ = nullptr;  // what Fail raised to stop the test (StopTestOnFail)
+  // Each group's Assert object and the group, neither kept by the other
+  // (the group holds its Assert).
+  std::vector<std::pair<ScriptWeak, ScriptWeak>> asserts_;
 };
 
 }  // namespace plughost
