@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "item_list.h"
 #include "types.h"
 
 namespace plughost {
@@ -208,22 +209,24 @@ struct Expr;
 struct CallParts;
 using ExprPtr = std::unique_ptr<Expr, EndNode>;
 
-// Fields are ordered to pack: a script holds one of these per operand.
+// Fields are ordered to pack, the flags in bits: a script holds one of
+// these per operand.
 struct Expr {
   ExprKind kind;
   Op op = Op::Add;
-  bool boolean = false;
-  bool parenthesised = false;  // a call written with ( )
-  // Filled in by the binder (with the others below the type).
+  // Filled in by the binder (with the others below the position).
   Target target = Target::None;
-  uint8_t builtin = 0;         // Builtin: its row in the table of builtins.h
-  bool viaConverter = false;  // a String made from an object through its Operator_Convert
-  bool global = false;        // a variable of the script's top level
-  bool aliased = false;       // a ByRef parameter: the slot holds the caller's variable
-  bool onMe = false;          // a member of the running method's own object, written without Me.
-  uint8_t height = 1;  // of the tree below, which the parser keeps within kMaxDepth + 1
+  uint8_t builtin = 0;  // Builtin: its row in the table of builtins.h
+  uint8_t height = 1;   // of the tree below, which the parser keeps within kMaxDepth + 1
+  bool boolean : 1 = false;
+  bool parenthesised : 1 = false;  // a call written with ( ); from the parser
+  bool viaConverter : 1 = false;   // a String made from an object through its Operator_Convert
+  bool global : 1 = false;         // a variable of the script's top level
+  bool aliased : 1 = false;        // a ByRef parameter: the slot holds the caller's variable
+  bool onMe : 1 = false;           // a member of the running method's own object, written without Me.
   Pos pos;
   int slot = -1;
+  Type type;
   union {
     int64_t integer = 0;
     double number;
@@ -231,7 +234,6 @@ struct Expr {
   };
   Text text;  // a name, a member name, a string's value, the class of New or IsA
   ExprPtr left, right;  // receiver or callee; operands
-  Type type;
   std::unique_ptr<CallParts> parts;
 
   Expr(ExprKind k, Pos p) : kind(k), pos(p) {}
@@ -293,20 +295,21 @@ enum class StmtKind : uint8_t {
 // Which loop Exit and Continue mean; Method for Exit Sub and Exit Function.
 enum class LoopKind : uint8_t { Any, For, While, Do, Method };
 
+// Fields are ordered to pack: a script of declarations holds one per line.
 struct VarItem {
   Text name;
-  Pos pos;
   Text typeName;  // as written; empty for a Const without As
+  ExprPtr init;   // "= expr", or the New of "As New"
+  ExprPtr bound;  // the upper bound of "a(n) As T"
+  Pos pos;
   Pos typePos;
-  ExprPtr init;  // "= expr", or the New of "As New"
   int slot = -1;
+  int onceSlot = -1;  // a Static's global Boolean: whether it has been given its value
   Type type;
   bool isArray = false;  // "a() As T", "a(n) As T" or "a As T()"
-  ExprPtr bound;         // the upper bound of "a(n) As T"
   bool constant = false;
   bool global = false;
   bool isStatic = false;  // Static: keeps its value from one call of the method to the next
-  int onceSlot = -1;      // a Static's global Boolean: whether it has been given its value
 };
 
 // One test of a Case line: a value, a range, "Is op value" or "IsA Class".
@@ -378,7 +381,7 @@ struct Stmt {
   uint16_t levels = 0;          // Exit For i, Continue For i: the loops inside i's that end too
   Pos pos;
 
-  std::vector<VarItem> vars;  // Var, Static, Const
+  ItemList<VarItem> vars;  // Var, Static, Const
   // Assign; Call uses value; Return, Raise, Select; Exit For x and
   // Continue For x name their loop's variable in target.
   ExprPtr target, value;

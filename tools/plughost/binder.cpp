@@ -1,8 +1,8 @@
 #include "binder.h"
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
-#include <unordered_map>
 #include <utility>
 
 #include "builtins.h"
@@ -88,7 +88,8 @@ class Binder {
     int slot;
     Type type;
     Pos pos;
-    size_t depth;
+    uint32_t depth;
+    int shadows;  // the declaration of the same name this one hides, or -1
     bool global;
     bool aliased;
     bool constant;
@@ -97,19 +98,63 @@ class Binder {
 
   [[noreturn]] static void Fail(Pos pos, const std::string& message) { throw ScriptError(pos, message); }
 
-  // --- Scopes. Every name maps to the stack of its declarations, so a
-  // lookup costs the same however many variables the script declares.
+  // --- Scopes. Every name maps to its innermost declaration, which names
+  // the one it hides, so a lookup costs the same however many variables the
+  // script declares, and a script's globals take one Variable and a slot or
+  // two of a flat table each.
 
-  void OpenScope() { scopes_.emplace_back(); }
+  void OpenScope() { scopes_.push_back(declared_.size()); }
 
   void CloseScope(Block* block) {
-    for (std::string_view key : scopes_.back()) {
-      auto found = names_.find(key);
-      if (block && !found->second.back().kept) block->slots.push_back(found->second.back().slot);
-      found->second.pop_back();
-      if (found->second.empty()) names_.erase(found);
+    // In the order they were declared: the order the block lets them go.
+    for (size_t i = scopes_.back(); i < declared_.size(); ++i) {
+      const Variable& v = declared_[i];
+      if (block && !v.kept) block->slots.push_back(v.slot);
+      const size_t place = Place(v.name);
+      if (v.shadows < 0) {
+        Unplace(place);
+      } else {
+        names_[place] = v.shadows;
+      }
     }
+    declared_.resize(scopes_.back());
     scopes_.pop_back();
+  }
+
+  // names_ is open addressing over declared_: each entry is the index of a
+  // name's innermost declaration, -1 for none, and a name's entry is the
+  // first from its hash on that is empty or holds it.
+  size_t Home(std::string_view name) const { return NoCaseHash{}(name) & (names_.size() - 1); }
+
+  size_t Place(std::string_view name) const {
+    for (size_t i = Home(name);; i = (i + 1) & (names_.size() - 1))
+      if (names_[i] < 0 || EqualsNoCase(declared_[static_cast<size_t>(names_[i])].name.str(), name)) return i;
+  }
+
+  // Empties an entry and moves up the ones after it that would no longer be
+  // found past the gap.
+  void Unplace(size_t gap) {
+    const size_t mask = names_.size() - 1;
+    names_[gap] = -1;
+    --namesUsed_;
+    for (size_t i = (gap + 1) & mask; names_[i] >= 0; i = (i + 1) & mask) {
+      const size_t home = Home(declared_[static_cast<size_t>(names_[i])].name.str());
+      // Found from home only through the gap: it moves into it.
+      const bool pastGap = gap <= i ? home <= gap || home > i : home <= gap && home > i;
+      if (pastGap) {
+        names_[gap] = names_[i];
+        names_[i] = -1;
+        gap = i;
+      }
+    }
+  }
+
+  // Twice as many entries once half are used.
+  void MakeRoom() {
+    if (2 * (namesUsed_ + 1) <= names_.size()) return;
+    std::vector<int> old = std::exchange(names_, std::vector<int>(names_.empty() ? 64 : 2 * names_.size(), -1));
+    for (int index : old)
+      if (index >= 0) names_[Place(declared_[static_cast<size_t>(index)].name.str())] = index;
   }
 
   void BindBlock(Block& block) {
@@ -124,16 +169,17 @@ class Binder {
 
   const Variable& Declare(const std::string& name, Pos pos, const Type& type, bool aliased = false,
                           bool constant = false) {
-    // The key views the first declaration's name in the tree, which
-    // outlives the binder.
-    std::vector<Variable>& stack = names_.try_emplace(std::string_view(name)).first->second;
-    if (!stack.empty() && stack.back().depth == scopes_.size())
-      Fail(pos, name + " is already declared at line " + std::to_string(stack.back().pos.line));
+    MakeRoom();
+    const size_t place = Place(name);
+    const int shadows = names_[place];
+    const auto depth = static_cast<uint32_t>(scopes_.size());
+    if (shadows >= 0 && declared_[static_cast<size_t>(shadows)].depth == depth)
+      Fail(pos, name + " is already declared at line " + std::to_string(declared_[static_cast<size_t>(shadows)].pos.line));
+    if (shadows < 0) ++namesUsed_;
     const int slot = static_cast<int>(slotTypes_->size());
     slotTypes_->push_back(type);
-    stack.push_back(Variable{Text(&name), slot, type, pos, scopes_.size(), inMain_, aliased, constant});
-    scopes_.back().push_back(name);
-    return stack.back();
+    names_[place] = static_cast<int>(declared_.size());
+    return declared_.emplace_back(Variable{Text(&name), slot, type, pos, depth, shadows, inMain_, aliased, constant});
   }
 
   // A method's Static: its name is the method's, its slot a global one that
@@ -144,15 +190,16 @@ class Binder {
     slotTypes_ = &program_.slotTypes;
     inMain_ = true;
     const int slot = Declare(name, pos, type).slot;
-    names_.find(std::string_view(name))->second.back().kept = true;
+    declared_.back().kept = true;
     slotTypes_ = own;
     inMain_ = wasMain;
     return slot;
   }
 
   const Variable* Lookup(std::string_view name) const {
-    auto found = names_.find(name);
-    return found == names_.end() ? nullptr : &found->second.back();
+    if (names_.empty()) return nullptr;
+    const int index = names_[Place(name)];
+    return index < 0 ? nullptr : &declared_[static_cast<size_t>(index)];
   }
 
   const Function* FunctionNamed(std::string_view name) const {
@@ -169,7 +216,8 @@ class Binder {
 
   std::vector<std::string> VisibleNames() const {
     std::vector<std::string> names;
-    for (const auto& [key, stack] : names_) names.push_back(stack.back().name);
+    for (int index : names_)
+      if (index >= 0) names.push_back(declared_[static_cast<size_t>(index)].name);
     for (const BuiltinRow& b : Builtins())
       if (b.form == Form::Function) names.push_back(b.name);
     for (const auto& f : program_.functions) names.push_back(f->name);
@@ -2118,12 +2166,13 @@ class Binder {
       return h;
     }
   };
-  struct NoCaseEqual {
-    bool operator()(std::string_view a, std::string_view b) const { return EqualsNoCase(a, b); }
-  };
 
-  std::vector<std::vector<std::string_view>> scopes_;  // the names each open scope declared
-  std::unordered_map<std::string_view, std::vector<Variable>, NoCaseHash, NoCaseEqual> names_;
+  // Every declaration in sight, innermost scope last: a deque, so that a
+  // Variable found stays where it is while more are declared.
+  std::deque<Variable> declared_;
+  std::vector<size_t> scopes_;  // where each open scope's declarations begin in declared_
+  std::vector<int> names_;  // a power of two long, or empty; see Place
+  size_t namesUsed_ = 0;
   std::vector<Type>* slotTypes_ = nullptr;
   bool inMain_ = true;
   const Function* current_ = nullptr;

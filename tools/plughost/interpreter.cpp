@@ -14,6 +14,7 @@
 
 #include "builtins.h"
 #include "class_table.h"
+#include "code.h"
 #include "crash_report.h"
 #include "operators.h"
 #include "script_stack.h"
@@ -23,14 +24,13 @@ namespace plughost {
 
 namespace {
 
-// Calls of the script's own methods nest at most this deep, and their
+// Calls of the script's own methods nest at most kMaxCallDepth deep, and their
 // frames use at most 3/8 of the machine stack: a runaway recursion ends in a
 // StackOverflowException while the rest of the stack still holds the deepest
 // expression the parser lets through, sanitizers included. plughost runs
 // scripts on a stack of its own, where the call count is the limit; on
 // another thread (a test's, say) the budget is read from the system, and at
 // least 1 MB is assumed.
-constexpr int kMaxCallDepth = 10000;
 constexpr size_t kSmallestStack = 1024 * 1024;
 
 size_t StackBudget() {
@@ -67,22 +67,6 @@ struct Interpreter::Raised {
     script = ScriptRef();
     return caught;
   }
-};
-
-// Lets go of the values of a block's variables when the block ends, also
-// when an exception leaves it.
-class Interpreter::SlotsGuard {
- public:
-  SlotsGuard(Interpreter& in, const std::vector<int>& slots) : frame_(in.frame_), slots_(slots) {}
-  ~SlotsGuard() {
-    for (int slot : slots_) frame_[slot] = std::monostate{};
-  }
-  SlotsGuard(const SlotsGuard&) = delete;
-  SlotsGuard& operator=(const SlotsGuard&) = delete;
-
- private:
-  Value* frame_;
-  const std::vector<int>& slots_;
 };
 
 namespace {
@@ -145,19 +129,6 @@ std::string ColorText(int64_t argb) {
   return text;
 }
 
-// Integer arithmetic wraps, as it does in Xojo.
-int64_t Wrap(uint64_t value) { return static_cast<int64_t>(value); }
-
-// A value stored into a sized integer keeps its low bits.
-[[gnu::always_inline]] inline int64_t Narrow(int64_t value, const Type& type) {
-  if (type.bits >= 64) return value;
-  const uint64_t mask = (uint64_t{1} << type.bits) - 1;
-  const uint64_t low = static_cast<uint64_t>(value) & mask;
-  if (type.isUnsigned) return static_cast<int64_t>(low);
-  const uint64_t sign = uint64_t{1} << (type.bits - 1);
-  return static_cast<int64_t>((low ^ sign) - sign);
-}
-
 // A host call that the host refuses is a fault of the script or the plug-in
 // that Xojo code could not catch either.
 template <class F>
@@ -215,6 +186,7 @@ Interpreter::Interpreter(xhost::Host& host, const Registry& registry, const Prog
       beforePrint_(std::move(beforePrint)),
       globals_(static_cast<size_t>(program.slotCount)),
       frame_(globals_.data()),
+      code_(std::make_unique<CodeStore>(program)),
       stackBudget_(StackBudget()),
       crash_(xhost::crash::Current()) {
   // Globals hold their type's default from the start: a method may read one
@@ -373,18 +345,10 @@ Interpreter::Flow Interpreter::Exec(const Stmt& statement) {
       return Flow::Normal;
     case StmtKind::If:
       return ExecIf(statement);
-    case StmtKind::While: {
-      const Branch& loop = statement.blocks().branches.front();
-      while (EvalBool(*loop.condition)) {
-        Flow flow = ExecBlock(loop.body);
-        if (Ends(flow, LoopKind::While)) return flow;
-      }
-      return Flow::Normal;
-    }
+    case StmtKind::While:
     case StmtKind::Do:
-      return ExecDo(statement);
     case StmtKind::For:
-      return ExecFor(statement);
+      return code_->Loop(statement).Statement(*this);
     case StmtKind::ForEach:
       return ExecForEach(statement);
     case StmtKind::Select:
@@ -470,17 +434,6 @@ Interpreter::Flow Interpreter::ExecRare(const Stmt& statement) {
       return Flow::Normal;
     }
     default:
-      break;
-  }
-  return Flow::Normal;
-}
-
-Interpreter::Flow Interpreter::ExecDo(const Stmt& statement) {
-  for (;;) {
-    if (statement.blocks().topCondition && EvalBool(*statement.blocks().topCondition) == statement.topUntil) break;
-    Flow flow = ExecBlock(statement.blocks().body);
-    if (Ends(flow, LoopKind::Do)) return flow;
-    if (statement.blocks().bottomCondition && EvalBool(*statement.blocks().bottomCondition) == statement.bottomUntil)
       break;
   }
   return Flow::Normal;
@@ -709,53 +662,6 @@ void Interpreter::Append(Value& variable, const Expr& piece, int line) {
     text.Append(s->view());
   else
     text.Append(Text(more, line, false));
-}
-
-Interpreter::Flow Interpreter::ExecFor(const Stmt& statement) {
-  const int line = statement.pos.line;
-  const bool integer = statement.head->loopType.is(TypeKind::Integer);
-  const std::vector<int> own =
-      statement.head->loopTypeName.empty() ? std::vector<int>{} : std::vector<int>{statement.head->loopSlot};
-  SlotsGuard guard(*this, own);
-  Value start = Convert(Eval(*statement.head->from), statement.head->loopType, line);
-  const Value end = Convert(Eval(*statement.head->to), statement.head->loopType, line);
-  Value step = statement.head->step ? Convert(Eval(*statement.head->step), statement.head->loopType, line)
-                              : (integer ? Value{int64_t{1}} : Value{1.0});
-  const bool zero = integer ? std::get<int64_t>(step) == 0 : std::get<double>(step) == 0;
-  if (zero) throw RunError(line, "a For loop with a Step of 0 never ends");
-  if (statement.head->downTo)
-    step = integer ? Value{Wrap(0 - static_cast<uint64_t>(std::get<int64_t>(step)))}
-                   : Value{-std::get<double>(step)};
-  Value& variable = Storage(*statement.head->loopVar);
-  variable = std::move(start);
-  const Block& body = statement.blocks().body;
-  if (integer) {
-    const int64_t e = std::get<int64_t>(end), s = std::get<int64_t>(step);
-    for (;;) {
-      // The body may change the counter: read it back every trip.
-      const int64_t* counter = std::get_if<int64_t>(&variable);
-      const int64_t i = counter ? *counter : 0;
-      if (s > 0 ? i > e : i < e) break;
-      Flow flow = ExecBlock(body);
-      if (flow != Flow::Normal && Ends(flow, LoopKind::For)) return flow;
-      // A counter that would pass the largest (or smallest) Integer has
-      // passed the end too: the loop ends instead of wrapping round.
-      counter = std::get_if<int64_t>(&variable);
-      int64_t next = 0;
-      if (!counter || __builtin_add_overflow(*counter, s, &next) || Narrow(next, statement.head->loopType) != next) break;
-      *std::get_if<int64_t>(&variable) = next;
-    }
-    return Flow::Normal;
-  }
-  const double e = std::get<double>(end), s = std::get<double>(step);
-  for (;;) {
-    const double d = std::get<double>(variable);
-    if (!(s > 0 ? d <= e : d >= e)) break;
-    Flow flow = ExecBlock(body);
-    if (flow != Flow::Normal && Ends(flow, LoopKind::For)) return flow;
-    variable = std::get<double>(variable) + s;
-  }
-  return Flow::Normal;
 }
 
 Interpreter::Flow Interpreter::ExecForEach(const Stmt& statement) {
@@ -1412,17 +1318,8 @@ void Interpreter::RunScript(const Expr& expr) {
 
 void Interpreter::RunFunction(const Function& function, const Value* self, const std::vector<ExprPtr>& args,
                               Value* given, int line) {
-  const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  const size_t used = stackBase_ && stackBase_ > here ? static_cast<size_t>(stackBase_ - here) : 0;
-  if (callDepth_ >= kMaxCallDepth || used > stackBudget_) Overflow(function, line);
-  const size_t size = static_cast<size_t>(function.frameSize);
-  Value* frame = frames_.Push(size);
-  struct Release {
-    FrameStack& frames;
-    Value* frame;
-    size_t size;
-    ~Release() { frames.Pop(frame, size); }
-  } release{frames_, frame, size};
+  CallFrame call(*this, function, line);
+  Value* frame = call.slots();
   if (self) frame[function.selfSlot] = *self;
   for (size_t i = 0; i < function.params.size(); ++i) {
     const Parameter& p = function.params[i];
@@ -1450,24 +1347,8 @@ void Interpreter::RunFunction(const Function& function, const Value* self, const
       slot = Default(p.type);
     }
   }
-  struct Enter {
-    Interpreter& in;
-    Value* saved;
-    Enter(Interpreter& i, Value* frame) : in(i), saved(i.frame_) {
-      in.frame_ = frame;
-      ++in.callDepth_;
-    }
-    ~Enter() {
-      in.frame_ = saved;
-      --in.callDepth_;
-    }
-    Enter(const Enter&) = delete;
-    Enter& operator=(const Enter&) = delete;
-  };
-  Enter enter(*this, frame);
-  const Flow flow = ExecBlock(function.body);
-  jump_ = LoopKind::Any;
-  if (flow != Flow::Return || !function.returns) returnValue_ = std::monostate{};
+  call.Enter();
+  Returned(function, code_->Body(function).Statement(*this));
 }
 
 Value* FrameStack::PushInNextChunk(size_t count) {

@@ -190,6 +190,20 @@ struct AssertFailure {
 };
 
 class BuiltinCall;
+class CodeStore;
+
+// Integer arithmetic wraps, as it does in Xojo.
+inline int64_t Wrap(uint64_t value) { return static_cast<int64_t>(value); }
+
+// A value stored into a sized integer keeps its low bits.
+[[gnu::always_inline]] inline int64_t Narrow(int64_t value, const Type& type) {
+  if (type.bits >= 64) return value;
+  const uint64_t mask = (uint64_t{1} << type.bits) - 1;
+  const uint64_t low = static_cast<uint64_t>(value) & mask;
+  if (type.isUnsigned) return static_cast<int64_t>(low);
+  const uint64_t sign = uint64_t{1} << (type.bits - 1);
+  return static_cast<int64_t>((low ^ sign) - sign);
+}
 
 // Call frames, taken from chunks that stay where they are (a ByRef
 // parameter points into its caller's frame) and handed out again call
@@ -255,11 +269,21 @@ class Interpreter {
   // and lets go of both.
   std::string TakeTestResult();
 
+  // How a statement ends: the next one runs, or an Exit, a Continue or a
+  // Return is on its way out.
+  enum class Flow { Normal, Exit, Continue, Return };
+
  private:
+  // Calls of the script's own methods nest at most this deep (interpreter.cpp).
+  static constexpr int kMaxCallDepth = 10000;
+  // Me is the first slot of an instance method's frame (the binder declares it first).
+  static constexpr int kMeSlot = 0;
+
   friend class BuiltinCall;
+  friend struct Engine;  // the compiled code's closures (compile.cpp)
   struct Raised;
   class SlotsGuard;
-  enum class Flow { Normal, Exit, Continue, Return };
+  class CallFrame;
 
   Flow ExecBlock(const Block& block);
   Flow Exec(const Stmt& statement);
@@ -268,9 +292,7 @@ class Interpreter {
   [[gnu::noinline]] Flow ExecRare(const Stmt& statement);
   void ExecAssign(const Stmt& statement);
   void Append(Value& variable, const Expr& piece, int line);
-  Flow ExecFor(const Stmt& statement);
   Flow ExecForEach(const Stmt& statement);
-  Flow ExecDo(const Stmt& statement);
   Flow ExecSelect(const Stmt& statement);
   Flow ExecTry(const Stmt& statement);
   bool Ends(Flow& flow, LoopKind kind);
@@ -292,6 +314,11 @@ class Interpreter {
   void RunFunction(const Function& function, const Value* self, const std::vector<ExprPtr>& args,
                    Value* given, int line);
   Value Result(const Function& function);
+  // After a method's body: what its Return left, or nothing.
+  void Returned(const Function& function, Flow flow) {
+    jump_ = LoopKind::Any;
+    if (flow != Flow::Return || !function.returns) returnValue_ = std::monostate{};
+  }
   // Script classes.
   friend ScriptRef;
   void Destroy(ScriptObject* object);
@@ -379,6 +406,7 @@ class Interpreter {
   std::vector<Value> globals_;
   Value* frame_;  // the running method's slots; the globals' at the top level
   FrameStack frames_;
+  std::unique_ptr<CodeStore> code_;  // the methods and loops compiled so far
   Value returnValue_;
   LoopKind jump_ = LoopKind::Any;  // which loop an Exit or Continue on its way out means
   uint16_t jumpLevels_ = 0;        // the loops it ends on its way to the one it names

@@ -564,7 +564,10 @@ class Parser {
 
   std::pair<VarItem, Pos> EnumValue() {
     const Token& name = Name("the name of a value of the enum");
-    VarItem item{program_->Hold(name.text), name.pos, {}, {}, nullptr, -1, {}, false, nullptr, true, false};
+    VarItem item;
+    item.name = program_->Hold(name.text);
+    item.pos = name.pos;
+    item.constant = true;
     const Pos pos = name.pos;
     if (AcceptSymbol("=")) item.init = Expression();
     ExpectLineEnd();
@@ -677,7 +680,9 @@ class Parser {
       const size_t groupStart = statement->vars.size();
       do {
         const Token& name = Name("a variable name");
-        VarItem item{program_->Hold(name.text), name.pos, {}, {}, nullptr, -1, {}, false, nullptr, false, false};
+        VarItem item;
+        item.name = program_->Hold(name.text);
+        item.pos = name.pos;
         if (AcceptSymbol("(")) {
           item.isArray = true;
           if (!AcceptSymbol(")")) {
@@ -733,7 +738,10 @@ class Parser {
   // "Name [As Type] = value" after Const.
   VarItem ConstItem() {
     const Token& name = Name("the name of the constant");
-    VarItem item{program_->Hold(name.text), name.pos, {}, {}, nullptr, -1, {}, false, nullptr, true, false};
+    VarItem item;
+    item.name = program_->Hold(name.text);
+    item.pos = name.pos;
+    item.constant = true;
     if (Accept(Keyword::As)) {
       const Token& type = TypeName();
       item.typeName = program_->Hold(type.text);

@@ -1,8 +1,9 @@
 #include "registry.h"
 
-#include <deque>
+#include <atomic>
 #include <mutex>
-#include <unordered_set>
+#include <stdexcept>
+#include <unordered_map>
 
 #include "text.h"
 
@@ -22,41 +23,90 @@ constexpr SizedName kSizedIntegers[] = {
     {"UInt32", 32, true}, {"UInt64", 64, true}, {"UInteger", 64, true},
 };
 
-// Every class name met so far. Never freed: a name outlives every type that
-// holds it, static ones included.
-const std::string* Interned(std::string_view name) {
-  static std::mutex* const lock = new std::mutex;
-  static auto* const names = new std::unordered_set<std::string>;
-  std::lock_guard<std::mutex> hold(*lock);
-  const std::string key(name);
-  auto found = names->find(key);
-  return &*(found != names->end() ? found : names->insert(key).first);
+// Entries handed out by number from 1 and never moved or freed, so that
+// they are read without the lock: a number is only known once its entry
+// has been written, under the lock that wrote it.
+template <typename T>
+class NumberedTable {
+ public:
+  const T& at(uint32_t id) const {
+    return chunks_[id / kChunk].load(std::memory_order_acquire)[id % kChunk];
+  }
+
+  // The number of the first entry that matches, or of value added at the end.
+  template <typename Matches>
+  uint32_t Find(const T& value, Matches matches) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (uint32_t id = 1; id < next_; ++id)
+      if (matches(at(id))) return id;
+    return Add(value);
+  }
+
+  // Adds value at the end; the caller holds the lock.
+  uint32_t Add(const T& value) {
+    if (next_ / kChunk >= kChunks) throw std::length_error("too many names for plughost's table of types");
+    T* chunk = chunks_[next_ / kChunk].load(std::memory_order_relaxed);
+    if (!chunk) {
+      chunk = new T[kChunk];
+      chunks_[next_ / kChunk].store(chunk, std::memory_order_release);
+    }
+    chunk[next_ % kChunk] = value;
+    return next_++;
+  }
+
+  std::mutex& lock() { return lock_; }
+
+ private:
+  static constexpr uint32_t kChunk = 4096, kChunks = 4096;
+  std::mutex lock_;
+  std::atomic<T*> chunks_[kChunks] = {};
+  uint32_t next_ = 1;
+};
+
+// Every class name met so far, by number. Never freed: a name outlives
+// every type that holds it, static ones included.
+struct ClassNames {
+  NumberedTable<const std::string*> table;
+  std::unordered_map<std::string, uint32_t> numbers;
+};
+
+ClassNames& Names() {
+  static ClassNames* const names = new ClassNames;
+  return *names;
+}
+
+uint32_t NameNumber(std::string_view name) {
+  ClassNames& names = Names();
+  std::lock_guard<std::mutex> hold(names.table.lock());
+  auto [entry, added] = names.numbers.try_emplace(std::string(name), 0);
+  if (added) entry->second = names.table.Add(&entry->first);
+  return entry->second;
 }
 
 // Every element type an array type has named so far, the same way: there
 // are only as many as there are classes and scalar types.
-const Type* InternedElement(const Type& element) {
-  static std::mutex* const lock = new std::mutex;
-  static auto* const types = new std::deque<Type>;
-  std::lock_guard<std::mutex> hold(*lock);
-  for (const Type& t : *types)
-    if (t.kind == element.kind && t.bits == element.bits && t.isUnsigned == element.isUnsigned &&
-        t.single == element.single && t.cls == element.cls && t.element == element.element)
-      return &t;
-  return &types->emplace_back(element);
+NumberedTable<Type>& Elements() {
+  static auto* const elements = new NumberedTable<Type>;
+  return *elements;
 }
 
 }  // namespace
 
 Type Type::ArrayOf(const Type& element) {
-  return Type{TypeKind::Array, 64, false, false, {}, InternedElement(element)};
+  const uint32_t id = Elements().Find(element, [&](const Type& t) {
+    return t.kind == element.kind && t.bits == element.bits && t.isUnsigned == element.isUnsigned &&
+           t.single == element.single && t.cls == element.cls && t.element == element.element;
+  });
+  return Type{TypeKind::Array, 64, false, false, {}, ElementType(id)};
 }
 
-ClassName::ClassName(std::string_view name) : name_(name.empty() ? nullptr : Interned(name)) {}
+const Type& ElementType::operator*() const { return Elements().at(id_); }
 
-const std::string& ClassName::None() {
+ClassName::ClassName(std::string_view name) : id_(name.empty() ? 0 : NameNumber(name)) {}
+
+const std::string& ClassName::str() const {
   static const std::string* const empty = new std::string;
-  return *empty;
+  return id_ ? *Names().table.at(id_) : *empty;
 }
 
 std::string Type::name() const {

@@ -12,9 +12,6 @@ namespace plughost {
 
 namespace {
 
-// Me is the first slot of an instance method's frame (the binder declares it first).
-constexpr int kMeSlot = 0;
-
 const std::vector<ExprPtr> kNoArguments;
 
 // The method of an object's class that implements an interface's: the
@@ -102,13 +99,16 @@ void Interpreter::Destroy(ScriptObject* object) {
   const Value self = ScriptRef(object);
   Value* const frame = frame_;
   const int depth = callDepth_;
+  // The object may be a local of a method on its way out with a Return's
+  // value, which its Destructor leaves as it was.
+  Value returning = std::move(returnValue_);
   try {
     RunFunction(*destructor, &self, kNoArguments, nullptr, destructor->pos.line);
   } catch (...) {
     frame_ = frame;
     callDepth_ = depth;
   }
-  returnValue_ = std::monostate{};
+  returnValue_ = std::move(returning);
 }
 
 const Value& Interpreter::SelfOf(const Expr& expr, Value& holder) {

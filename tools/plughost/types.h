@@ -16,7 +16,8 @@ namespace plughost {
 enum class TypeKind : uint8_t { Void, Nil, Integer, Double, Boolean, String, Ptr, Object, Array, Color, Currency, Variant };
 
 // A class's name, kept once for the whole process however many types and
-// nodes name it: a script's tree holds a type in every node.
+// nodes name it: a script's tree holds a type in every node, so the name is
+// a number into the process's table of names, half a pointer's size.
 class ClassName {
  public:
   ClassName() = default;  // empty
@@ -24,20 +25,39 @@ class ClassName {
   ClassName(const std::string& name) : ClassName(std::string_view(name)) {}
   ClassName(const char* name) : ClassName(std::string_view(name)) {}
 
-  const std::string& str() const { return name_ ? *name_ : None(); }
+  const std::string& str() const;
   operator const std::string&() const { return str(); }
   operator std::string_view() const { return str(); }
-  bool empty() const { return !name_; }
+  bool empty() const { return id_ == 0; }
   const char* c_str() const { return str().c_str(); }
   friend std::string operator+(const std::string& a, const ClassName& b) { return a + b.str(); }
   friend std::string operator+(const char* a, const ClassName& b) { return a + b.str(); }
   friend std::string operator+(const ClassName& a, const std::string& b) { return a.str() + b; }
   friend std::string operator+(const ClassName& a, const char* b) { return a.str() + b; }
-  friend bool operator==(const ClassName& a, const ClassName& b) { return a.name_ == b.name_; }
+  friend bool operator==(const ClassName& a, const ClassName& b) { return a.id_ == b.id_; }
 
  private:
-  static const std::string& None();
-  const std::string* name_ = nullptr;  // nullptr: empty
+  uint32_t id_ = 0;  // 0: empty
+};
+
+struct Type;
+
+// An array type's element type, kept once for the process the same way and
+// named by its number; reads like a pointer to it.
+class ElementType {
+ public:
+  ElementType() = default;
+  ElementType(std::nullptr_t) {}
+  explicit ElementType(uint32_t id) : id_(id) {}
+
+  const Type& operator*() const;
+  const Type* operator->() const { return &**this; }
+  operator const Type*() const { return id_ ? &**this : nullptr; }
+  explicit operator bool() const { return id_ != 0; }
+  friend bool operator==(ElementType a, ElementType b) { return a.id_ == b.id_; }
+
+ private:
+  uint32_t id_ = 0;  // 0: none
 };
 
 struct Type {
@@ -47,8 +67,8 @@ struct Type {
   uint8_t bits = 64;
   bool isUnsigned = false;
   bool single = false;
-  ClassName cls;  // for objects: the class as registered, or "Object"
-  const Type* element = nullptr;  // arrays: the type of an element, kept once for the process
+  ClassName cls;        // for objects: the class as registered, or "Object"
+  ElementType element;  // arrays: the type of an element
 
   static Type Of(TypeKind kind) { return Type{kind, 64, false, false, {}, {}}; }
   static Type Class(std::string_view name) { return Type{TypeKind::Object, 64, false, false, ClassName(name), {}}; }

@@ -1,0 +1,1086 @@
+// Compiles the bound tree into closures (code.h) and runs them. A closure is
+// chosen for a node's target, operator and types, and for the shape of its
+// operands (another closure, a local or global variable, a constant), so
+// "Integer local + Integer constant" is one function with its slot and its
+// constant inline. Each closure does what the tree's typed evaluation does
+// for that node, in the same order and with the same errors; anything else
+// goes to the tree (EvalInteger, EvalDouble, EvalBool, Exec), so a node with
+// no closure of its own behaves as it always did.
+#include <cstring>
+#include <variant>
+
+#include "code.h"
+#include "operators.h"
+
+namespace plughost {
+
+namespace {
+
+[[gnu::always_inline]] inline void SetInteger(Value& slot, int64_t value) {
+  if (int64_t* held = std::get_if<int64_t>(&slot))
+    *held = value;
+  else
+    slot = value;
+}
+
+[[gnu::always_inline]] inline void SetDouble(Value& slot, double value) {
+  if (double* held = std::get_if<double>(&slot))
+    *held = value;
+  else
+    slot = value;
+}
+
+[[gnu::always_inline]] inline void SetBoolean(Value& slot, bool value) {
+  if (bool* held = std::get_if<bool>(&slot))
+    *held = value;
+  else
+    slot = value;
+}
+
+// Where an operand is read from.
+enum class Shape : uint8_t { Node, Local, Global, Constant };
+
+bool IntegerOperator(Op op) {
+  return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Modulo || op == Op::IntegerDivide;
+}
+bool DoubleOperator(Op op) { return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Divide; }
+bool Ordering(Op op) {
+  return op == Op::Equal || op == Op::NotEqual || op == Op::Less || op == Op::LessEqual || op == Op::Greater ||
+         op == Op::GreaterEqual;
+}
+
+// A variable read or written in its slot: not a ByRef parameter's alias.
+bool Plain(const Expr& e) { return e.target == Target::Variable && !e.aliased; }
+Shape Place(const Expr& variable) { return variable.global ? Shape::Global : Shape::Local; }
+
+// Calls pick(<template arguments>) for the run-time choice: the closure
+// templates below are instantiated for every operator and shape, and the
+// compiler takes the one that fits.
+template <class Pick>
+auto ByShape(Shape shape, Pick pick) {
+  switch (shape) {
+    case Shape::Node:
+      return pick.template operator()<Shape::Node>();
+    case Shape::Local:
+      return pick.template operator()<Shape::Local>();
+    case Shape::Global:
+      return pick.template operator()<Shape::Global>();
+    case Shape::Constant:
+      break;
+  }
+  return pick.template operator()<Shape::Constant>();
+}
+
+template <class Pick>
+auto ByShapes(Shape left, Shape right, Pick pick) {
+  return ByShape(left, [&]<Shape L>() { return ByShape(right, [&]<Shape R>() { return pick.template operator()<L, R>(); }); });
+}
+
+template <class Pick>
+auto ByArithmetic(Op op, Pick pick) {
+  switch (op) {
+    case Op::Add:
+      return pick.template operator()<Op::Add>();
+    case Op::Subtract:
+      return pick.template operator()<Op::Subtract>();
+    case Op::Multiply:
+      return pick.template operator()<Op::Multiply>();
+    case Op::Divide:
+      return pick.template operator()<Op::Divide>();
+    case Op::IntegerDivide:
+      return pick.template operator()<Op::IntegerDivide>();
+    default:
+      break;
+  }
+  return pick.template operator()<Op::Modulo>();
+}
+
+template <class Pick>
+auto ByComparison(Op op, Pick pick) {
+  switch (op) {
+    case Op::Equal:
+      return pick.template operator()<Op::Equal>();
+    case Op::NotEqual:
+      return pick.template operator()<Op::NotEqual>();
+    case Op::Less:
+      return pick.template operator()<Op::Less>();
+    case Op::LessEqual:
+      return pick.template operator()<Op::LessEqual>();
+    case Op::Greater:
+      return pick.template operator()<Op::Greater>();
+    default:
+      break;
+  }
+  return pick.template operator()<Op::GreaterEqual>();
+}
+
+// A comparison of two numbers of one kind. A NaN makes every comparison
+// but <> false, as the tree decides it.
+template <Op O, typename T>
+bool Compare(T l, T r) {
+  if constexpr (O == Op::Equal) return l == r;
+  if constexpr (O == Op::NotEqual) return l != r;
+  if constexpr (O == Op::Less) return l < r;
+  if constexpr (O == Op::LessEqual) return l <= r;
+  if constexpr (O == Op::Greater) return l > r;
+  return l >= r;
+}
+
+}  // namespace
+
+// The closures. A friend of the interpreter: they read its frame and
+// globals and call its slow paths.
+struct Engine {
+  using Flow = Interpreter::Flow;
+
+  static Value* Slots(Interpreter& in, Shape place) { return place == Shape::Global ? in.globals_.data() : in.frame_; }
+
+  // --- Integers.
+
+  template <Shape S, int Side>
+  [[gnu::always_inline]] static int64_t IntegerOperand(Interpreter& in, const Code& c) {
+    const Operand& o = Side == 0 ? c.a : c.b;
+    if constexpr (S == Shape::Node) {
+      return o.code->Integer(in);
+    } else if constexpr (S == Shape::Constant) {
+      return o.integer;
+    } else {
+      if (const int64_t* held = std::get_if<int64_t>(&Slots(in, S)[o.slot])) [[likely]]
+        return *held;
+      return in.EvalInteger(Side == 0 ? *c.node.expr->left : *c.node.expr->right);
+    }
+  }
+
+  template <Op O>
+  [[gnu::always_inline]] static int64_t IntegerOperation(Interpreter& in, const Code& c, int64_t l, int64_t r) {
+    const uint64_t a = static_cast<uint64_t>(l), b = static_cast<uint64_t>(r);
+    if constexpr (O == Op::Add) return Wrap(a + b);
+    if constexpr (O == Op::Subtract) return Wrap(a - b);
+    if constexpr (O == Op::Multiply) return Wrap(a * b);
+    if (r == 0 || r == -1) [[unlikely]]
+      return in.IntegerDivision(*c.node.expr, l, r);
+    return O == Op::Modulo ? l % r : l / r;
+  }
+
+  template <Op O, Shape L, Shape R>
+  static int64_t IntegerBinary(Interpreter& in, const Code& c) {
+    const int64_t l = IntegerOperand<L, 0>(in, c);
+    const int64_t r = IntegerOperand<R, 1>(in, c);
+    return IntegerOperation<O>(in, c, l, r);
+  }
+
+  static int64_t IntegerConstant(Interpreter&, const Code& c) { return c.a.integer; }
+
+  template <Shape S>
+  static int64_t IntegerVariable(Interpreter& in, const Code& c) {
+    if (const int64_t* held = std::get_if<int64_t>(&Slots(in, S)[c.a.slot])) [[likely]]
+      return *held;
+    return in.EvalInteger(*c.node.expr);
+  }
+
+  static int64_t IntegerNegate(Interpreter& in, const Code& c) {
+    return Wrap(0 - static_cast<uint64_t>(c.a.code->Integer(in)));
+  }
+
+  static int64_t IntegerTree(Interpreter& in, const Code& c) { return in.EvalInteger(*c.node.expr); }
+
+  // --- Array elements: the array in a variable (slot in count), the index
+  // a closure (a). As the tree reads one: the variable is read again after
+  // the index is worked out, so the array needs no reference of its own.
+  template <Shape S>
+  [[gnu::always_inline]] static Value& Element(Interpreter& in, const Code& c) {
+    if (!std::get<ArrayRef>(Slots(in, S)[c.count])) in.RaiseNew("NilObjectException", "the array is Nil", c.line);
+    const int64_t index = c.a.code->Integer(in);
+    const ArrayRef& data = std::get<ArrayRef>(Slots(in, S)[c.count]);
+    if (!data) in.RaiseNew("NilObjectException", "the array is Nil", c.line);
+    return in.ItemAt(data->items, index, c.line);
+  }
+
+  template <Shape S>
+  static int64_t IntegerElement(Interpreter& in, const Code& c) {
+    if (const int64_t* held = std::get_if<int64_t>(&Element<S>(in, c))) [[likely]]
+      return *held;
+    return in.ElementNumber(*c.node.expr).i;
+  }
+
+  template <Shape S>
+  static double DoubleElement(Interpreter& in, const Code& c) {
+    if (const double* held = std::get_if<double>(&Element<S>(in, c))) [[likely]]
+      return *held;
+    return in.ElementNumber(*c.node.expr).real();
+  }
+
+  template <Shape S>
+  static bool BooleanElement(Interpreter& in, const Code& c) {
+    if (const bool* held = std::get_if<bool>(&Element<S>(in, c))) [[likely]]
+      return *held;
+    return std::get<bool>(in.Eval(*c.node.expr));
+  }
+
+  // A field of the running method's own object, written without Me.
+  static int64_t IntegerFieldOfMe(Interpreter& in, const Code& c) {
+    const Value& field = std::get<ScriptRef>(in.frame_[Interpreter::kMeSlot])->fields[static_cast<size_t>(c.a.slot)];
+    if (const int64_t* held = std::get_if<int64_t>(&field)) [[likely]]
+      return *held;
+    return in.EvalInteger(*c.node.expr);
+  }
+
+  // --- Doubles.
+
+  template <Shape S, int Side>
+  [[gnu::always_inline]] static double DoubleOperand(Interpreter& in, const Code& c) {
+    const Operand& o = Side == 0 ? c.a : c.b;
+    if constexpr (S == Shape::Node) {
+      return o.code->Number(in);
+    } else if constexpr (S == Shape::Constant) {
+      return o.number;
+    } else {
+      if (const double* held = std::get_if<double>(&Slots(in, S)[o.slot])) [[likely]]
+        return *held;
+      return in.EvalDouble(Side == 0 ? *c.node.expr->left : *c.node.expr->right);
+    }
+  }
+
+  template <Op O, Shape L, Shape R>
+  static double DoubleBinary(Interpreter& in, const Code& c) {
+    const double l = DoubleOperand<L, 0>(in, c);
+    const double r = DoubleOperand<R, 1>(in, c);
+    if constexpr (O == Op::Add) return l + r;
+    if constexpr (O == Op::Subtract) return l - r;
+    if constexpr (O == Op::Multiply) return l * r;
+    return l / r;
+  }
+
+  static double DoubleConstant(Interpreter&, const Code& c) { return c.a.number; }
+
+  template <Shape S>
+  static double DoubleVariable(Interpreter& in, const Code& c) {
+    if (const double* held = std::get_if<double>(&Slots(in, S)[c.a.slot])) [[likely]]
+      return *held;
+    return in.EvalDouble(*c.node.expr);
+  }
+
+  static double DoubleNegate(Interpreter& in, const Code& c) { return -c.a.code->Number(in); }
+  static double IntegerAsDouble(Interpreter& in, const Code& c) { return static_cast<double>(c.a.code->Integer(in)); }
+  static double DoubleTree(Interpreter& in, const Code& c) { return in.EvalDouble(*c.node.expr); }
+
+  // --- Booleans.
+
+  template <Op O, Shape L, Shape R>
+  static bool IntegerCompare(Interpreter& in, const Code& c) {
+    const int64_t l = IntegerOperand<L, 0>(in, c);
+    const int64_t r = IntegerOperand<R, 1>(in, c);
+    return Compare<O>(l, r);
+  }
+
+  template <Op O, Shape L, Shape R>
+  static bool DoubleCompare(Interpreter& in, const Code& c) {
+    const double l = DoubleOperand<L, 0>(in, c);
+    const double r = DoubleOperand<R, 1>(in, c);
+    return Compare<O>(l, r);
+  }
+
+  static bool BooleanConstant(Interpreter&, const Code& c) { return c.a.integer != 0; }
+
+  template <Shape S>
+  static bool BooleanVariable(Interpreter& in, const Code& c) {
+    if (const bool* held = std::get_if<bool>(&Slots(in, S)[c.a.slot])) [[likely]]
+      return *held;
+    return std::get<bool>(in.Eval(*c.node.expr));
+  }
+
+  static bool BooleanNot(Interpreter& in, const Code& c) { return !c.a.code->Boolean(in); }
+  // And and Or look at their right side only when they must.
+  static bool BooleanAnd(Interpreter& in, const Code& c) { return c.a.code->Boolean(in) && c.b.code->Boolean(in); }
+  static bool BooleanOr(Interpreter& in, const Code& c) { return c.a.code->Boolean(in) || c.b.code->Boolean(in); }
+  static bool BooleanXor(Interpreter& in, const Code& c) {
+    const bool l = c.a.code->Boolean(in);
+    return l != c.b.code->Boolean(in);
+  }
+  static bool BooleanTree(Interpreter& in, const Code& c) { return in.EvalBool(*c.node.expr); }
+
+  // --- Calls of the script's Functions with numbers for arguments.
+
+  template <typename T>
+  static T CallScript(Interpreter& in, const Code& c) {
+    const CallCode& call = *c.a.call;
+    const Function& function = *call.function;
+    Interpreter::CallFrame frame(in, function, c.line);
+    Value* slots = frame.slots();
+    for (const CallArgument& argument : call.arguments) {
+      if (argument.integer)
+        SetInteger(slots[argument.slot], argument.code->Integer(in));
+      else
+        SetDouble(slots[argument.slot], argument.code->Number(in));
+    }
+    if (!call.body) call.body = &in.code_->Body(function);
+    frame.Enter();
+    in.Returned(function, call.body->Statement(in));
+    const T* held = std::get_if<T>(&in.returnValue_);
+    const T result = held ? *held : T{};
+    in.returnValue_ = std::monostate{};
+    return result;
+  }
+
+  // --- Statements. Each names its line for a crash or time-out report.
+
+  static Flow Block(Interpreter& in, const Code& c) {
+    for (const Code* const* s = c.a.list; s != c.a.list + c.count; ++s) {
+      const Flow flow = (*s)->Statement(in);
+      if (flow != Flow::Normal) return flow;
+    }
+    return Flow::Normal;
+  }
+
+  // A block that declares variables lets go of them when it ends, also
+  // when an exception leaves it.
+  static Flow BlockWithSlots(Interpreter& in, const Code& c) {
+    Interpreter::SlotsGuard guard(in, *c.b.slots);
+    return Block(in, c);
+  }
+
+  static Flow StatementTree(Interpreter& in, const Code& c) { return in.Exec(*c.node.stmt); }
+
+  static Flow AssignTree(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    in.ExecAssign(*c.node.stmt);
+    return Flow::Normal;
+  }
+
+  static Flow ReturnTree(Interpreter& in, const Code& c) { return in.ExecReturn(*c.node.stmt); }
+
+  // A variable (slot in a) given a number or a Boolean (b).
+  template <Shape S>
+  static Flow AssignInteger(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    const int64_t value = c.b.code->Integer(in);
+    SetInteger(Slots(in, S)[c.a.slot], value);
+    return Flow::Normal;
+  }
+
+  template <Shape S>
+  static Flow AssignDouble(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    const double value = c.b.code->Number(in);
+    SetDouble(Slots(in, S)[c.a.slot], value);
+    return Flow::Normal;
+  }
+
+  template <Shape S>
+  static Flow AssignBoolean(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    const bool value = c.b.code->Boolean(in);
+    SetBoolean(Slots(in, S)[c.a.slot], value);
+    return Flow::Normal;
+  }
+
+  // An array element given a value (b): the value first, then the element,
+  // as the tree does it.
+  template <Shape S>
+  static Flow StoreIntegerElement(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    const int64_t value = c.b.code->Integer(in);
+    SetInteger(Element<S>(in, c), value);
+    return Flow::Normal;
+  }
+
+  template <Shape S>
+  static Flow StoreDoubleElement(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    const double value = c.b.code->Number(in);
+    SetDouble(Element<S>(in, c), value);
+    return Flow::Normal;
+  }
+
+  template <Shape S>
+  static Flow StoreBooleanElement(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    const bool value = c.b.code->Boolean(in);
+    SetBoolean(Element<S>(in, c), value);
+    return Flow::Normal;
+  }
+
+  // An Integer field (slot in b) of the object in a variable (slot in
+  // count) given a value (a).
+  template <Shape S>
+  static Flow StoreIntegerField(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    const int64_t value = c.a.code->Integer(in);
+    const ScriptRef* object = std::get_if<ScriptRef>(&Slots(in, S)[c.count]);
+    if (!object || !object->get()) in.RaiseNew("NilObjectException", "the object is Nil", c.node.stmt->target->pos.line);
+    SetInteger((*object)->fields[static_cast<size_t>(c.b.slot)], value);
+    return Flow::Normal;
+  }
+
+  // If: conditions and blocks in turn in a, the Else's block in b.
+  static Flow If(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    for (int i = 0; i < c.count; ++i)
+      if (c.a.list[2 * i]->Boolean(in)) return c.a.list[2 * i + 1]->Statement(in);
+    return c.b.code ? c.b.code->Statement(in) : Flow::Normal;
+  }
+
+  template <typename T>
+  static Flow Return(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    if constexpr (std::is_same_v<T, int64_t>)
+      SetInteger(in.returnValue_, c.a.code->Integer(in));
+    else
+      SetDouble(in.returnValue_, c.a.code->Number(in));
+    return Flow::Return;
+  }
+
+  // After a loop's body: whether the loop ends here (Interpreter::Ends).
+  [[gnu::always_inline]] static bool Ends(Interpreter& in, Flow& flow, LoopKind kind) {
+    return flow != Flow::Normal && in.Ends(flow, kind);
+  }
+
+  // While: the condition in a, the body in b.
+  static Flow While(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    while (c.a.code->Boolean(in)) {
+      Flow flow = c.b.code->Statement(in);
+      if (Ends(in, flow, LoopKind::While)) return flow;
+    }
+    return Flow::Normal;
+  }
+
+  static Flow Do(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    const Stmt& statement = *c.node.stmt;
+    const DoCode& loop = *c.a.doLoop;
+    for (;;) {
+      if (loop.top && loop.top->Boolean(in) == statement.topUntil) break;
+      Flow flow = loop.body->Statement(in);
+      if (Ends(in, flow, LoopKind::Do)) return flow;
+      if (loop.bottom && loop.bottom->Boolean(in) == statement.bottomUntil) break;
+    }
+    return Flow::Normal;
+  }
+
+  // A bound of an Integer For: compiled where it is an Integer, else as
+  // the tree works it out.
+  static int64_t Bound(Interpreter& in, const Code* code, const Expr& bound, const Type& type, int line) {
+    if (code) return Narrow(code->Integer(in), type);
+    return std::get<int64_t>(in.Convert(in.Eval(bound), type, line));
+  }
+
+  static Flow ForInteger(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    const int line = c.line;
+    const LoopHead& head = *c.node.stmt->head;
+    const ForCode& loop = *c.a.loop;
+    const Type& type = head.loopType;
+    Interpreter::SlotsGuard guard(in, loop.own);
+    const int64_t start = Bound(in, loop.from, *head.from, type, line);
+    const int64_t end = Bound(in, loop.to, *head.to, type, line);
+    int64_t step = head.step ? Bound(in, loop.step, *head.step, type, line) : 1;
+    if (step == 0) throw RunError(line, "a For loop with a Step of 0 never ends");
+    if (head.downTo) step = Wrap(0 - static_cast<uint64_t>(step));
+    Value& variable = in.Storage(*head.loopVar);
+    variable = start;
+    for (;;) {
+      // The body may change the counter: read it back every trip.
+      const int64_t* counter = std::get_if<int64_t>(&variable);
+      const int64_t i = counter ? *counter : 0;
+      if (step > 0 ? i > end : i < end) break;
+      Flow flow = loop.body->Statement(in);
+      if (Ends(in, flow, LoopKind::For)) return flow;
+      // A counter that would pass the largest (or smallest) Integer has
+      // passed the end too: the loop ends instead of wrapping round.
+      counter = std::get_if<int64_t>(&variable);
+      int64_t next = 0;
+      if (!counter || __builtin_add_overflow(*counter, step, &next) || Narrow(next, type) != next) break;
+      *std::get_if<int64_t>(&variable) = next;
+    }
+    return Flow::Normal;
+  }
+
+  static Flow ForDouble(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    const int line = c.line;
+    const LoopHead& head = *c.node.stmt->head;
+    const ForCode& loop = *c.a.loop;
+    Interpreter::SlotsGuard guard(in, loop.own);
+    const Value start = in.Convert(in.Eval(*head.from), head.loopType, line);
+    const double end = std::get<double>(in.Convert(in.Eval(*head.to), head.loopType, line));
+    double step = head.step ? std::get<double>(in.Convert(in.Eval(*head.step), head.loopType, line)) : 1.0;
+    if (step == 0) throw RunError(line, "a For loop with a Step of 0 never ends");
+    if (head.downTo) step = -step;
+    Value& variable = in.Storage(*head.loopVar);
+    variable = start;
+    for (;;) {
+      const double d = std::get<double>(variable);
+      if (!(step > 0 ? d <= end : d >= end)) break;
+      Flow flow = loop.body->Statement(in);
+      if (Ends(in, flow, LoopKind::For)) return flow;
+      variable = std::get<double>(variable) + step;
+    }
+    return Flow::Normal;
+  }
+
+  // Select Case on an Integer against Integers, tested in order.
+  static bool Matches(Interpreter& in, const CaseCode& test, int64_t subject) {
+    const int64_t low = test.low->Integer(in);
+    switch (test.kind) {
+      case CaseTest::Value:
+        return subject == low;
+      case CaseTest::Range:
+        return subject >= low && subject <= test.high->Integer(in);
+      default:
+        return Holds(OperatorOf(test.op), subject < low ? -1 : subject > low ? 1 : 0);
+    }
+  }
+
+  static Flow SelectInteger(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    const SelectCode& select = *c.a.select;
+    const int64_t subject = select.subject->Integer(in);
+    for (const SelectCode::Clause& clause : select.clauses)
+      for (const CaseCode& test : clause.tests)
+        if (Matches(in, test, subject)) return clause.body->Statement(in);
+    return select.otherwise ? select.otherwise->Statement(in) : Flow::Normal;
+  }
+};
+
+// Chooses each node's closure.
+struct Compiler {
+  CodeStore& store;
+
+  Code* Make(const Expr& e) {
+    Code* code = store.codes_.New<Code>();
+    code->node.expr = &e;
+    code->line = e.pos.line;
+    return code;
+  }
+  Code* Make(const Stmt& s) {
+    Code* code = store.codes_.New<Code>();
+    code->node.stmt = &s;
+    code->line = s.pos.line;
+    return code;
+  }
+  const Code* const* List(const std::vector<const Code*>& codes) {
+    auto& list = store.lists_.emplace_back(std::make_unique<const Code*[]>(codes.size()));
+    std::copy(codes.begin(), codes.end(), list.get());
+    return list.get();
+  }
+
+  // The shape an operand is read in: a constant (of the operation's kind)
+  // or a variable read in place, else its own closure.
+  static Shape ShapeOf(const Expr& e, TypeKind kind) {
+    if (e.target == Target::Primitive && e.kind == ExprKind::Integer && kind == TypeKind::Integer) return Shape::Constant;
+    if (e.target == Target::Primitive && e.kind == ExprKind::Double && kind == TypeKind::Double) return Shape::Constant;
+    if (Plain(e) && e.type.is(kind)) return Place(e);
+    return Shape::Node;
+  }
+
+  Operand IntegerOperand(const Expr& e, Shape shape) {
+    Operand o{};
+    if (shape == Shape::Node)
+      o.code = Integer(e);
+    else if (shape == Shape::Constant)
+      o.integer = e.integer;
+    else
+      o.slot = e.slot;
+    return o;
+  }
+  Operand DoubleOperand(const Expr& e, Shape shape) {
+    Operand o{};
+    if (shape == Shape::Node)
+      o.code = Real(e);
+    else if (shape == Shape::Constant)
+      o.number = e.number;
+    else
+      o.slot = e.slot;
+    return o;
+  }
+
+  const Code* Tree(const Expr& e, IntegerRun run) {
+    Code* code = Make(e);
+    code->run.integer = run;
+    return code;
+  }
+
+  // An element of an array variable read at an Integer index: the closure
+  // for its place, or nullptr.
+  template <class Pick>
+  Code* ElementOf(const Expr& e, Pick pick) {
+    const Expr* array = e.call().receiver;
+    if (!array || !Plain(*array) || e.call().args.size() != 1 || !e.call().args[0]->type.is(TypeKind::Integer))
+      return nullptr;
+    Code* code = Make(e);
+    code->count = array->slot;
+    code->a.code = Integer(*e.call().args[0]);
+    pick(code, Place(*array));
+    return code;
+  }
+
+  const Code* Integer(const Expr& e) {
+    Code* code = nullptr;
+    switch (e.target) {
+      case Target::Primitive:
+        if (e.kind == ExprKind::Integer) {
+          code = Make(e);
+          code->run.integer = &Engine::IntegerConstant;
+          code->a.integer = e.integer;
+          return code;
+        }
+        // Sized results are narrowed on the tree's path.
+        if (e.type.bits < 64) break;
+        if (e.kind == ExprKind::Binary && IntegerOperator(e.op) && e.left->type.is(TypeKind::Integer) &&
+            e.right->type.is(TypeKind::Integer)) {
+          Shape l = ShapeOf(*e.left, TypeKind::Integer), r = ShapeOf(*e.right, TypeKind::Integer);
+          if (l == Shape::Constant) l = Shape::Node;
+          code = Make(e);
+          code->a = IntegerOperand(*e.left, l);
+          code->b = IntegerOperand(*e.right, r);
+          code->run.integer = ByArithmetic(e.op, [&]<Op O>() -> IntegerRun {
+            if constexpr (O == Op::Divide)
+              return &Engine::IntegerTree;
+            else
+              return ByShapes(l, r, []<Shape L, Shape R>() -> IntegerRun { return &Engine::IntegerBinary<O, L, R>; });
+          });
+          return code;
+        }
+        if (e.kind == ExprKind::Unary && e.op == Op::Negate && e.left->type.is(TypeKind::Integer)) {
+          code = Make(e);
+          code->run.integer = &Engine::IntegerNegate;
+          code->a.code = Integer(*e.left);
+          return code;
+        }
+        break;
+      case Target::Variable:
+        if (e.aliased) break;
+        code = Make(e);
+        code->a.slot = e.slot;
+        code->run.integer = ByShape(Place(e), []<Shape S>() -> IntegerRun {
+          if constexpr (S == Shape::Local || S == Shape::Global) return &Engine::IntegerVariable<S>;
+          return &Engine::IntegerTree;
+        });
+        return code;
+      case Target::ArrayElement:
+        if (Code* element = ElementOf(e, [](Code* c, Shape place) {
+              c->run.integer = place == Shape::Global ? &Engine::IntegerElement<Shape::Global>
+                                                      : &Engine::IntegerElement<Shape::Local>;
+            }))
+          return element;
+        break;
+      case Target::ScriptCall:
+        if (const CallCode* call = Call(e)) {
+          code = Make(e);
+          code->a.call = call;
+          code->run.integer = &Engine::CallScript<int64_t>;
+          return code;
+        }
+        break;
+      case Target::Field:
+        if (!e.onMe) break;
+        code = Make(e);
+        code->a.slot = e.slot;
+        code->run.integer = &Engine::IntegerFieldOfMe;
+        return code;
+      default:
+        break;
+    }
+    return Tree(e, &Engine::IntegerTree);
+  }
+
+  // An expression of either number type as a Double.
+  const Code* Real(const Expr& e) {
+    if (!e.type.is(TypeKind::Integer)) return Double(e);
+    if (e.target == Target::Primitive && e.kind == ExprKind::Integer) {
+      Code* code = Make(e);
+      code->run.number = &Engine::DoubleConstant;
+      code->a.number = static_cast<double>(e.integer);
+      return code;
+    }
+    Code* code = Make(e);
+    code->run.number = &Engine::IntegerAsDouble;
+    code->a.code = Integer(e);
+    return code;
+  }
+
+  const Code* Double(const Expr& e) {
+    Code* code = nullptr;
+    switch (e.target) {
+      case Target::Primitive:
+        if (e.kind == ExprKind::Double) {
+          code = Make(e);
+          code->run.number = &Engine::DoubleConstant;
+          code->a.number = e.number;
+          return code;
+        }
+        if (e.kind == ExprKind::Binary && DoubleOperator(e.op) && e.left->type.numeric() && e.right->type.numeric()) {
+          Shape l = ShapeOf(*e.left, TypeKind::Double), r = ShapeOf(*e.right, TypeKind::Double);
+          if (l == Shape::Constant) l = Shape::Node;
+          code = Make(e);
+          code->a = DoubleOperand(*e.left, l);
+          code->b = DoubleOperand(*e.right, r);
+          code->run.number = ByArithmetic(e.op, [&]<Op O>() -> DoubleRun {
+            if constexpr (O == Op::Modulo || O == Op::IntegerDivide)
+              return &Engine::DoubleTree;
+            else
+              return ByShapes(l, r, []<Shape L, Shape R>() -> DoubleRun { return &Engine::DoubleBinary<O, L, R>; });
+          });
+          return code;
+        }
+        if (e.kind == ExprKind::Unary && e.op == Op::Negate && e.left->type.is(TypeKind::Double)) {
+          code = Make(e);
+          code->run.number = &Engine::DoubleNegate;
+          code->a.code = Double(*e.left);
+          return code;
+        }
+        break;
+      case Target::Variable:
+        if (e.aliased) break;
+        code = Make(e);
+        code->a.slot = e.slot;
+        code->run.number = e.global ? &Engine::DoubleVariable<Shape::Global> : &Engine::DoubleVariable<Shape::Local>;
+        return code;
+      case Target::ArrayElement:
+        if (Code* element = ElementOf(e, [](Code* c, Shape place) {
+              c->run.number = place == Shape::Global ? &Engine::DoubleElement<Shape::Global>
+                                                     : &Engine::DoubleElement<Shape::Local>;
+            }))
+          return element;
+        break;
+      case Target::ScriptCall:
+        if (const CallCode* call = Call(e)) {
+          code = Make(e);
+          code->a.call = call;
+          code->run.number = &Engine::CallScript<double>;
+          return code;
+        }
+        break;
+      default:
+        break;
+    }
+    code = Make(e);
+    code->run.number = &Engine::DoubleTree;
+    return code;
+  }
+
+  const Code* Boolean(const Expr& e) {
+    Code* code = nullptr;
+    switch (e.target) {
+      case Target::Variable:
+        if (e.aliased || !e.type.is(TypeKind::Boolean)) break;
+        code = Make(e);
+        code->a.slot = e.slot;
+        code->run.boolean = e.global ? &Engine::BooleanVariable<Shape::Global> : &Engine::BooleanVariable<Shape::Local>;
+        return code;
+      case Target::ArrayElement:
+        if (!e.type.is(TypeKind::Boolean)) break;
+        if (Code* element = ElementOf(e, [](Code* c, Shape place) {
+              c->run.boolean = place == Shape::Global ? &Engine::BooleanElement<Shape::Global>
+                                                      : &Engine::BooleanElement<Shape::Local>;
+            }))
+          return element;
+        break;
+      case Target::Primitive:
+        if (e.kind == ExprKind::Boolean) {
+          code = Make(e);
+          code->run.boolean = &Engine::BooleanConstant;
+          code->a.integer = e.boolean ? 1 : 0;
+          return code;
+        }
+        if (e.kind == ExprKind::Unary && e.op == Op::Not && e.left->type.is(TypeKind::Boolean)) {
+          code = Make(e);
+          code->run.boolean = &Engine::BooleanNot;
+          code->a.code = Boolean(*e.left);
+          return code;
+        }
+        if (e.kind != ExprKind::Binary) break;
+        if (Ordering(e.op) && e.left->type.is(TypeKind::Integer) && e.right->type.is(TypeKind::Integer)) {
+          Shape l = ShapeOf(*e.left, TypeKind::Integer), r = ShapeOf(*e.right, TypeKind::Integer);
+          if (l == Shape::Constant) l = Shape::Node;
+          code = Make(e);
+          code->a = IntegerOperand(*e.left, l);
+          code->b = IntegerOperand(*e.right, r);
+          code->run.boolean = ByComparison(e.op, [&]<Op O>() -> BooleanRun {
+            return ByShapes(l, r, []<Shape L, Shape R>() -> BooleanRun { return &Engine::IntegerCompare<O, L, R>; });
+          });
+          return code;
+        }
+        if (Ordering(e.op) && e.left->type.numeric() && e.right->type.numeric()) {
+          Shape l = ShapeOf(*e.left, TypeKind::Double), r = ShapeOf(*e.right, TypeKind::Double);
+          if (l == Shape::Constant) l = Shape::Node;
+          code = Make(e);
+          code->a = DoubleOperand(*e.left, l);
+          code->b = DoubleOperand(*e.right, r);
+          code->run.boolean = ByComparison(e.op, [&]<Op O>() -> BooleanRun {
+            return ByShapes(l, r, []<Shape L, Shape R>() -> BooleanRun { return &Engine::DoubleCompare<O, L, R>; });
+          });
+          return code;
+        }
+        if (e.left->type.is(TypeKind::Boolean) && e.right->type.is(TypeKind::Boolean) &&
+            (e.op == Op::And || e.op == Op::Or || e.op == Op::Xor)) {
+          code = Make(e);
+          code->a.code = Boolean(*e.left);
+          code->b.code = Boolean(*e.right);
+          code->run.boolean = e.op == Op::And  ? &Engine::BooleanAnd
+                              : e.op == Op::Or ? &Engine::BooleanOr
+                                               : &Engine::BooleanXor;
+          return code;
+        }
+        break;
+      default:
+        break;
+    }
+    code = Make(e);
+    code->run.boolean = &Engine::BooleanTree;
+    return code;
+  }
+
+  // A call of a script Function whose parameters all take numbers by
+  // value, each given: its arguments compiled; else nullptr.
+  const CallCode* Call(const Expr& e) {
+    const Function& function = *store.program_.functions[static_cast<size_t>(e.func)];
+    const std::vector<ExprPtr>& args = e.call().args;
+    if (args.size() != function.params.size()) return nullptr;
+    auto call = std::make_unique<CallCode>();
+    call->function = &function;
+    for (size_t i = 0; i < args.size(); ++i) {
+      const Parameter& p = function.params[i];
+      const Expr& arg = *args[i];
+      if (p.byRef || p.paramArray || p.assigns) return nullptr;
+      if (p.type.is(TypeKind::Integer) && p.type.bits >= 64 && arg.type.is(TypeKind::Integer))
+        call->arguments.push_back({Integer(arg), p.slot, true});
+      else if (p.type.is(TypeKind::Double) && !p.type.single && arg.type.numeric())
+        call->arguments.push_back({Real(arg), p.slot, false});
+      else
+        return nullptr;
+    }
+    return store.calls_.emplace_back(std::move(call)).get();
+  }
+
+  const Code* Block(const plughost::Block& block) {
+    std::vector<const Code*> codes;
+    codes.reserve(block.statements.size());
+    for (const StmtPtr& statement : block.statements) Statement(*statement, codes);
+    Code* code = store.codes_.New<Code>();
+    code->a.list = List(codes);
+    code->count = static_cast<int32_t>(codes.size());
+    code->b.slots = &block.slots;
+    code->run.statement = block.slots.empty() ? &Engine::Block : &Engine::BlockWithSlots;
+    return code;
+  }
+
+  // A variable given a typed value, or nullptr when its types have no
+  // closure (a sized Integer, a Single, a conversion).
+  Code* Store(const Stmt& s, const Expr* value, const Type& type, Shape place, int slot) {
+    Code* code = Make(s);
+    code->a.slot = slot;
+    const bool global = place == Shape::Global;
+    if (type.is(TypeKind::Integer) && type.bits >= 64 && (!value || value->type.is(TypeKind::Integer))) {
+      code->b.code = value ? Integer(*value) : Constant(s);
+      code->run.statement = global ? &Engine::AssignInteger<Shape::Global> : &Engine::AssignInteger<Shape::Local>;
+    } else if (type.is(TypeKind::Double) && !type.single && (!value || value->type.numeric())) {
+      code->b.code = value ? Real(*value) : ZeroDouble(s);
+      code->run.statement = global ? &Engine::AssignDouble<Shape::Global> : &Engine::AssignDouble<Shape::Local>;
+    } else if (type.is(TypeKind::Boolean) && (!value || value->type.is(TypeKind::Boolean))) {
+      code->b.code = value ? Boolean(*value) : False(s);
+      code->run.statement = global ? &Engine::AssignBoolean<Shape::Global> : &Engine::AssignBoolean<Shape::Local>;
+    } else {
+      return nullptr;
+    }
+    return code;
+  }
+  // A declared variable's first value: 0, 0.0 or False.
+  const Code* Constant(const Stmt& s) {
+    Code* code = Make(s);
+    code->run.integer = &Engine::IntegerConstant;
+    return code;
+  }
+  const Code* False(const Stmt& s) {
+    Code* code = Make(s);
+    code->run.boolean = &Engine::BooleanConstant;
+    return code;
+  }
+  const Code* ZeroDouble(const Stmt& s) {
+    Code* code = Make(s);
+    code->run.number = &Engine::DoubleConstant;
+    return code;
+  }
+
+  const Code* Assign(const Stmt& s) {
+    const Expr& target = *s.target;
+    const Expr& value = *s.value;
+    if (Plain(target))
+      if (Code* code = Store(s, &value, target.type, Place(target), target.slot)) return code;
+    if (target.target == Target::ArrayElement) {
+      StatementRun run = nullptr;
+      const Code* stored = nullptr;
+      Code* element = ElementOf(target, [&](Code*, Shape place) {
+        const bool global = place == Shape::Global;
+        if (target.type.is(TypeKind::Integer) && target.type.bits >= 64 && value.type.is(TypeKind::Integer)) {
+          run = global ? &Engine::StoreIntegerElement<Shape::Global> : &Engine::StoreIntegerElement<Shape::Local>;
+          stored = Integer(value);
+        } else if (target.type.is(TypeKind::Double) && !target.type.single && value.type.numeric()) {
+          run = global ? &Engine::StoreDoubleElement<Shape::Global> : &Engine::StoreDoubleElement<Shape::Local>;
+          stored = Real(value);
+        } else if (target.type.is(TypeKind::Boolean) && value.type.is(TypeKind::Boolean)) {
+          run = global ? &Engine::StoreBooleanElement<Shape::Global> : &Engine::StoreBooleanElement<Shape::Local>;
+          stored = Boolean(value);
+        }
+      });
+      if (element && run) {
+        element->node.stmt = &s;
+        element->line = s.pos.line;
+        element->run.statement = run;
+        element->b.code = stored;
+        return element;
+      }
+    }
+    if (target.target == Target::Field && !target.onMe && target.call().receiver && Plain(*target.call().receiver) &&
+        target.type.is(TypeKind::Integer) && target.type.bits >= 64 && value.type.is(TypeKind::Integer)) {
+      const Expr& object = *target.call().receiver;
+      Code* code = Make(s);
+      code->a.code = Integer(value);
+      code->b.slot = target.slot;
+      code->count = object.slot;
+      code->run.statement =
+          object.global ? &Engine::StoreIntegerField<Shape::Global> : &Engine::StoreIntegerField<Shape::Local>;
+      return code;
+    }
+    Code* code = Make(s);
+    code->run.statement = &Engine::AssignTree;
+    return code;
+  }
+
+  void Var(const Stmt& s, std::vector<const Code*>& out) {
+    std::vector<const Code*> items;
+    for (const VarItem& item : s.vars) {
+      if (item.isStatic || item.isArray) break;
+      Code* code = Store(s, item.init.get(), item.type, item.global ? Shape::Global : Shape::Local, item.slot);
+      if (!code) break;
+      items.push_back(code);
+    }
+    if (items.size() != s.vars.size()) return out.push_back(TreeStatement(s));
+    out.insert(out.end(), items.begin(), items.end());
+  }
+
+  const Code* TreeStatement(const Stmt& s) {
+    Code* code = Make(s);
+    code->run.statement = &Engine::StatementTree;
+    return code;
+  }
+
+  const Code* If(const Stmt& s) {
+    std::vector<const Code*> parts;
+    for (const Branch& branch : s.blocks().branches) {
+      parts.push_back(Boolean(*branch.condition));
+      parts.push_back(Block(branch.body));
+    }
+    Code* code = Make(s);
+    code->a.list = List(parts);
+    code->count = static_cast<int32_t>(s.blocks().branches.size());
+    code->b.code = s.blocks().otherwise ? Block(*s.blocks().otherwise) : nullptr;
+    code->run.statement = &Engine::If;
+    return code;
+  }
+
+  const Code* Return(const Stmt& s) {
+    const Type* result = s.blocks().result;
+    Code* code = Make(s);
+    code->run.statement = &Engine::ReturnTree;
+    if (!s.value || !result || result->bits < 64) return code;
+    if (result->is(TypeKind::Integer) && s.value->type.is(TypeKind::Integer)) {
+      code->a.code = Integer(*s.value);
+      code->run.statement = &Engine::Return<int64_t>;
+    } else if (result->is(TypeKind::Double) && !result->single && s.value->type.numeric()) {
+      code->a.code = Real(*s.value);
+      code->run.statement = &Engine::Return<double>;
+    }
+    return code;
+  }
+
+  const Code* Loop(const Stmt& s) {
+    Code* code = Make(s);
+    if (s.kind == StmtKind::While) {
+      const Branch& loop = s.blocks().branches.front();
+      code->a.code = Boolean(*loop.condition);
+      code->b.code = Block(loop.body);
+      code->run.statement = &Engine::While;
+    } else if (s.kind == StmtKind::Do) {
+      auto loop = std::make_unique<DoCode>();
+      if (s.blocks().topCondition) loop->top = Boolean(*s.blocks().topCondition);
+      if (s.blocks().bottomCondition) loop->bottom = Boolean(*s.blocks().bottomCondition);
+      loop->body = Block(s.blocks().body);
+      code->a.doLoop = store.doLoops_.emplace_back(std::move(loop)).get();
+      code->run.statement = &Engine::Do;
+    } else {
+      const LoopHead& head = *s.head;
+      auto loop = std::make_unique<ForCode>();
+      if (!head.loopTypeName.empty()) loop->own.push_back(head.loopSlot);
+      const bool integer = head.loopType.is(TypeKind::Integer);
+      const auto bound = [&](const ExprPtr& e) -> const Code* {
+        return integer && e && e->type.is(TypeKind::Integer) ? Integer(*e) : nullptr;
+      };
+      loop->from = bound(head.from);
+      loop->to = bound(head.to);
+      loop->step = bound(head.step);
+      loop->body = Block(s.blocks().body);
+      code->a.loop = store.loops_.emplace_back(std::move(loop)).get();
+      code->run.statement = integer ? &Engine::ForInteger : &Engine::ForDouble;
+    }
+    return code;
+  }
+
+  const Code* Select(const Stmt& s) {
+    const auto integer = [](const ExprPtr& e) { return !e || e->type.is(TypeKind::Integer); };
+    if (!s.value->type.is(TypeKind::Integer)) return TreeStatement(s);
+    for (const CaseClause& clause : s.blocks().cases)
+      for (const CaseTest& test : clause.tests)
+        if (test.kind == CaseTest::IsA || !test.low || !integer(test.low) || !integer(test.high))
+          return TreeStatement(s);
+    auto select = std::make_unique<SelectCode>();
+    select->subject = Integer(*s.value);
+    for (const CaseClause& clause : s.blocks().cases) {
+      SelectCode::Clause& compiled = select->clauses.emplace_back();
+      for (const CaseTest& test : clause.tests)
+        compiled.tests.push_back({test.kind, test.op, Integer(*test.low), test.high ? Integer(*test.high) : nullptr});
+      compiled.body = Block(clause.body);
+    }
+    if (s.blocks().otherwise) select->otherwise = Block(*s.blocks().otherwise);
+    Code* code = Make(s);
+    code->a.select = store.selects_.emplace_back(std::move(select)).get();
+    code->run.statement = &Engine::SelectInteger;
+    return code;
+  }
+
+  void Statement(const Stmt& s, std::vector<const Code*>& out) {
+    switch (s.kind) {
+      case StmtKind::Assign:
+        return out.push_back(Assign(s));
+      case StmtKind::Var:
+        return Var(s, out);
+      case StmtKind::If:
+        return out.push_back(If(s));
+      case StmtKind::Return:
+        return out.push_back(Return(s));
+      case StmtKind::While:
+      case StmtKind::Do:
+      case StmtKind::For:
+        return out.push_back(Loop(s));
+      case StmtKind::Select:
+        return out.push_back(Select(s));
+      default:
+        return out.push_back(TreeStatement(s));
+    }
+  }
+};
+
+const Code& CodeStore::Body(const Function& function) {
+  const Code*& code = compiled_[&function];
+  if (!code) code = Compiler{*this}.Block(function.body);
+  return *code;
+}
+
+const Code& CodeStore::Loop(const Stmt& loop) {
+  const Code*& code = compiled_[&loop];
+  if (!code) code = Compiler{*this}.Loop(loop);
+  return *code;
+}
+
+}  // namespace plughost
