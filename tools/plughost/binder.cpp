@@ -13,8 +13,14 @@
 namespace plughost {
 
 namespace {
-// The class of test groups, which Assert.Group gives.
+// The class of test groups, which Assert.Group gives, and the framework's
+// class of a group's Assert object.
 constexpr const char* kTestGroupName = "TestGroup";
+constexpr const char* kAssertName = "Assert";
+
+bool IsAssertClass(const ClassRecord& record) {
+  return record.decl->library && EqualsNoCase(record.name(), kAssertName);
+}
 }  // namespace
 
 namespace {
@@ -1504,9 +1510,11 @@ class Binder {
       case Binding::Params:
         break;
     }
-    // The values in parameter order: the receiver, then the arguments.
+    // The values in parameter order: the receiver, then the arguments. An
+    // Assert object is not one of them: it says whose results they fill.
     std::vector<const Type*> types;
-    if (self) types.push_back(&self->type);
+    const bool selfIsValue = self && form != Form::Assert;
+    if (selfIsValue) types.push_back(&self->type);
     for (ExprPtr& arg : args) {
       BindValue(*arg);
       types.push_back(&arg->type);
@@ -1519,7 +1527,7 @@ class Binder {
       }
     if (!chosen) {
       std::string given = "(";
-      for (size_t i = self ? 1 : 0; i < types.size(); ++i) given += (given.size() > 1 ? ", " : "") + types[i]->name();
+      for (size_t i = selfIsValue ? 1 : 0; i < types.size(); ++i) given += (given.size() > 1 ? ", " : "") + types[i]->name();
       Fail(expr.pos, std::string("no form of ") + first.name + " takes " + given + ")");
     }
     expr.builtin = BuiltinIndex(*chosen);
@@ -1697,7 +1705,9 @@ class Binder {
   void BindMember(Expr& node, Expr& recv, const std::string& name, bool call, bool assigning) {
     // A member of the running method's class hides a class, a module or a
     // builtin word of the same name (a property Assert As Assert).
-    const bool member = methodClass_ && recv.kind == ExprKind::Name && HasMember(*methodClass_, recv.text);
+    // A shared method has no group of its own: its Assert is the word.
+    const bool member = methodClass_ && recv.kind == ExprKind::Name && HasMember(*methodClass_, recv.text) &&
+                        !(EqualsNoCase(recv.text, kAssertName) && !(current_ && current_->selfSlot >= 0));
     if (recv.kind == ExprKind::Member && recv.left->kind == ExprKind::Name && !Visible(recv.left->text))
       if (const ClassRecord* record = ScriptClass(recv.left->text); record && EnumValue(node, *record, recv.text, name))
         return;
@@ -1710,7 +1720,11 @@ class Binder {
           Fail(node.pos, methodClass_->super->name() + " has no member " + name);
         return;
       }
-      if (const ClassRecord* record = ScriptClass(recv.text)) {
+      // The framework's class Assert, named where no group's Assert is in
+      // reach, is the word whose members are the assertions.
+      const ClassRecord* record = ScriptClass(recv.text);
+      if (record && IsAssertClass(*record) && !BuiltinsNamed(name, Form::Assert).empty()) record = nullptr;
+      if (record) {
         if (!ClassMember(node, *record, nullptr, name, call, assigning, Way::Shared))
           Fail(node.pos, record->name() + " has no shared member " + name);
         return;
@@ -1748,6 +1762,12 @@ class Binder {
     const Type type = BindValue(recv);
     node.call().receiver = &recv;
     if (const ClassRecord* record = ScriptClassOf(type)) {
+      // A group's Assert object: the assertions, recorded for its group.
+      if (IsAssertClass(*record) && !HasMember(*record, name) && !BuiltinsNamed(name, Form::Assert).empty()) {
+        if (assigning) Fail(node.pos, "cannot assign to Assert." + name);
+        BindBuiltin(node, Form::Assert, name, &recv);
+        return;
+      }
       if (!ClassMember(node, *record, &recv, name, call, assigning, Way::Object))
         Fail(call ? node.left->pos : node.pos, record->name() + " has no member " + name);
       return;

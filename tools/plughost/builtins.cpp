@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 
 #include "datetime_class.h"
@@ -546,14 +547,19 @@ const void* Identity(const Value& v) {
 
 // XojoUnit's Fail: the user's message, if any, in front of the failure.
 Value Failed(Call& c, const std::string& failure, size_t messageAt) {
-  const std::string message = c.size() > messageAt ? c.string(messageAt).str() : std::string();
-  c.AssertFailed(message.empty() ? failure : message + ": " + failure);
+  c.AssertFailed(failure, c.size() > messageAt ? c.string(messageAt).str() : std::string());
   return Nothing();
 }
 // XojoUnit's Pass: every assertion that holds counts as one.
-Value Passed(Call& c) {
-  c.AssertPassed();
+Value Passed(Call& c, const std::string& message = std::string()) {
+  c.AssertPassed(message);
   return Nothing();
+}
+// A line as Message takes it: without the spaces and controls around it.
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  return std::string(text);
 }
 Value Check(Call& c, bool holds, const std::string& failure, size_t messageAt) {
   return holds ? Passed(c) : Failed(c, failure, messageAt);
@@ -561,9 +567,15 @@ Value Check(Call& c, bool holds, const std::string& failure, size_t messageAt) {
 
 // The DateTime and MemoryBlock overloads, chosen by the arguments' declared
 // type, so that two Nils are compared as Dates or as MemoryBlocks.
-bool Declared(Call& c, std::string_view cls) {
-  return c.typeOf(0).object() && c.typeOf(1).object() && EqualsNoCase(c.typeOf(0).cls.str(), cls) &&
-         EqualsNoCase(c.typeOf(1).cls.str(), cls);
+bool DeclaredAs(Call& c, size_t i, std::string_view cls) {
+  return c.typeOf(i).object() && EqualsNoCase(c.typeOf(i).cls.str(), cls);
+}
+bool Declared(Call& c, std::string_view cls) { return DeclaredAs(c, 0, cls) && DeclaredAs(c, 1, cls); }
+// A MemoryBlock beside a String is compared as MemoryBlocks: the String
+// becomes one, as assigning it to a MemoryBlock makes it.
+bool Blocks(Call& c) {
+  const auto side = [&](size_t i) { return DeclaredAs(c, i, "MemoryBlock") || c.typeOf(i).is(TypeKind::String); };
+  return side(0) && side(1) && (DeclaredAs(c, 0, "MemoryBlock") || DeclaredAs(c, 1, "MemoryBlock"));
 }
 
 // A DateTime's moment, in nanoseconds from 1970 GMT.
@@ -608,11 +620,20 @@ std::string SpacedHex(std::span<const uint8_t> bytes) {
   return out;
 }
 
+// The bytes of a side of a MemoryBlock comparison: a MemoryBlock's (none
+// for Nil) or a String's.
+std::optional<std::span<const uint8_t>> BlockBytes(Call& c, size_t i) {
+  if (const Str* text = std::get_if<Str>(&c.args[i]))
+    return std::span(reinterpret_cast<const uint8_t*>(text->view().data()), text->view().size());
+  if (!Identity(c.args[i])) return std::nullopt;
+  return c.BlockBytes(i);
+}
+
 Value AreEqualBlocks(Call& c) {
-  const bool nil0 = !Identity(c.args[0]), nil1 = !Identity(c.args[1]);
-  if (nil0 && nil1) return Passed(c);
-  if (nil0 || nil1) return Failed(c, "One given MemoryBlock is Nil", 2);
-  const std::span<const uint8_t> expected = c.BlockBytes(0), actual = c.BlockBytes(1);
+  const auto first = BlockBytes(c, 0), second = BlockBytes(c, 1);
+  if (!first && !second) return Passed(c);
+  if (!first || !second) return Failed(c, "One given MemoryBlock is Nil", 2);
+  const std::span<const uint8_t> expected = *first, actual = *second;
   if (expected.size() != actual.size())
     return Failed(c, "Expected MemoryBlock Size [" + std::to_string(expected.size()) + "] but was [" +
                          std::to_string(actual.size()) + "].",
@@ -621,10 +642,10 @@ Value AreEqualBlocks(Call& c) {
   return Failed(c, "Expected [" + SpacedHex(expected) + "] but was [" + SpacedHex(actual) + "].", 2);
 }
 Value AreNotEqualBlocks(Call& c) {
-  const bool nil0 = !Identity(c.args[0]), nil1 = !Identity(c.args[1]);
-  if (nil0 && nil1) return Failed(c, "The MemoryBlocks are the same", 2);
-  if (nil0 || nil1) return Passed(c);
-  const std::span<const uint8_t> expected = c.BlockBytes(0), actual = c.BlockBytes(1);
+  const auto first = BlockBytes(c, 0), second = BlockBytes(c, 1);
+  if (!first && !second) return Failed(c, "The MemoryBlocks are the same", 2);
+  if (!first || !second) return Passed(c);
+  const std::span<const uint8_t> expected = *first, actual = *second;
   if (expected.size() != actual.size() || !std::equal(expected.begin(), expected.end(), actual.begin()))
     return Passed(c);
   return Failed(c, "The MemoryBlock is the same: " + SpacedHex(actual), 2);
@@ -632,7 +653,7 @@ Value AreNotEqualBlocks(Call& c) {
 
 Value AreEqual(Call& c) {
   if (Declared(c, "DateTime")) return AreEqualDates(c);
-  if (Declared(c, "MemoryBlock")) return AreEqualBlocks(c);
+  if (Blocks(c)) return AreEqualBlocks(c);
   return Check(c, Equal(c), EqualMessage(c), 2);
 }
 
@@ -666,7 +687,7 @@ Value AreEqualArrays(Call& c) {
 Value AreEqualWithin(Call& c) { return Check(c, WithinTolerance(c, c.number(2)), EqualMessage(c), 3); }
 Value AreNotEqual(Call& c) {
   if (Declared(c, "DateTime")) return AreNotEqualDates(c);
-  if (Declared(c, "MemoryBlock")) return AreNotEqualBlocks(c);
+  if (Blocks(c)) return AreNotEqualBlocks(c);
   if (!Equal(c)) return Passed(c);
   // XojoUnit's own text, its missing quote included.
   if (std::holds_alternative<Str>(c.args[1]))
@@ -745,17 +766,15 @@ Value DoesNotMatch(Call& c) {
 }
 // Fail(failMessage [, message]): the failure text comes first.
 Value Fail(Call& c) { return Failed(c, c.string(0).str(), 1); }
-Value Pass(Call& c) { return Passed(c); }
+Value Pass(Call& c) { return Passed(c, c.size() > 0 ? Trimmed(c.text(0)) : std::string()); }
 // FailCount: the failures of the test so far; Failed: whether the latest
 // assertion failed, from one test to the next, as XojoUnit keeps it.
 Value FailCount(Call& c) { return c.AssertFailCount(); }
 Value LastFailed(Call& c) { return c.AssertLastFailed(); }
 // A line for the test's report, trimmed; an empty one is left out.
 Value Message(Call& c) {
-  std::string_view text = c.text(0);
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  if (!text.empty()) c.AssertNote(std::string(text));
+  std::string text = Trimmed(c.text(0));
+  if (!text.empty()) c.AssertNote(std::move(text));
   return Nothing();
 }
 
@@ -976,6 +995,10 @@ constexpr BuiltinRow kBuiltins[] = {
        return Nothing();
      }},
     {"StoppedTest", Form::Library, "o", 'b', [](Call& c) -> Value { return c.RaisedToStop(c.args[0]); }},
+    {"OwnAssert", Form::Library, "oo", 'v', [](Call& c) -> Value {
+       c.OwnAssert(c.args[0], c.args[1]);
+       return Nothing();
+     }},
     {"SpyCall", Form::Library, "osbA", 'a', SpyCall},
     {"SpyHas", Form::Library, "os", 'b', SpyHas},
     {"SpyGet", Form::Library, "os", 'a', SpyGet},

@@ -46,7 +46,10 @@ enum class Binding : uint8_t { Params, Values, ArrayOf, CType };
 // interpreter does for it.
 class BuiltinCall {
  public:
-  BuiltinCall(Interpreter& in, const Expr& expr, std::span<Value> args) : expr(expr), args(args), in_(in) {}
+  // asserter: the Assert object an assertion is called on, nil for the
+  // word Assert (the running test's).
+  BuiltinCall(Interpreter& in, const Expr& expr, std::span<Value> args, const Value* asserter = nullptr)
+      : expr(expr), args(args), in_(in), asserter_(asserter) {}
 
   const Expr& expr;
   std::span<Value> args;
@@ -70,7 +73,10 @@ class BuiltinCall {
   [[noreturn]] void Raise(const char* className, const std::string& message);
   void Print(const std::string& line);  // to the script's output, after the plug-in's log
   void Log(const std::string& line);    // to standard error, in order with the plug-in's log
-  void AssertFailed(std::string message);
+  // An assertion's outcome, for the test whose result it fills: the
+  // running test's, or the one of the Assert object's group (none, and it
+  // is not recorded, while that group runs no test).
+  void AssertFailed(const std::string& failMessage, const std::string& message);
   void AssertNote(std::string message);  // Assert.Message: a line for the report, no failure
   // The run's Timers, for the event loop; and a method of a script object
   // run by name, as a call without arguments.
@@ -83,7 +89,9 @@ class BuiltinCall {
   // A shared method run with its arguments, and a shared property's value.
   Value InvokeShared(const Function& method, std::vector<Value> arguments);
   Value& SharedProperty(const PropertyDecl& property);
-  void AssertPassed();
+  void AssertPassed(const std::string& message);
+  // Library.OwnAssert(assert, group): the group the Assert object records for.
+  void OwnAssert(const Value& assert, const Value& group);
   // A test group's test (Library.BeginTest), the group it runs in (Nil
   // outside one), and whether an exception is the one Fail raised to stop
   // it.
@@ -96,7 +104,16 @@ class BuiltinCall {
   bool AssertLastFailed() const;
 
  private:
+  // The group and TestResult an assertion records into; nil when it records nowhere.
+  struct Recording {
+    ScriptRef group, result;
+    bool running = false;  // the running test's, whose report lists the failures
+  };
+  Recording Recorder() const;
+  ScriptRef AssertOwner() const;  // the group of the Assert object, while it lives
+
   Interpreter& in_;
+  const Value* asserter_;
 };
 
 using BuiltinRun = Value (*)(BuiltinCall&);

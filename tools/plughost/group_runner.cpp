@@ -1,7 +1,6 @@
 #include "group_runner.h"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -31,6 +30,16 @@ constexpr const char* kFramework = R"(Class TestController
   End Sub
   Sub XojoUnitAdd(group As TestGroup)
     XojoUnitGroups.Add(group)
+  End Sub
+  Sub XojoUnitTestFinished(group As TestGroup, index As Integer)
+    Var results() As TestResult = group.Results
+    RaiseEvent TestFinished(results(index), group)
+  End Sub
+  Sub XojoUnitGroupFinished(group As TestGroup)
+    RaiseEvent GroupFinished(group)
+  End Sub
+  Sub XojoUnitAllFinished()
+    RaiseEvent AllTestsFinished
   End Sub
 End Class
 Class ObjectSpy
@@ -121,10 +130,12 @@ Class TestGroup
   End Sub
   ' The result the test's assertions fill: not implemented until one passes
   ' or fails; the test may set it itself.
-  Sub XojoUnitBegin(testName As String)
-    CurrentTestResult = New TestResult
-    CurrentTestResult.TestName = testName
-    CurrentTestResult.Result = TestResult.NotImplemented
+  Sub XojoUnitBegin(registered As TestGroup, index As Integer)
+    Name = registered.Name
+    StopTestOnFail = registered.StopTestOnFail
+    XojoUnitResults = registered.XojoUnitResults
+    CurrentTestResult = XojoUnitResults(index)
+    registered.CurrentTestResult = CurrentTestResult
     Library.BeginTest(Me, CurrentTestResult)
   End Sub
   Sub XojoUnitSetup()
@@ -152,12 +163,113 @@ Class TestGroup
   End Function
   ' False: the group's tests are skipped, not run.
   Var IncludeGroup As Boolean = True
+  ' The group's own assertions, which fill its CurrentTestResult; in the
+  ' group's code the name is this object's, not the class's.
+  Protected Property Assert As Assert
+    Get
+      If XojoUnitAssert Is Nil Then
+        XojoUnitAssert = New Assert
+        Library.OwnAssert(XojoUnitAssert, Me)
+      End If
+      Return XojoUnitAssert
+    End Get
+  End Property
+  Private XojoUnitAssert As Assert
+  ' One result per test, the group's and each of its tests' instances
+  ' alike, and what they count.
+  Function Results() As TestResult()
+    Return XojoUnitResults
+  End Function
+  Property TestCount As Integer
+    Get
+      Return XojoUnitResults.Count
+    End Get
+  End Property
+  Property PassedTestCount As Integer
+    Get
+      Return XojoUnitCount(TestResult.Passed)
+    End Get
+  End Property
+  Property FailedTestCount As Integer
+    Get
+      Return XojoUnitCount(TestResult.Failed)
+    End Get
+  End Property
+  Property SkippedTestCount As Integer
+    Get
+      Return XojoUnitCount(TestResult.Skipped)
+    End Get
+  End Property
+  Property NotImplementedCount As Integer
+    Get
+      Return XojoUnitCount(TestResult.NotImplemented)
+    End Get
+  End Property
+  ' The tests that passed or failed, and their seconds.
+  Property RunTestCount As Integer
+    Get
+      Return PassedTestCount + FailedTestCount
+    End Get
+  End Property
+  Property Duration As Double
+    Get
+      Var seconds As Double
+      For Each result As TestResult In XojoUnitResults
+        If result.Result = TestResult.Passed Or result.Result = TestResult.Failed Then seconds = seconds + result.Duration
+      Next
+      Return seconds
+    End Get
+  End Property
+  Private XojoUnitResults() As TestResult
+  Private XojoUnitStarted As Double
+  Private Function XojoUnitCount(state As String) As Integer
+    Var count As Integer
+    For Each result As TestResult In XojoUnitResults
+      If result.Result = state Then count = count + 1
+    Next
+    Return count
+  End Function
+  ' A test of the group, not run yet: skipped when it is left out.
+  Sub XojoUnitCollect(testName As String, included As Boolean)
+    Var result As New TestResult
+    result.TestName = testName
+    result.IncludeMethod = included
+    result.Result = TestResult.NotImplemented
+    If Not included Then result.Result = TestResult.Skipped
+    XojoUnitResults.Add(result)
+  End Sub
+  ' A test's seconds, from just before it is called to its end.
+  Sub XojoUnitStartClock()
+    XojoUnitStarted = System.Microseconds
+  End Sub
+  Sub XojoUnitStopClock()
+    CurrentTestResult.Duration = (System.Microseconds - XojoUnitStarted) / 1000000
+  End Sub
+End Class
+' Its methods are the assertions, for the group that owns the object.
+Class Assert
 End Class
 )";
 
 constexpr const char* kFrameworkFile = "<XojoUnit framework>";
 // The framework's classes stand on its first lines; the drivers follow them.
 const int kFrameworkLines = static_cast<int>(std::count(kFramework, kFramework + std::char_traits<char>::length(kFramework), '\n'));
+
+// The framework's line that writes LogTestTimer's message, and the
+// message with its figure masked ("took <time> ms"), for --mask-times.
+int TimerLogLine() {
+  const std::string_view framework = kFramework;
+  const size_t at = framework.find("Assert.Message(line)");
+  return 1 + static_cast<int>(std::count(framework.begin(), framework.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+std::string MaskedTimer(const std::string& message) {
+  const size_t took = message.rfind(" took ");
+  const size_t unit = message.rfind(' ');
+  if (took == std::string::npos || unit <= took + 5) return message;
+  std::string masked = message.substr(0, took + 6);
+  masked.append("<time>").append(message, unit, std::string::npos);
+  return masked;
+}
 
 // The classes of XojoUnit's own framework: a project that holds them gets
 // the built-in ones in their place.
@@ -200,30 +312,81 @@ std::string PlanDriver(const std::string& controller, const std::vector<const Cl
 // XojoUnit's name of a test: the method's without its "Test".
 std::string TestName(const std::string& method) { return method.substr(0, method.size() - 4); }
 
-// The Sub that runs one test on a fresh instance of its group, which starts
-// with the registered group's StopTestOnFail: Setup, the
-// test (and the wait for an asynchronous one), UnhandledException for what it raised
-// (not for what Fail raised to stop it: StopTestOnFail) (a False answer raises it on
-// to the runner, from the line raiseLine says, counted from the driver's
-// first line), TearDown.
-std::string Driver(size_t index, const PlannedGroup& group, const Function& test, int& raiseLine) {
-  std::string text = "Sub XojoUnitRun" + std::to_string(index) + "()\n";
-  text += "  Var group As New " + group.cls->name.str() + "\n";
-  text += "  group.Name = \"" + Quoted(group.name) + "\"\n";
-  text += "  group.XojoUnitBegin(\"" + TestName(test.name) + "\")\n";
-  if (group.stopTestOnFail) text += "  group.StopTestOnFail = True\n";
-  const int shift = group.stopTestOnFail ? 1 : 0;
-  text += "  group.XojoUnitSetup\n";
-  text += "  Try\n";
-  text += std::string("    ") + (test.returns ? "Call " : "") + "group." + test.name + "\n";
-  text += "    group.XojoUnitAwait\n";
-  text += "  Catch err As RuntimeException\n";
-  raiseLine = 10 + shift;
-  text += "    If Not group.XojoUnitUnhandled(err, \"" + TestName(test.name) + "\") Then Raise err\n";
-  text += "  Finally\n";
-  text += "    group.XojoUnitTearDown\n";
-  text += "  End Try\n";
+// The run's controller (the program's subclass, or the framework's class
+// when there is none) and the Sub that makes its groups as planned, each
+// with a result per test (skipped when it is left out), as XojoUnit has
+// them before a run.
+std::string StartDriver(const std::string& controller, const std::vector<PlannedGroup>& groups,
+                        const TestFilter& filter) {
+  std::string text = "Var XojoUnitRunning As TestController\n";
+  text += "Sub XojoUnitStart()\n";
+  text += "  XojoUnitRunning = New " + controller + "\n";
+  text += "  Var group As TestGroup\n";
+  for (const PlannedGroup& planned : groups) {
+    text += "  group = New " + planned.cls->name.str() + "\n";
+    text += "  group.Name = \"" + Quoted(planned.name) + "\"\n";
+    if (planned.stopTestOnFail) text += "  group.StopTestOnFail = True\n";
+    if (!planned.included) text += "  group.IncludeGroup = False\n";
+    for (const Function* test : planned.tests) {
+      const bool included = planned.included && Included(filter, planned.name, test->name);
+      text += "  group.XojoUnitCollect(\"" + TestName(test->name) + "\", " + (included ? "True" : "False") + ")\n";
+    }
+    text += "  XojoUnitRunning.XojoUnitAdd(group)\n";
+  }
   text += "End Sub\n";
+  return text;
+}
+
+// The Sub that runs the test at index of the group at place on a fresh
+// instance of its group, which starts with the group's Name,
+// StopTestOnFail and results: Setup, the test (and the wait for an
+// asynchronous one) timed into its result, UnhandledException for what it
+// raised (not for what Fail raised to stop it: StopTestOnFail; a False
+// answer raises it on to the runner, from the line raiseLine says, counted
+// from the driver's first line), TearDown. Then the Sub that raises the
+// controller's TestFinished for it.
+std::string Driver(size_t number, size_t place, size_t index, const PlannedGroup& group, const Function& test,
+                   int& raiseLine) {
+  const std::string registered = "XojoUnitRunning.XojoUnitGroups(" + std::to_string(place) + ")";
+  std::vector<std::string> lines = {
+      "Sub XojoUnitRun" + std::to_string(number) + "()",
+      "  Var group As New " + group.cls->name.str(),
+      "  group.XojoUnitBegin(" + registered + ", " + std::to_string(index) + ")",
+      "  group.XojoUnitSetup",
+      "  Try",
+      "    group.XojoUnitStartClock",
+      std::string("    ") + (test.returns ? "Call " : "") + "group." + test.name,
+      "    group.XojoUnitAwait",
+      "    group.XojoUnitStopClock",
+      "  Catch err As RuntimeException",
+      "    group.XojoUnitStopClock",
+      "    If Not group.XojoUnitUnhandled(err, \"" + TestName(test.name) + "\") Then Raise err",
+      "  Finally",
+      "    group.XojoUnitTearDown",
+      "  End Try",
+      "End Sub",
+      "Sub XojoUnitDone" + std::to_string(number) + "()",
+      "  XojoUnitRunning.XojoUnitTestFinished(" + registered + ", " + std::to_string(index) + ")",
+      "End Sub"};
+  const auto raising = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("Then Raise err") != std::string::npos;
+  });
+  raiseLine = static_cast<int>(raising - lines.begin()) + 1;
+  std::string text;
+  for (const std::string& line : lines) text.append(line).append("\n");
+  return text;
+}
+
+// The Subs that raise the controller's GroupFinished for the group at
+// place, and AllTestsFinished.
+std::string FinishDrivers(size_t groups) {
+  std::string text;
+  for (size_t place = 0; place < groups; ++place) {
+    text += "Sub XojoUnitGroupDone" + std::to_string(place) + "()\n";
+    text += "  XojoUnitRunning.XojoUnitGroupFinished(XojoUnitRunning.XojoUnitGroups(" + std::to_string(place) + "))\n";
+    text += "End Sub\n";
+  }
+  text += "Sub XojoUnitAllDone()\n  XojoUnitRunning.XojoUnitAllFinished\nEnd Sub\n";
   return text;
 }
 
@@ -382,17 +545,20 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
     }
   }
 
-  // The framework and a driver Sub per test, run as the program's top level.
+  // The framework, the Sub that makes the controller and the groups, and
+  // driver Subs per test and group, run as the program's top level.
   std::vector<int> raiseLines;  // per test, where its driver raises on what the test raised
-  std::string driver = kFramework;
+  std::string driver = std::string(kFramework) +
+                       StartDriver(controller ? controller->name.str() : kTestControllerClass, groups, options.filter);
   size_t count = 0;
-  for (const PlannedGroup& group : groups)
-    for (const Function* test : group.tests) {
+  for (size_t place = 0; place < groups.size(); ++place)
+    for (size_t index = 0; index < groups[place].tests.size(); ++index) {
       int raise = 0;
       const int first = 1 + static_cast<int>(std::count(driver.begin(), driver.end(), '\n'));
-      driver += Driver(count++, group, *test, raise);
+      driver += Driver(count++, place, index, groups[place], *groups[place].tests[index], raise);
       raiseLines.push_back(first + raise - 1);
     }
+  driver += FinishDrivers(groups.size());
   const Sources sources = withUser(driver);
   std::unique_ptr<Compiled> compiled = compile(sources);
   if (!compiled) return;
@@ -404,13 +570,14 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
   }
   const RunOutcome outcome = run->Run(compiled->program, registry, [&](Interpreter& interpreter) {
     interpreter.RunTopLevel();
+    interpreter.RunSub("XojoUnitStart");
     size_t index = 0;
     for (size_t g = 0; g < groups.size(); ++g) {
       TestGroupResult& group = report.groups[firstGroup + g];
       for (const Function* test : groups[g].tests) {
         TestResult& result = group.results.emplace_back();
         result.name = TestName(test->name);
-        const std::string sub = "XojoUnitRun" + std::to_string(index++);
+        const std::string number = std::to_string(index++);
         if (!groups[g].included) {
           result.state = TestState::Skipped;
           result.messages.push_back("left out by the group's IncludeGroup = False");
@@ -421,23 +588,30 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
           result.messages.push_back("left out by --include or --exclude");
           continue;
         }
-        const auto started = std::chrono::steady_clock::now();
         bool failed = false;
         std::vector<std::string> caught;
-        std::string recorded;  // the TestResult's state, which the test may have set itself
         try {
-          interpreter.RunSub(sub);
-          recorded = interpreter.TakeTestResult();
+          interpreter.RunSub("XojoUnitRun" + number);
         } catch (const RunError& error) {
-          recorded = interpreter.TakeTestResult();
           // Raised on by the driver: from the test; else from Setup (or TearDown).
           CaughtException exception = Caught(error.what(), error.line != raiseLines[index - 1]);
           result.type = exception.type;
           caught = std::move(exception.lines);
+          interpreter.FailTestResult(caught);
         }
-        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        // The controller hears of the result as it stands.
+        try {
+          interpreter.RunSub("XojoUnitDone" + number);
+        } catch (const RunError& error) {
+          caught.push_back(Where(sources, error.line) + ": in TestFinished: " + error.what());
+        }
+        // The TestResult's state, which the test may have set itself.
+        const Interpreter::TestResultState taken = interpreter.TakeTestResult();
+        const std::string& recorded = taken.state;
+        result.seconds = taken.seconds;
         for (const AssertFailure& f : interpreter.failures()) {
-          result.messages.push_back(Where(sources, f.line) + ": " + f.message);
+          const bool timer = options.maskTimes && f.note && f.line == TimerLogLine();
+          result.messages.push_back(Where(sources, f.line) + ": " + (timer ? MaskedTimer(f.message) : f.message));
           failed = failed || !f.note;
         }
         // As XojoUnit records it: the TestResult's state, failed by any
@@ -451,7 +625,9 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
         result.state = failed ? TestState::Failed : recorded == "Passed" ? TestState::Passed : TestState::NotImplemented;
         progress(group, result);
       }
+      if (groups[g].included) interpreter.RunSub("XojoUnitGroupDone" + std::to_string(g));
     }
+    interpreter.RunSub("XojoUnitAllDone");
   });
   // What ends the run early, and the ledger, fail it as a case of its own.
   std::vector<std::string> faults;

@@ -1402,12 +1402,15 @@ Value Interpreter::EvalBuiltin(const Expr& expr) {
   size_t n = 0;
   if (expr.call().receiver) values[n++] = Eval(*expr.call().receiver);
   for (const ExprPtr& arg : expr.call().args) values[n++] = Eval(*arg);
-  BuiltinCall call(*this, expr, std::span<Value>(values, count));
+  // An Assert object is not one of an assertion's values.
+  const size_t asserter = expr.call().receiver && BuiltinAt(expr.builtin).form == Form::Assert ? 1 : 0;
+  BuiltinCall call(*this, expr, std::span<Value>(values + asserter, count - asserter), asserter ? values : nullptr);
   return BuiltinAt(expr.builtin).run(call);
 }
 
 const Type& BuiltinCall::typeOf(size_t i) const {
-  if (const Expr* receiver = expr.call().receiver) return i == 0 ? receiver->type : expr.call().args[i - 1]->type;
+  if (const Expr* receiver = expr.call().receiver; receiver && !asserter_)
+    return i == 0 ? receiver->type : expr.call().args[i - 1]->type;
   return expr.call().args[i]->type;
 }
 
@@ -1424,7 +1427,14 @@ std::string BuiltinCall::Converted(size_t i) { return in_.Text(args[i], line(), 
 
 std::string BuiltinCall::Shown(const Value& value, const Type* type) { return in_.Text(value, line(), true, type); }
 
-bool BuiltinCall::Compare(Op op, const Value& left, const Value& right) { return in_.Compare(op, left, right); }
+bool BuiltinCall::Compare(Op op, const Value& left, const Value& right) {
+  try {
+    return in_.Compare(op, left, right);
+  } catch (RunError& error) {
+    if (error.line == 0) error.line = line();  // what the comparison could not convert, at the call
+    throw;
+  }
+}
 
 Value BuiltinCall::Default(const Type& type) const { return in_.Default(type); }
 
@@ -1455,15 +1465,52 @@ Value* FieldNamed(const ScriptRef& object, std::string_view name) {
 
 }  // namespace
 
-// In a test group's test, a failure also marks its TestResult failed and,
-// with the group's StopTestOnFail, ends the test by an exception the runner
-// catches without a word.
-void BuiltinCall::AssertFailed(std::string message) {
-  in_.failures_.push_back(AssertFailure{line(), std::move(message)});
-  in_.lastAssertFailed_ = true;
-  in_.decided_ = true;
-  if (Value* result = FieldNamed(in_.testResult_, "Result")) *result = Str(kTestFailed);
-  const Value* stop = FieldNamed(in_.testGroup_, "StopTestOnFail");
+// The running test's group and result for the word Assert; for an Assert
+// object, its group's CurrentTestResult, the running test's or not.
+BuiltinCall::Recording BuiltinCall::Recorder() const {
+  Recording to;
+  if (!asserter_) {
+    to.group = in_.testGroup_;
+    to.result = in_.testResult_;
+    to.running = true;
+    return to;
+  }
+  to.group = AssertOwner();
+  const Value* result = FieldNamed(to.group, "CurrentTestResult");
+  const ScriptRef* held = result ? std::get_if<ScriptRef>(result) : nullptr;
+  if (!held || !*held) return Recording{};
+  to.result = *held;
+  to.running = to.result.get() == in_.testResult_.get();
+  return to;
+}
+
+namespace {
+// A TestResult's Message: its lines joined with line feeds.
+void AddLine(const ScriptRef& result, std::string_view line) {
+  Value* message = FieldNamed(result, "Message");
+  if (!message || line.empty()) return;
+  std::string text = std::get<Str>(*message).str();
+  if (!text.empty()) text += '\n';
+  text.append(line);
+  *message = Str(std::move(text));
+}
+}  // namespace
+
+// In a test group's test, a failure also marks its TestResult failed, adds
+// "message: failMessage" to its Message and, with the group's
+// StopTestOnFail, ends the test by an exception the runner catches without
+// a word. The report gives the failure after the message, if any.
+void BuiltinCall::AssertFailed(const std::string& failMessage, const std::string& message) {
+  const Recording to = Recorder();
+  if (asserter_ && !to.result) return;
+  if (to.running) {
+    in_.failures_.push_back(AssertFailure{line(), message.empty() ? failMessage : message + ": " + failMessage});
+    in_.lastAssertFailed_ = true;
+    in_.decided_ = true;
+  }
+  if (Value* result = FieldNamed(to.result, "Result")) *result = Str(kTestFailed);
+  AddLine(to.result, message + ": " + failMessage);
+  const Value* stop = FieldNamed(to.group, "StopTestOnFail");
   if (stop && std::get<bool>(*stop)) {
     try {
       in_.RaiseNew("RuntimeException", "", line());
@@ -1474,11 +1521,32 @@ void BuiltinCall::AssertFailed(std::string message) {
   }
 }
 // A Pass passes a test group's TestResult unless it has failed.
-void BuiltinCall::AssertPassed() {
-  in_.lastAssertFailed_ = false;
-  in_.decided_ = true;
-  Value* result = FieldNamed(in_.testResult_, "Result");
-  if (result && std::get<Str>(*result).view() != kTestFailed) *result = Str(kTestPassed);
+void BuiltinCall::AssertPassed(const std::string& message) {
+  const Recording to = Recorder();
+  if (asserter_ && !to.result) return;
+  if (to.running) {
+    in_.lastAssertFailed_ = false;
+    in_.decided_ = true;
+  }
+  Value* result = FieldNamed(to.result, "Result");
+  if (!result || std::get<Str>(*result).view() == kTestFailed) return;
+  *result = Str(kTestPassed);
+  AddLine(to.result, message);
+}
+ScriptRef BuiltinCall::AssertOwner() const {
+  const ScriptRef* object = std::get_if<ScriptRef>(asserter_);
+  if (!object || !*object) return ScriptRef();
+  for (const auto& [assert, group] : in_.asserts_)
+    if (assert.get() == object->get()) return group.Lock();
+  return ScriptRef();
+}
+void BuiltinCall::OwnAssert(const Value& assert, const Value& group) {
+  const ScriptRef* a = std::get_if<ScriptRef>(&assert);
+  const ScriptRef* g = std::get_if<ScriptRef>(&group);
+  if (!a || !*a || !g || !*g) return;
+  // What has gone goes from the list.
+  std::erase_if(in_.asserts_, [](const auto& entry) { return !entry.first.Lock() || !entry.second.Lock(); });
+  in_.asserts_.emplace_back(ScriptWeak(*a), ScriptWeak(*g));
 }
 void BuiltinCall::BeginGroupTest(const Value& group, const Value& result) {
   const ScriptRef* g = std::get_if<ScriptRef>(&group);
@@ -1489,7 +1557,7 @@ void BuiltinCall::BeginGroupTest(const Value& group, const Value& result) {
 }
 std::span<uint8_t> BuiltinCall::BlockBytes(size_t i) { return in_.BlockBytes(args[i], line()); }
 Value BuiltinCall::CurrentGroup() const {
-  if (in_.testGroup_) return in_.testGroup_;
+  if (ScriptRef group = asserter_ ? AssertOwner() : in_.testGroup_) return group;
   return xhost::ObjectRef();
 }
 bool BuiltinCall::RaisedToStop(const Value& exception) const {
@@ -1497,20 +1565,28 @@ bool BuiltinCall::RaisedToStop(const Value& exception) const {
   return object && *object && object->get() == in_.stopRaised_;
 }
 
-std::string Interpreter::TakeTestResult() {
-  const Value* result = FieldNamed(testResult_, "Result");
-  std::string state = result ? std::get<Str>(*result).str() : std::string();
+void Interpreter::FailTestResult(const std::vector<std::string>& lines) {
+  if (Value* result = FieldNamed(testResult_, "Result")) *result = Str(kTestFailed);
+  for (size_t i = 0; i < lines.size(); ++i) AddLine(testResult_, i ? lines[i] : ": " + lines[i]);
+}
+Interpreter::TestResultState Interpreter::TakeTestResult() {
+  TestResultState taken;
+  if (const Value* result = FieldNamed(testResult_, "Result")) taken.state = std::get<Str>(*result).str();
+  if (const Value* seconds = FieldNamed(testResult_, "Duration")) taken.seconds = std::get<double>(*seconds);
   testGroup_ = ScriptRef();
   testResult_ = ScriptRef();
   stopRaised_ = nullptr;
-  return state;
+  return taken;
 }
 int64_t BuiltinCall::AssertFailCount() const {
   return std::count_if(in_.failures_.begin(), in_.failures_.end(), [](const AssertFailure& f) { return !f.note; });
 }
 bool BuiltinCall::AssertLastFailed() const { return in_.lastAssertFailed_; }
 void BuiltinCall::AssertNote(std::string message) {
-  in_.failures_.push_back(AssertFailure{line(), std::move(message), true});
+  const Recording to = Recorder();
+  if (asserter_ && !to.result) return;
+  AddLine(to.result, message);
+  if (to.running) in_.failures_.push_back(AssertFailure{line(), std::move(message), true});
 }
 
 std::vector<ScriptWeak>& BuiltinCall::timers() { return in_.timers_; }

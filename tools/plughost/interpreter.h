@@ -264,10 +264,16 @@ class Interpreter {
     decided_ = false;
   }
   // A test group's test: its group and the TestResult its assertions fill,
-  // as Library.BeginTest gave them. TakeTestResult gives the result's
-  // state (its Result, which the test may have set itself; "" without one)
-  // and lets go of both.
-  std::string TakeTestResult();
+  // as Library.BeginTest gave them. FailTestResult fails the result with
+  // lines of the runner's (an exception the test raised), as Fail would.
+  // TakeTestResult gives the result's state (its Result, which the test
+  // may have set itself; "" without one) and Duration, and lets go of both.
+  void FailTestResult(const std::vector<std::string>& lines);
+  struct TestResultState {
+    std::string state;
+    double seconds = 0;
+  };
+  TestResultState TakeTestResult();
 
   // How a statement ends: the next one runs, or an Exit, a Continue or a
   // Return is on its way out.
@@ -423,6 +429,9 @@ class Interpreter {
   ScriptRef testGroup_;            // the running test's group, and
   ScriptRef testResult_;           // its result, in a test group's run
   const void* stopRaised_ = nullptr;  // what Fail raised to stop the test (StopTestOnFail)
+  // Each group's Assert object and the group, neither kept by the other
+  // (the group holds its Assert).
+  std::vector<std::pair<ScriptWeak, ScriptWeak>> asserts_;
 };
 
 }  // namespace plughost

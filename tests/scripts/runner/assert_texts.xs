@@ -142,3 +142,23 @@ Sub DatesBlocksAndObjectsTest()
   Assert.AreNotEqual(m1, m2)
   Assert.AreNotEqual(nil1, nil2)
 End Sub
+
+' A MemoryBlock beside a String compares as two MemoryBlocks (letter case
+' counts), failing on the line of the call.
+Sub BlockBesideTextTest()
+  Var m As MemoryBlock = "Hello"
+  Var none As MemoryBlock
+  Assert.AreEqual(m, "Hello")
+  Assert.AreNotEqual("Hellx", m)
+  Assert.AreNotEqual(none, "")
+  Assert.AreEqual(m, "hello")
+  Assert.AreEqual("Hello!", m)
+  Assert.AreEqual(none, "Hello")
+  Assert.AreNotEqual(m, "Hello")
+End Sub
+
+' What a comparison cannot convert ends the test at the line of the call.
+Sub UnconvertibleTest()
+  Var d As New Dictionary
+  Assert.AreEqual(d, "text")
+End Sub

@@ -1,0 +1,2 @@
+args: test --mask-times ../../groups/assert_object
+exit: 6

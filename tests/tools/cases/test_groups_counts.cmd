@@ -1,0 +1,2 @@
+args: test --mask-times -x Counting.Skipped ../../groups/counts
+exit: 6

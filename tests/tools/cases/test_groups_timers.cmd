@@ -1,0 +1,2 @@
+args: test --mask-times ../../groups/timers
+exit: 6
