@@ -33,3 +33,22 @@ If yes Then Print "a Variant as a condition"
 Var one As Variant = 1
 Var oneText As Variant = "1"
 Print one = oneText, one < half, half > one, one = half
+
+' An object is no number: converting one raises TypeMismatchException.
+Var objects() As Variant
+objects.Add(object)
+objects.Add(New Dictionary)
+For Each held As Variant In objects
+  Try
+    Var n As Integer = held
+    Print "converted", n
+  Catch e As TypeMismatchException
+    Print e.Message
+  End Try
+Next
+Try
+  Var flag As Boolean = object
+  Print "converted", flag
+Catch e As TypeMismatchException
+  Print e.Message
+End Try

@@ -514,10 +514,24 @@ class Binder {
         (target.left->kind != ExprKind::Member && target.left->kind != ExprKind::Name))
       return false;
     const std::string& name = target.left->text;
+    const auto takesAssigns = [&](const Function& method) {
+      return EqualsNoCase(method.name, name) && !method.params.empty() && method.params.back().assigns;
+    };
     bool assigns = false;
-    for (const auto& cls : program_.classes)
-      for (const auto& method : cls->methods)
-        assigns = assigns || (EqualsNoCase(method->name, name) && !method->params.empty() && method->params.back().assigns);
+    Expr* receiver = target.left->kind == ExprKind::Member ? target.left->left.get() : nullptr;
+    const auto namesClass = [&](const Expr& e) {
+      return e.kind == ExprKind::Name && !Visible(e.text) &&
+             (ScriptClass(e.text) || registry_.findClass(e.text) || registry_.findModule(e.text));
+    };
+    if (receiver && !namesClass(*receiver)) {
+      // A method of the receiver's class: another's of the same name
+      // (a Dictionary's Value beside one of a class's) is not meant.
+      if (const ClassRecord* record = ScriptClassOf(BindValue(*receiver)))
+        for (const MethodEntry* entry : record->Methods(name)) assigns = assigns || takesAssigns(*entry->method);
+    } else {
+      for (const auto& cls : program_.classes)
+        for (const auto& method : cls->methods) assigns = assigns || takesAssigns(*method);
+    }
     if (!assigns) return false;
     target.call().args.push_back(std::move(statement.value));
     statement.kind = StmtKind::Call;
@@ -1459,6 +1473,9 @@ class Binder {
       expr.text = program_.Hold(f->name);
       return BindScriptCall(expr, *f);
     }
+    if (EqualsNoCase(callee.text, "GetTypeInfo")) {
+      if (const ClassRecord* record = ScriptClass("TypeInfo"); record && record->decl->library) return BindGetTypeInfo(expr);
+    }
     if (IsBuiltinFunction(callee.text)) return BindBuiltin(expr, Form::Function, callee.text, nullptr);
     if (const ClassInfo* cls = registry_.findClass(callee.text); cls && expr.call().args.size() == 1) {
       // A cast: CGPointVOK(o).
@@ -1478,6 +1495,24 @@ class Binder {
     expr.target = Target::GlobalMethod;
     Choose(expr, globals, args, globals.front()->decl.name, expr.pos);
     return expr.type;
+  }
+
+  // GetTypeInfo(Integer), GetTypeInfo(Dog()): the TypeInfo of the type the
+  // argument names, as New TypeInfo("Integer") makes it.
+  Type BindGetTypeInfo(Expr& expr) {
+    std::vector<ExprPtr>& args = expr.call().args;
+    const Expr* named = args.size() == 1 ? args.front().get() : nullptr;
+    const bool isArray = named && named->kind == ExprKind::Call && named->left && named->call().args.empty();
+    if (isArray) named = named->left.get();
+    if (!named || named->kind != ExprKind::Name) Fail(expr.pos, "GetTypeInfo takes a type");
+    const Type type = BindType(named->text, named->pos, isArray);
+    auto spelled = program_.NewExpr(ExprKind::String, named->pos);
+    spelled->text = program_.Hold(type.name());
+    args.front() = std::move(spelled);
+    expr.kind = ExprKind::New;
+    expr.text = program_.Hold("TypeInfo");
+    expr.left.reset();
+    return BindNew(expr);
   }
 
   Type BindElement(Expr& expr, Expr& array) {
@@ -1565,6 +1600,8 @@ class Binder {
         return expr.type = Type::ArrayOf(Type::Of(TypeKind::String));
       case 'I':
         return expr.type = Type::ArrayOf(Type::Of(TypeKind::Integer));
+      case 'T':
+        return expr.type = Type::Class("TextEncoding");
       case 'G':
         if (!ScriptClass(kTestGroupName)) Fail(expr.pos, std::string(first.name) + " belongs in a test group's test");
         return expr.type = Type::Class(kTestGroupName);

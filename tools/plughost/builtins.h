@@ -63,7 +63,10 @@ class BuiltinCall {
   // A String argument, borrowed; an object's is the text its
   // Operator_Convert gives, kept in its place.
   const Str& string(size_t i);
-  std::string_view text(size_t i) { return string(i).view(); }
+  // A String argument read as UTF-8, converted in its place when it carries
+  // another encoding: what the text functions work on.
+  const Str& utf8(size_t i);
+  std::string_view text(size_t i) { return utf8(i).view(); }
 
   Value Convert(Value value, const Type& to);
   std::string Converted(size_t i);            // as Str makes it
@@ -89,6 +92,18 @@ class BuiltinCall {
   // A shared method run with its arguments, and a shared property's value.
   Value InvokeShared(const Function& method, std::vector<Value> arguments);
   Value& SharedProperty(const PropertyDecl& property);
+  // A new object of a script class, its constructor (nil: none) run with
+  // the arguments.
+  Value Construct(const ClassRecord& record, const Function* constructor, std::vector<Value> arguments);
+  // The plug-in's classes, as Introspection reads them: what it registered,
+  // the class of one of its objects, a property of one (a shared one when
+  // object is nil) and a method run with arguments.
+  const Registry& registry() const;
+  std::string ClassNameOf(REALobject object);
+  Value PluginProperty(REALobject object, const std::string& owner, const PropertyInfo& property);
+  void SetPluginProperty(REALobject object, const std::string& owner, const PropertyInfo& property, Value value);
+  Value InvokePlugin(REALobject object, const Method& method, std::vector<Value> arguments);
+  Value NewPluginObject(const std::string& cls, const Method* constructor, std::vector<Value> arguments);
   void AssertPassed(const std::string& message);
   // Library.OwnAssert(assert, group): the group the Assert object records for.
   void OwnAssert(const Value& assert, const Value& group);
@@ -123,7 +138,7 @@ using BuiltinRun = Value (*)(BuiltinCall&);
 // or Nil, A an array, S an array of Strings, e an element of the receiving
 // array. result: s, i, d, b, c, a (a Variant), v (nothing), e (an element),
 // S (an array of Strings), I (an array of Integers), K (an array of
-// Variants), x (worked out by the binder).
+// Variants), T (a TextEncoding), x (worked out by the binder).
 struct BuiltinRow {
   const char* name;
   Form form;

@@ -19,6 +19,7 @@
 #include "operators.h"
 #include "script_stack.h"
 #include "text.h"
+#include "text_encodings.h"
 
 namespace plughost {
 
@@ -597,19 +598,12 @@ void Interpreter::ExecAssign(const Stmt& statement) {
       const PropertyInfo& property = *target.call().property;
       REALobject object = ObjectOf(self);
       if (!object) RaiseNew("NilObjectException", "the object is Nil: cannot set " + property.name, line);
-      Guarded(line, [&] {
-        if (property.direct)
-          return host_.setPropertyOf(*target.call().owner, object, property.name, ToHost(std::move(value)));
-        host_.invoke(property.record->setter, property.setter, &object,
-                     {property.record->param, ToHost(std::move(value))});
-      });
+      SetHostProperty(object, *target.call().owner, property, std::move(value), line);
       return CheckRaised(target);
     }
     case Target::SharedProperty: {
       Value value = Convert(Eval(*statement.value), target.type, line);
-      const REALproperty& record = *target.call().property->record;
-      const xhost::Declaration setter{record.name, {{"value", record.type, false, std::nullopt}}, ""};
-      Guarded(line, [&] { return host_.invoke(record.setter, setter, nullptr, {ToHost(std::move(value))}); });
+      SetHostProperty(nullptr, {}, *target.call().property, std::move(value), line);
       return CheckRaised(target);
     }
     case Target::ModuleProperty: {
@@ -658,10 +652,13 @@ void Interpreter::Append(Value& variable, const Expr& piece, int line) {
   const Value more = Eval(piece);
   if (!std::holds_alternative<Str>(variable)) variable = Str(Text(variable, line, false));
   Str& text = std::get<Str>(variable);
-  if (const Str* s = std::get_if<Str>(&more))
-    text.Append(s->view());
+  const Str* s = std::get_if<Str>(&more);
+  const Str added = s ? *s : Str(Text(more, line, false));
+  // Text of another encoding makes the whole a new text.
+  if (added.encoding() == text.encoding() || added.empty())
+    text.Append(added.view());
   else
-    text.Append(Text(more, line, false));
+    text = Joined(text, added);
 }
 
 Interpreter::Flow Interpreter::ExecForEach(const Stmt& statement) {
@@ -1188,7 +1185,8 @@ bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
     order = color->argb == std::get<ColorValue>(right).argb ? 0 : 1;
   } else if (std::holds_alternative<Str>(left)) {
     // Xojo compares text without regard to letter case.
-    const int c = CompareFolded(std::get<Str>(left).view(), std::get<Str>(right).view());
+    std::string l, r;
+    const int c = CompareFolded(Utf8View(std::get<Str>(left), l), Utf8View(std::get<Str>(right), r));
     order = c < 0 ? -1 : c > 0 ? 1 : 0;
   } else if (std::holds_alternative<bool>(left)) {
     order = std::get<bool>(left) == std::get<bool>(right) ? 0 : 1;
@@ -1249,7 +1247,11 @@ Value Interpreter::CurrencyArithmetic(const Expr& expr, const Value& left, const
 
 Value Interpreter::Arithmetic(const Expr& expr, const Value& left, const Value& right) {
   const int line = expr.pos.line;
-  if (expr.type.is(TypeKind::String)) return Text(left, line, false) + Text(right, line, false);
+  if (expr.type.is(TypeKind::String)) {
+    const Str* l = std::get_if<Str>(&left);
+    const Str* r = std::get_if<Str>(&right);
+    return Joined(l ? *l : Str(Text(left, line, false)), r ? *r : Str(Text(right, line, false)));
+  }
   if (expr.type.is(TypeKind::Currency)) return CurrencyArithmetic(expr, left, right);
   const bool integers = std::holds_alternative<int64_t>(left) && std::holds_alternative<int64_t>(right);
   if (expr.op == Op::IntegerDivide || expr.op == Op::Modulo) {
@@ -1363,31 +1365,6 @@ Value* FrameStack::PushInNextChunk(size_t count) {
   Value* frame = chunk.values.get() + chunk.used;
   chunk.used += count;
   return frame;
-}
-
-namespace {
-
-// The kinds of Value that hold a reference (any kind with a destructor of
-// its own), one bit per kind's index: a frame's pop tests a bit instead of
-// visiting every slot.
-template <size_t... Kind>
-constexpr uint32_t ReferenceKinds(std::index_sequence<Kind...>) {
-  return ((std::is_trivially_destructible_v<std::variant_alternative_t<Kind, ValueBase>> ? 0u : 1u << Kind) | ...);
-}
-static_assert(std::variant_size_v<ValueBase> <= 32);
-constexpr uint32_t kReferenceKinds = ReferenceKinds(std::make_index_sequence<std::variant_size_v<ValueBase>>{});
-
-}  // namespace
-
-void FrameStack::Pop(Value* frame, size_t count) {
-  // What holds a reference is let go now; a number left behind is
-  // overwritten by the declaration or parameter that next uses its slot.
-  for (size_t i = 0; i < count; ++i) {
-    const size_t kind = frame[i].index();
-    if (kind == std::variant_npos || (kReferenceKinds >> kind & 1u)) frame[i] = std::monostate{};
-  }
-  chunks_[current_].used -= count;
-  while (current_ > 0 && chunks_[current_].used == 0) --current_;
 }
 
 // --- Builtins.
@@ -1606,6 +1583,40 @@ Value BuiltinCall::InvokeShared(const Function& method, std::vector<Value> argum
 
 Value& BuiltinCall::SharedProperty(const PropertyDecl& property) { return in_.globals_[static_cast<size_t>(property.slot)]; }
 
+Value BuiltinCall::Construct(const ClassRecord& record, const Function* constructor, std::vector<Value> arguments) {
+  return in_.NewScriptObject(record, constructor, {}, arguments.data(), line());
+}
+
+const Registry& BuiltinCall::registry() const { return in_.registry_; }
+
+std::string BuiltinCall::ClassNameOf(REALobject object) {
+  return Guarded(line(), [&] { return in_.host_.className(object); });
+}
+
+Value BuiltinCall::PluginProperty(REALobject object, const std::string& owner, const PropertyInfo& property) {
+  xhost::Value result = in_.HostProperty(object, owner, property, line());
+  in_.CheckRaised(expr);
+  return in_.FromHost(std::move(result), line());
+}
+
+void BuiltinCall::SetPluginProperty(REALobject object, const std::string& owner, const PropertyInfo& property,
+                                    Value value) {
+  in_.SetHostProperty(object, owner, property, Convert(std::move(value), property.type), line());
+  in_.CheckRaised(expr);
+}
+
+Value BuiltinCall::InvokePlugin(REALobject object, const Method& method, std::vector<Value> arguments) {
+  std::vector<xhost::Value> values;
+  for (size_t i = 0; i < arguments.size(); ++i) values.push_back(in_.ToHost(Convert(std::move(arguments[i]), method.params[i])));
+  return in_.Invoke(expr, method, object ? &object : nullptr, std::move(values));
+}
+
+Value BuiltinCall::NewPluginObject(const std::string& cls, const Method* constructor, std::vector<Value> arguments) {
+  xhost::ObjectRef object = Guarded(line(), [&] { return in_.host_.newInstance(cls); });
+  if (object && constructor) InvokePlugin(object.get(), *constructor, std::move(arguments));
+  return object;
+}
+
 void BuiltinCall::CallMethod(const ScriptRef& object, std::string_view name) {
   const std::vector<const MethodEntry*> methods = object->cls->Methods(name);
   if (methods.empty()) throw RunError(line(), object->cls->name() + " has no method " + std::string(name));
@@ -1720,19 +1731,42 @@ Value Interpreter::GetProperty(const Expr& expr) {
     const PropertyInfo& property = *expr.call().property;
     REALobject object = ObjectOf(self);
     if (!object) RaiseNew("NilObjectException", "the object is Nil: cannot read " + property.name, line);
-    result = Guarded(line, [&] {
-      if (property.direct) return host_.getPropertyOf(*expr.call().owner, object, property.name);
-      return host_.invoke(property.record->getter, property.getter, &object, {property.record->param});
-    });
+    result = HostProperty(object, *expr.call().owner, property, line);
   } else if (expr.target == Target::ModuleProperty) {
     result = Guarded(line, [&] { return host_.getModuleProperty(*expr.call().owner, expr.call().property->name); });
   } else {
-    const REALproperty& record = *expr.call().property->record;
-    const xhost::Declaration getter{record.name, {}, record.type};
-    result = Guarded(line, [&] { return host_.invoke(record.getter, getter, nullptr, {}); });
+    result = HostProperty(nullptr, {}, *expr.call().property, line);
   }
   CheckRaised(expr);
   return FromHost(std::move(result), expr.pos.line);
+}
+
+xhost::Value Interpreter::HostProperty(REALobject object, const std::string& owner, const PropertyInfo& property,
+                                       int line) {
+  return Guarded(line, [&] {
+    if (!object) {
+      const REALproperty& record = *property.record;
+      const xhost::Declaration getter{record.name, {}, record.type};
+      return host_.invoke(record.getter, getter, nullptr, {});
+    }
+    if (property.direct) return host_.getPropertyOf(owner, object, property.name);
+    return host_.invoke(property.record->getter, property.getter, &object, {property.record->param});
+  });
+}
+
+void Interpreter::SetHostProperty(REALobject object, const std::string& owner, const PropertyInfo& property,
+                                  Value value, int line) {
+  Guarded(line, [&] {
+    if (!object) {
+      const REALproperty& record = *property.record;
+      const xhost::Declaration setter{record.name, {{"value", record.type, false, std::nullopt}}, ""};
+      host_.invoke(record.setter, setter, nullptr, {ToHost(std::move(value))});
+    } else if (property.direct) {
+      host_.setPropertyOf(owner, object, property.name, ToHost(std::move(value)));
+    } else {
+      host_.invoke(property.record->setter, property.setter, &object, {property.record->param, ToHost(std::move(value))});
+    }
+  });
 }
 
 // --- Values.
@@ -1773,6 +1807,13 @@ Value Interpreter::Convert(Value value, const Type& to, int line) {
     if (const Str* s = std::get_if<Str>(&value)) value = ValOf(s->view());
     if (const bool* b = std::get_if<bool>(&value)) value = int64_t{*b ? 1 : 0};
     if (const xhost::ObjectRef* nil = std::get_if<xhost::ObjectRef>(&value); nil && !nil->get()) value = int64_t{0};
+  }
+  // An object or an array in a Variant is no number, Boolean or Color.
+  if (to.numeric() || to.is(TypeKind::Currency) || to.is(TypeKind::Boolean) || to.is(TypeKind::Color)) {
+    const xhost::ObjectRef* object = std::get_if<xhost::ObjectRef>(&value);
+    if ((object && object->get()) || std::holds_alternative<ScriptRef>(value) ||
+        std::holds_alternative<DictionaryRef>(value) || std::holds_alternative<ArrayRef>(value))
+      RaiseNew("TypeMismatchException", "an object cannot become " + to.name(), line);
   }
   switch (to.kind) {
     case TypeKind::Variant:
@@ -1844,10 +1885,8 @@ xhost::Value Interpreter::ToHost(Value value) {
     xhost::Value operator()(double d) const { return d; }
     xhost::Value operator()(bool b) const { return b; }
     xhost::Value operator()(Str& s) const {
-      const Str::Encoding encoding = s.encoding();
-      return host.newString(s.view(), encoding == Str::Encoding::None    ? kREALTextEncodingUnknown
-                                      : encoding == Str::Encoding::ASCII ? kREALTextEncodingASCII
-                                                                         : kREALTextEncodingUTF8);
+      const TextEncodingInfo* info = EncodingInfo(s.encoding());
+      return host.newString(s.view(), info ? static_cast<uint32_t>(info->code) : kREALTextEncodingUnknown);
     }
     xhost::Value operator()(PtrValue p) const { return xhost::Ptr{p.address}; }
     xhost::Value operator()(xhost::ObjectRef& o) const { return std::move(o); }
@@ -1929,7 +1968,7 @@ std::string Interpreter::Text(const Value& value, int line, bool printing, const
     throw RunError(line, "an array cannot be used as a String");
   }
   if (const bool* b = std::get_if<bool>(&value)) return *b ? "True" : "False";
-  if (const Str* s = std::get_if<Str>(&value)) return s->str();
+  if (const Str* s = std::get_if<Str>(&value)) return Utf8Of(*s);
   if (const PtrValue* p = std::get_if<PtrValue>(&value))
     return "Ptr " + Hex(reinterpret_cast<uintptr_t>(p->address));
   if (std::holds_alternative<std::monostate>(value)) return "";

@@ -19,12 +19,13 @@ namespace {
 struct LibraryClass {
   const char* name;
   const char* members;  // as a class body holds them
+  const char* super = nullptr;
 };
 
 // Each after the classes its members name.
 const LibraryClass kLibraryClasses[] = {
     {"TextEncoding", kTextEncodingMembers},
-    {"Encodings", kEncodingsMembers},
+    {"Encodings", EncodingsMembers()},
     {"RegExOptions", kRegExOptionsMembers},
     {"RegExMatch", kRegExMatchMembers},
     {"RegEx", kRegExMembers},
@@ -33,7 +34,10 @@ const LibraryClass kLibraryClasses[] = {
     {"DateTime", kDateTimeMembers},
     {"Timer", kTimerMembers},
     {"ParameterInfo", kParameterInfoMembers},
-    {"MethodInfo", kMethodInfoMembers},
+    {"MemberInfo", kMemberInfoMembers},
+    {"MethodInfo", kMethodInfoMembers, "MemberInfo"},
+    {"PropertyInfo", kPropertyInfoMembers, "MemberInfo"},
+    {"ConstructorInfo", kConstructorInfoMembers, "MemberInfo"},
     {"TypeInfo", kTypeInfoMembers},
     {"Introspection", kIntrospectionMembers},
 };
@@ -52,6 +56,7 @@ void AddLibraryClasses(Program& program) {
     auto cls = std::make_unique<ClassDecl>();
     cls->name = program.Hold(library.name);
     cls->library = true;
+    if (library.super) cls->superName = program.Hold(library.super);
     ParseMembers(program, *cls, SourcePart{library.members, Pos{1, 1}}, Scope::Public);
     program.classes.push_back(std::move(cls));
   }

@@ -144,8 +144,11 @@ Value Interpreter::CallScriptMethod(const Expr& expr) {
 }
 
 Value Interpreter::NewScriptObject(const Expr& expr) {
-  const ClassRecord& record = *expr.call().record;
-  const int line = expr.pos.line;
+  return NewScriptObject(*expr.call().record, expr.call().script, expr.call().args, nullptr, expr.pos.line);
+}
+
+Value Interpreter::NewScriptObject(const ClassRecord& record, const Function* constructor,
+                                   const std::vector<ExprPtr>& args, Value* given, int line) {
   auto* object = new ScriptObject{1, false, &record, this, {}, {}, 0, false, {}};
   objects_.insert(object);
   const Value self = ScriptRef(object);
@@ -158,11 +161,11 @@ Value Interpreter::NewScriptObject(const Expr& expr) {
   for (const FieldSlot& field : record.fields)
     if (field.decl->init)
       object->fields[static_cast<size_t>(field.slot)] = Convert(Eval(*field.decl->init), field.decl->type, line);
-  if (const Function* constructor = expr.call().script) {
-    RunFunction(*constructor, &self, expr.call().args, nullptr, line);
+  if (constructor) {
+    RunFunction(*constructor, &self, args, given, line);
     returnValue_ = std::monostate{};
   } else if (object->base) {
-    InitException(object->base.get(), expr.call().args, line);
+    InitException(object->base.get(), args, line);
   }
   return self;
 }
