@@ -990,6 +990,8 @@ constexpr BuiltinRow kBuiltins[] = {
     {"EncodingCode", Form::Library, "s", 'i', EncodingCode},
     {"RegExSearch", Form::Library, "sosi", 'I', RegExSearch},
     {"RegExReplace", Form::Library, "sosis", 's', RegExReplace},
+    {"RegExExpand", Form::Library, "sAs", 's', RegExExpand},
+    {"Utf8", Form::Library, "s", 's', [](Call& c) -> Value { return c.utf8(0); }},
     {"Now", Form::Library, "", 'I', ClockNow},
     {"LocalOffset", Form::Library, "i", 'i', LocalOffset},
     {"LocalZoneName", Form::Library, "", 's', LocalZoneName},
