@@ -1367,31 +1367,6 @@ Value* FrameStack::PushInNextChunk(size_t count) {
   return frame;
 }
 
-namespace {
-
-// The kinds of Value that hold a reference (any kind with a destructor of
-// its own), one bit per kind's index: a frame's pop tests a bit instead of
-// visiting every slot.
-template <size_t... Kind>
-constexpr uint32_t ReferenceKinds(std::index_sequence<Kind...>) {
-  return ((std::is_trivially_destructible_v<std::variant_alternative_t<Kind, ValueBase>> ? 0u : 1u << Kind) | ...);
-}
-static_assert(std::variant_size_v<ValueBase> <= 32);
-constexpr uint32_t kReferenceKinds = ReferenceKinds(std::make_index_sequence<std::variant_size_v<ValueBase>>{});
-
-}  // namespace
-
-void FrameStack::Pop(Value* frame, size_t count) {
-  // What holds a reference is let go now; a number left behind is
-  // overwritten by the declaration or parameter that next uses its slot.
-  for (size_t i = 0; i < count; ++i) {
-    const size_t kind = frame[i].index();
-    if (kind == std::variant_npos || (kReferenceKinds >> kind & 1u)) frame[i] = std::monostate{};
-  }
-  chunks_[current_].used -= count;
-  while (current_ > 0 && chunks_[current_].used == 0) --current_;
-}
-
 // --- Builtins.
 
 Value Interpreter::EvalBuiltin(const Expr& expr) {
