@@ -112,6 +112,48 @@ Function KeptText() As String
   Return "kept"
 End Function
 
+Class Shape
+  Size As Integer
+  Function Area() As Integer
+    Return Size
+  End Function
+  Function Twice() As Integer
+    Return Area * 2
+  End Function
+  Function Half() As Double
+    Return Size / 2
+  End Function
+End Class
+
+Class Square Inherits Shape
+  Function Area() As Integer
+    Return Size * Size
+  End Function
+End Class
+
+Var held As Dropper
+
+Class Dropper
+  Function Drop() As Integer
+    ' Lets go of the variable the caller reached this object through.
+    held = Nil
+    Return 5
+  End Function
+  Sub Destructor()
+    Print("a Dropper goes")
+  End Sub
+End Class
+
+Function Areas(shapes() As Shape) As Integer
+  Var total As Integer
+  For i As Integer = 0 To shapes.LastIndex
+    Var s As Shape = shapes(i)
+    s.Size = i + 2
+    total = total * 100 + s.Area + s.Twice
+  Next
+  Return total
+End Function
+
 ' Operators on every shape of operand, inside a method and at the top level.
 Var pairs() As Integer = Array(7, 3, -7, 3, 3, 7, 7, -1, 9223372036854775807, 1)
 For p As Integer = 0 To pairs.LastIndex Step 2
@@ -143,6 +185,40 @@ Print(n, d, Counted(), Counted(), Counted())
 Print(Wrapping(10), Wrapping(-100))
 ' A Return's value outlives the Destructor of the method's own object.
 Print(Kept(21), KeptText())
+
+' Methods through each object's own class, from a method and the top level.
+Var shapes() As Shape
+For i As Integer = 0 To 3
+  If i Mod 2 = 0 Then shapes.Add(New Shape) Else shapes.Add(New Square)
+Next
+Print(Areas(shapes))
+Var areaSum As Integer
+Var halves As Double
+For i As Integer = 0 To 3
+  Var s As Shape = shapes(i)
+  areaSum = areaSum + s.Area
+  halves = halves + s.Half
+Next
+Print(areaSum, halves)
+Var nobody As Shape
+Try
+  areaSum = areaSum + nobody.Area
+Catch e As NilObjectException
+  Print("NilObjectException", e.Message)
+End Try
+Try
+  nobody.Size = 3
+Catch e As NilObjectException
+  Print("NilObjectException", e.Message)
+End Try
+Var dropper As New Dropper
+dropper = Nil
+held = New Dropper
+Var got As Integer
+For i As Integer = 1 To 1
+  got = got + held.Drop
+Next
+Print(got)
 
 ' Loops: counters changed in the body, Step and DownTo, the largest
 ' Integer, Exit and Continue with levels, Return from inside loops.

@@ -18,6 +18,7 @@
 #include "parser.h"
 #include "script_string.h"
 #include "text.h"
+#include "text_encodings.h"
 
 namespace plughost {
 namespace {
@@ -134,6 +135,34 @@ TEST(PlughostString, PositionsMatchACountFromTheStart) {
       EXPECT_EQ(s.Slice(i, -1).str(), CharSlice(text, i, -1));
       const size_t byte = s.ByteOf(i);
       EXPECT_EQ(s.CharOf(byte), std::clamp<int64_t>(i, 0, n));
+    }
+  }
+}
+
+// In every encoding a text's positions are its characters: a UTF-16
+// surrogate pair is one, as a UTF-8 sequence is; looked up in any order and
+// after an append, they give what a count from the start gives.
+TEST(PlughostString, PositionsCountTheEncodingsCharacters) {
+  using Encoding = Str::Encoding;
+  for (const Encoding e : {Encoding::UTF16, Encoding::UTF16BE, Encoding::UTF32LE, Encoding::UTF32BE, Encoding::MacRoman}) {
+    for (std::string text : {std::string("h\xc3\xa9llo \xe2\x82\xac! \xf0\x9f\x98\x80x\xf0\x9f\x98\x80"), std::string("ab")}) {
+      SCOPED_TRACE(EncodingInfo(e)->internetName + (" " + text));
+      if (e == Encoding::MacRoman) text = "h\xc3\xa9llo \xe2\x82\xac!";
+      Str s = ConvertedTo(Str(text), e);
+      for (int round = 0; round < 2; ++round) {
+        const int64_t n = static_cast<int64_t>(CharCount(text));
+        EXPECT_EQ(s.Length(), n);
+        for (int64_t i : {n, int64_t{0}, n - 1, int64_t{2}, int64_t{1}, n / 2, n + 5, int64_t{-1}, int64_t{3}}) {
+          SCOPED_TRACE(i);
+          EXPECT_EQ(Utf8Of(s.Slice(i, 2)), CharSlice(text, i, 2));
+          EXPECT_EQ(s.Slice(i, 2).encoding(), e);
+          EXPECT_EQ(s.CharOf(s.ByteOf(i)), std::clamp<int64_t>(i, 0, n));
+        }
+        // Grown in place, by the same encoding's text.
+        const std::string more = e == Encoding::MacRoman ? "\xc3\xa9" : "\xf0\x9f\x98\x80";
+        s.Append(ConvertedTo(Str(more), e).view());
+        text += more;
+      }
     }
   }
 }

@@ -2,7 +2,8 @@
 // what Quarvelind does not register: overloads that tie, a subclass that
 // overrides, a property the host reads directly, String and Integer
 // results, operators, an exception of another class, per-method globals,
-// and two methods that get references wrong on purpose for --ledger.
+// a String converted by the host, and two methods that get references
+// wrong on purpose for --ledger.
 #include <cstring>
 #include <iterator>
 
@@ -98,6 +99,12 @@ void Fail(RBInteger code) {
 }
 
 RBInteger Twice(RBInteger x) { return 2 * x; }
+// The text converted to UTF-8 by the host's own converter, from whatever
+// encoding it carries.
+REALstring ToUtf8(REALstring text) {
+  auto convert = Entry<REALConvertStringProc>("REALConvertString");
+  return convert && text ? convert(text, kREALTextEncodingUTF8) : nullptr;
+}
 // Declared with types a script host may not pass: a Color and an Int32.
 int32_t Shade(uint32_t color) { return static_cast<int32_t>(color & 0xFF); }
 
@@ -177,6 +184,7 @@ REALclassDefinition squareClass = {
 // does not parse.
 REALmethodDefinition globals[] = {
     Row(Twice, "SampleTwice(x as integer) as integer"),
+    Row(ToUtf8, "SampleToUtf8(s as String) as String"),
     Row(Shade, "SampleShade(c as Color) as Int32"),
     {.declaration = "SampleBroken(x as) as integer", .mFlags = 4},
 };

@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "diagnostics.h"
 #include "item_list.h"
+#include "text_table.h"
 #include "types.h"
 
 namespace plughost {
@@ -512,11 +512,8 @@ struct Program {
   StmtPtr NewStmt(StmtKind kind, Pos pos) { return StmtPtr(nodes.New<Stmt>(kind, pos)); }
 
   // The texts of the tree's nodes, each once; a node's Text points here.
-  std::unordered_set<std::string> texts;
-  Text Hold(const std::string& text) {
-    auto found = texts.find(text);
-    return Text(&*(found != texts.end() ? found : texts.insert(text).first));
-  }
+  TextTable texts;
+  Text Hold(std::string_view text) { return Text(&texts.Hold(text)); }
 
   Block main;
   int slotCount = 0;

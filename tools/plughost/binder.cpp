@@ -1612,6 +1612,8 @@ class Binder {
         return expr.type = Type::ArrayOf(Type::Of(TypeKind::String));
       case 'I':
         return expr.type = Type::ArrayOf(Type::Of(TypeKind::Integer));
+      case 'T':
+        return expr.type = Type::Class("TextEncoding");
       case 'G':
         if (!ScriptClass(kTestGroupName)) Fail(expr.pos, std::string(first.name) + " belongs in a test group's test");
         return expr.type = Type::Class(kTestGroupName);

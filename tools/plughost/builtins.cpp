@@ -18,8 +18,15 @@
 #include "timer_class.h"
 #include "targets.h"
 #include "text.h"
+#include "text_encodings.h"
 
 namespace plughost {
+
+const Str& BuiltinCall::utf8(size_t i) {
+  const Str& s = string(i);
+  if (!ReadsAsUtf8(s)) args[i] = Str(Utf8Of(s));
+  return std::get<Str>(args[i]);
+}
 
 namespace {
 
@@ -67,11 +74,11 @@ Value Digits(Call& c) {
   return digits;
 }
 
-Value Bytes(Call& c) { return static_cast<int64_t>(c.text(0).size()); }
+Value Bytes(Call& c) { return static_cast<int64_t>(c.string(0).size()); }
 
 // EncodeHex(s [, insertSpaces]): two upper-case digits a byte.
 Value EncodeHex(Call& c) {
-  const std::string_view s = c.text(0);
+  const std::string_view s = c.string(0).view();
   const bool spaced = c.size() > 1 && c.boolean(1);
   std::string hex;
   for (const char byte : s) {
@@ -266,13 +273,14 @@ Value InStr(Call& c) {
   const size_t t = start ? 1 : 0;
   const std::string_view find = c.text(t + 1);
   if (find.empty()) return int64_t{start ? std::max<int64_t>(1, c.integer(0)) : 1};
-  return Find(c.string(t), find, start ? c.integer(0) - 1 : 0) + 1;
+  return Find(c.utf8(t), find, start ? c.integer(0) - 1 : 0) + 1;
 }
 
 // s.IndexOf([start,] find): 0-based, -1 when not found.
 Value IndexOf(Call& c) {
   const bool start = c.size() == 3;
-  return Find(c.string(0), c.text(start ? 2 : 1), start ? c.integer(1) : 0);
+  const std::string_view find = c.text(start ? 2 : 1);
+  return Find(c.utf8(0), find, start ? c.integer(1) : 0);
 }
 
 Value Replace(Call& c, bool all) { return ReplaceNoCase(c.text(0), c.text(1), c.text(2), all); }
@@ -300,11 +308,13 @@ Value CountFields(Call& c) {
   return static_cast<int64_t>(Fields(c.text(0), c.text(1)).size());
 }
 
-// MidB(s, start, length): bytes from a 0-based byte position.
+// MidB(s, start, length): bytes from a 0-based byte position, in the
+// text's encoding.
 Value MidB(Call& c) {
-  const std::string_view s = c.text(0);
+  const Str& text = c.string(0);
+  const std::string_view s = text.view();
   const size_t start = static_cast<size_t>(std::clamp<int64_t>(c.integer(1), 0, static_cast<int64_t>(s.size())));
-  return Str(s.substr(start, static_cast<size_t>(std::max<int64_t>(0, c.integer(2)))));
+  return Str(s.substr(start, static_cast<size_t>(std::max<int64_t>(0, c.integer(2)))), text.encoding());
 }
 
 Value LastField(Call& c) { return Str(Fields(c.text(0), c.text(1)).back()); }
@@ -331,11 +341,11 @@ Value Join(Call& c) {
   size_t size = 0;
   for (size_t i = 0; array && i < array->items.size(); ++i)
     size += (i ? separator.size() : 0) + std::get<Str>(array->items[i]).size();
-  std::string out;
+  std::string out, scratch;
   out.reserve(size);
   for (size_t i = 0; array && i < array->items.size(); ++i) {
     if (i) out += separator;
-    out += std::get<Str>(array->items[i]).view();
+    out += Utf8View(std::get<Str>(array->items[i]), scratch);
   }
   return Str(out);
 }
@@ -343,7 +353,7 @@ Value Join(Call& c) {
 Value Split(Call& c) {
   const std::string_view separator = c.size() > 1 ? c.text(1) : " ";
   auto array = ArrayRef::Make();
-  const Str& s = c.string(0);
+  const Str& s = c.utf8(0);
   if (separator.empty()) {
     for (int64_t i = 0, n = s.Length(); i < n; ++i) array->items.push_back(s.Slice(i, 1));
   } else if (!s.empty()) {
@@ -492,7 +502,7 @@ Value ArrayOf(Call& c) {
 Value CType(Call& c) { return c.Convert(std::move(c.args[0]), c.expr.type); }
 
 Value DebugLog(Call& c) {
-  c.Log(c.string(0).str());
+  c.Log(std::string(c.text(0)));
   return Nothing();
 }
 
@@ -508,7 +518,7 @@ std::string Shown(Call& c, size_t i) {
     const auto part = [&](int shift) { return std::to_string((color->argb >> shift) & 0xFF); };
     return "RGB(" + part(16) + ", " + part(8) + ", " + part(0) + ")";
   }
-  if (const Str* s = std::get_if<Str>(&v)) return s->str();
+  if (const Str* s = std::get_if<Str>(&v)) return Utf8Of(*s);
   return c.Shown(v, &c.typeOf(i));
 }
 
@@ -525,12 +535,18 @@ bool WithinTolerance(Call& c, double tolerance) {
   return std::fabs(c.number(0) - c.number(1)) <= std::fabs(tolerance) + kTolerance;
 }
 
+// Xojo's = on text: letter case ignored, each side read as UTF-8.
+bool EqualText(const Str& a, const Str& b) {
+  std::string left, right;
+  return CompareFolded(Utf8View(a, left), Utf8View(b, right)) == 0;
+}
+
 // Xojo's =: Strings compare without regard to letter case, Doubles within
 // the tolerance, everything else exactly.
 bool Equal(Call& c) {
   const Str* a = std::get_if<Str>(&c.args[0]);
   const Str* b = std::get_if<Str>(&c.args[1]);
-  if (a && b) return CompareFolded(a->view(), b->view()) == 0;
+  if (a && b) return EqualText(*a, *b);
   if (DoubleCompare(c)) return WithinTolerance(c, kTolerance);
   return c.Compare(Op::Equal, c.args[0], c.args[1]);
 }
@@ -673,7 +689,7 @@ Value AreEqualArrays(Call& c) {
   for (size_t i = 0; i < expected.size(); ++i) {
     const Str* a = std::get_if<Str>(&expected[i]);
     const Str* b = std::get_if<Str>(&actual[i]);
-    const bool same = a && b ? CompareFolded(a->view(), b->view()) == 0 : c.Compare(Op::Equal, expected[i], actual[i]);
+    const bool same = a && b ? EqualText(*a, *b) : c.Compare(Op::Equal, expected[i], actual[i]);
     if (same) continue;
     const auto shown = [&](const Value& v) {
       if (const double* d = std::get_if<double>(&v)) return FormatDouble(*d);
@@ -903,6 +919,7 @@ constexpr BuiltinRow kBuiltins[] = {
     {"Split", Form::StringMethod, "ss?", 'S', Split},
     {"DefineEncoding", Form::StringMethod, "so", 's', DefineEncoding},
     {"ConvertEncoding", Form::StringMethod, "so", 's', ConvertEncoding},
+    {"Encoding", Form::StringMethod, "s", 'T', EncodingOfString},
     // String.FromArray is Join under its newer name.
     {"ChrByte", Form::StringShared, "i", 's',
      [](Call& c) -> Value { return std::string(1, static_cast<char>(c.integer(0) & 0xFF)); }},
@@ -969,6 +986,8 @@ constexpr BuiltinRow kBuiltins[] = {
     {"Failed", Form::Assert, "", 'b', LastFailed},
     // The work of the library classes written in the script language.
     {"MidB", Form::Library, "sii", 's', MidB},
+    {"EncodingName", Form::Library, "i", 's', EncodingName},
+    {"EncodingCode", Form::Library, "s", 'i', EncodingCode},
     {"RegExSearch", Form::Library, "sosi", 'I', RegExSearch},
     {"RegExReplace", Form::Library, "sosis", 's', RegExReplace},
     {"Now", Form::Library, "", 'I', ClockNow},

@@ -63,7 +63,10 @@ class BuiltinCall {
   // A String argument, borrowed; an object's is the text its
   // Operator_Convert gives, kept in its place.
   const Str& string(size_t i);
-  std::string_view text(size_t i) { return string(i).view(); }
+  // A String argument read as UTF-8, converted in its place when it carries
+  // another encoding: what the text functions work on.
+  const Str& utf8(size_t i);
+  std::string_view text(size_t i) { return utf8(i).view(); }
 
   Value Convert(Value value, const Type& to);
   std::string Converted(size_t i);            // as Str makes it
@@ -135,7 +138,7 @@ using BuiltinRun = Value (*)(BuiltinCall&);
 // or Nil, A an array, S an array of Strings, e an element of the receiving
 // array. result: s, i, d, b, c, a (a Variant), v (nothing), e (an element),
 // S (an array of Strings), I (an array of Integers), K (an array of
-// Variants), x (worked out by the binder).
+// Variants), T (a TextEncoding), x (worked out by the binder).
 struct BuiltinRow {
   const char* name;
   Form form;

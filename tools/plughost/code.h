@@ -42,6 +42,7 @@ using IntegerRun = int64_t (*)(Interpreter&, const Code&);
 using DoubleRun = double (*)(Interpreter&, const Code&);
 using BooleanRun = bool (*)(Interpreter&, const Code&);
 using StatementRun = Interpreter::Flow (*)(Interpreter&, const Code&);
+using ValueRun = Value (*)(Interpreter&, const Code&);
 
 // A closure: what it runs, its two operands, the node it was made from (for
 // a slow path and the tree's fallback) and its line.
@@ -51,6 +52,7 @@ struct Code {
     DoubleRun number;
     BooleanRun boolean;
     StatementRun statement;
+    ValueRun value;
   } run;
   Operand a{}, b{};
   union {
@@ -64,6 +66,7 @@ struct Code {
   double Number(Interpreter& in) const { return run.number(in, *this); }
   bool Boolean(Interpreter& in) const { return run.boolean(in, *this); }
   Interpreter::Flow Statement(Interpreter& in) const { return run.statement(in, *this); }
+  plughost::Value Value(Interpreter& in) const { return run.value(in, *this); }
 };
 
 // A script Function called with numbers: each argument worked out straight
@@ -77,6 +80,10 @@ struct CallCode {
   const Function* function;
   mutable const Code* body = nullptr;  // compiled when first called: a Function may call itself
   std::vector<CallArgument> arguments;
+  // A method called through its object's class: the last two it reached,
+  // and their bodies.
+  mutable const Function* reached[2] = {};
+  mutable const Code* bodies[2] = {};
 };
 
 // For over a number: the bounds compiled where they are Integers of the
@@ -99,8 +106,9 @@ struct DoCode {
 struct CaseCode {
   CaseTest::Kind kind;
   Op op;
-  const Code* low;
+  const Code* low;  // nullptr: the constant value
   const Code* high;
+  int64_t value;
 };
 struct SelectCode {
   const Code* subject = nullptr;

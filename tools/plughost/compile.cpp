@@ -6,11 +6,13 @@
 // for that node, in the same order and with the same errors; anything else
 // goes to the tree (EvalInteger, EvalDouble, EvalBool, Exec), so a node with
 // no closure of its own behaves as it always did.
-#include <cstring>
+#include <utility>
 #include <variant>
 
+#include "class_table.h"
 #include "code.h"
 #include "operators.h"
+#include "text.h"
 
 namespace plughost {
 
@@ -163,10 +165,15 @@ struct Engine {
   }
 
   template <Op O, Shape L, Shape R>
-  static int64_t IntegerBinary(Interpreter& in, const Code& c) {
+  [[gnu::always_inline]] static int64_t IntegerBinaryOf(Interpreter& in, const Code& c) {
     const int64_t l = IntegerOperand<L, 0>(in, c);
     const int64_t r = IntegerOperand<R, 1>(in, c);
     return IntegerOperation<O>(in, c, l, r);
+  }
+
+  template <Op O, Shape L, Shape R>
+  static int64_t IntegerBinary(Interpreter& in, const Code& c) {
+    return IntegerBinaryOf<O, L, R>(in, c);
   }
 
   static int64_t IntegerConstant(Interpreter&, const Code& c) { return c.a.integer; }
@@ -217,6 +224,13 @@ struct Engine {
     return std::get<bool>(in.Eval(*c.node.expr));
   }
 
+  template <Shape S>
+  static Value ValueElement(Interpreter& in, const Code& c) {
+    return Element<S>(in, c);
+  }
+
+  static Value ValueTree(Interpreter& in, const Code& c) { return in.Eval(*c.node.expr); }
+
   // A field of the running method's own object, written without Me.
   static int64_t IntegerFieldOfMe(Interpreter& in, const Code& c) {
     const Value& field = std::get<ScriptRef>(in.frame_[Interpreter::kMeSlot])->fields[static_cast<size_t>(c.a.slot)];
@@ -242,13 +256,18 @@ struct Engine {
   }
 
   template <Op O, Shape L, Shape R>
-  static double DoubleBinary(Interpreter& in, const Code& c) {
+  [[gnu::always_inline]] static double DoubleBinaryOf(Interpreter& in, const Code& c) {
     const double l = DoubleOperand<L, 0>(in, c);
     const double r = DoubleOperand<R, 1>(in, c);
     if constexpr (O == Op::Add) return l + r;
     if constexpr (O == Op::Subtract) return l - r;
     if constexpr (O == Op::Multiply) return l * r;
     return l / r;
+  }
+
+  template <Op O, Shape L, Shape R>
+  static double DoubleBinary(Interpreter& in, const Code& c) {
+    return DoubleBinaryOf<O, L, R>(in, c);
   }
 
   static double DoubleConstant(Interpreter&, const Code& c) { return c.a.number; }
@@ -301,6 +320,19 @@ struct Engine {
 
   // --- Calls of the script's Functions with numbers for arguments.
 
+  // Runs a method whose frame has its parameters (and Me) in, and gives
+  // its result as the tree's typed calls read it: what its Return left, or 0.
+  template <typename T>
+  [[gnu::always_inline]] static T Run(Interpreter& in, Interpreter::CallFrame& frame, const Function& function,
+                                      const Code& body) {
+    frame.Enter();
+    in.Returned(function, body.Statement(in));
+    const T* held = std::get_if<T>(&in.returnValue_);
+    const T result = held ? *held : T{};
+    in.returnValue_ = std::monostate{};
+    return result;
+  }
+
   template <typename T>
   static T CallScript(Interpreter& in, const Code& c) {
     const CallCode& call = *c.a.call;
@@ -314,12 +346,31 @@ struct Engine {
         SetDouble(slots[argument.slot], argument.code->Number(in));
     }
     if (!call.body) call.body = &in.code_->Body(function);
-    frame.Enter();
-    in.Returned(function, call.body->Statement(in));
-    const T* held = std::get_if<T>(&in.returnValue_);
-    const T result = held ? *held : T{};
-    in.returnValue_ = std::monostate{};
-    return result;
+    return Run<T>(in, frame, function, *call.body);
+  }
+
+  // A method without arguments of a script object (the variable in count,
+  // or Me), through its class's method table when slot b is one.
+  template <typename T, bool OnMe, Shape S>
+  static T CallMethod(Interpreter& in, const Code& c) {
+    const CallCode& call = *c.a.call;
+    // The object is held for the call: the method may let go of the variable's.
+    Value holder;
+    if constexpr (!OnMe) holder = Slots(in, S)[c.count];
+    const Value& self = OnMe ? in.frame_[Interpreter::kMeSlot] : holder;
+    const ScriptRef* object = std::get_if<ScriptRef>(&self);
+    if (!OnMe && (!object || !object->get())) in.RaiseNew("NilObjectException", "the object is Nil", c.line);
+    const Function& function =
+        c.b.slot >= 0 ? *std::get<ScriptRef>(self)->cls->table[static_cast<size_t>(c.b.slot)].method : *call.function;
+    Interpreter::CallFrame frame(in, function, c.line);
+    frame.slots()[function.selfSlot] = self;
+    const Code* body = call.reached[0] == &function ? call.bodies[0] : call.reached[1] == &function ? call.bodies[1] : nullptr;
+    if (!body) {
+      body = &in.code_->Body(function);
+      call.reached[1] = std::exchange(call.reached[0], &function);
+      call.bodies[1] = std::exchange(call.bodies[0], body);
+    }
+    return Run<T>(in, frame, function, *body);
   }
 
   // --- Statements. Each names its line for a crash or time-out report.
@@ -371,6 +422,34 @@ struct Engine {
     in.crash_.scriptLine = c.line;
     const bool value = c.b.code->Boolean(in);
     SetBoolean(Slots(in, S)[c.a.slot], value);
+    return Flow::Normal;
+  }
+
+  // A variable (slot in count) given the result of an operation, worked
+  // out in the same closure: "x = x \ 2", "sum = sum + a(i) * b(j)".
+  template <Op O, Shape T, Shape L, Shape R>
+  static Flow AssignIntegerBinary(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    const int64_t value = IntegerBinaryOf<O, L, R>(in, c);
+    SetInteger(Slots(in, T)[c.count], value);
+    return Flow::Normal;
+  }
+
+  template <Op O, Shape T, Shape L, Shape R>
+  static Flow AssignDoubleBinary(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    const double value = DoubleBinaryOf<O, L, R>(in, c);
+    SetDouble(Slots(in, T)[c.count], value);
+    return Flow::Normal;
+  }
+
+  // A variable given a value that needs no conversion (an object of its
+  // own class, say).
+  template <Shape S>
+  static Flow AssignValue(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    Value value = c.b.code->Value(in);
+    Slots(in, S)[c.a.slot] = std::move(value);
     return Flow::Normal;
   }
 
@@ -521,7 +600,7 @@ struct Engine {
 
   // Select Case on an Integer against Integers, tested in order.
   static bool Matches(Interpreter& in, const CaseCode& test, int64_t subject) {
-    const int64_t low = test.low->Integer(in);
+    const int64_t low = test.low ? test.low->Integer(in) : test.value;
     switch (test.kind) {
       case CaseTest::Value:
         return subject == low;
@@ -673,6 +752,9 @@ struct Compiler {
           return code;
         }
         break;
+      case Target::ScriptMethod:
+        if (Code* method = Method(e)) return method;
+        break;
       case Target::Field:
         if (!e.onMe) break;
         code = Make(e);
@@ -751,6 +833,9 @@ struct Compiler {
           code->run.number = &Engine::CallScript<double>;
           return code;
         }
+        break;
+      case Target::ScriptMethod:
+        if (Code* method = Method(e)) return method;
         break;
       default:
         break;
@@ -858,6 +943,8 @@ struct Compiler {
     std::vector<const Code*> codes;
     codes.reserve(block.statements.size());
     for (const StmtPtr& statement : block.statements) Statement(*statement, codes);
+    // A block of one statement that declares nothing is that statement.
+    if (codes.size() == 1 && block.slots.empty()) return codes.front();
     Code* code = store.codes_.New<Code>();
     code->a.list = List(codes);
     code->count = static_cast<int32_t>(codes.size());
@@ -869,6 +956,15 @@ struct Compiler {
   // A variable given a typed value, or nullptr when its types have no
   // closure (a sized Integer, a Single, a conversion).
   Code* Store(const Stmt& s, const Expr* value, const Type& type, Shape place, int slot) {
+    if (value)
+      if (Code* code = StoreOperation(s, *value, type, place, slot)) return code;
+    if (value && type.object() && value->type.same(type) && ScriptClass(type)) {
+      Code* code = Make(s);
+      code->a.slot = slot;
+      code->b.code = ValueOf(*value);
+      code->run.statement = place == Shape::Global ? &Engine::AssignValue<Shape::Global> : &Engine::AssignValue<Shape::Local>;
+      return code;
+    }
     Code* code = Make(s);
     code->a.slot = slot;
     const bool global = place == Shape::Global;
@@ -886,6 +982,93 @@ struct Compiler {
     }
     return code;
   }
+  // A variable given the result of +, -, *, /, Mod or \ on numbers of its
+  // own type, in one closure; nullptr when the value is no such operation.
+  Code* StoreOperation(const Stmt& s, const Expr& value, const Type& type, Shape place, int slot) {
+    if (value.target != Target::Primitive || value.kind != ExprKind::Binary) return nullptr;
+    const bool integers = type.is(TypeKind::Integer) && type.bits >= 64 && value.type.is(TypeKind::Integer) &&
+                          value.type.bits >= 64 && IntegerOperator(value.op) &&
+                          value.left->type.is(TypeKind::Integer) && value.right->type.is(TypeKind::Integer);
+    const bool doubles = type.is(TypeKind::Double) && !type.single && value.type.is(TypeKind::Double) &&
+                         DoubleOperator(value.op) && value.left->type.numeric() && value.right->type.numeric();
+    if (!integers && !doubles) return nullptr;
+    const TypeKind kind = integers ? TypeKind::Integer : TypeKind::Double;
+    Shape l = ShapeOf(*value.left, kind), r = ShapeOf(*value.right, kind);
+    if (l == Shape::Constant) l = Shape::Node;
+    Code* code = Make(value);
+    code->line = s.pos.line;
+    code->count = slot;
+    code->a = integers ? IntegerOperand(*value.left, l) : DoubleOperand(*value.left, l);
+    code->b = integers ? IntegerOperand(*value.right, r) : DoubleOperand(*value.right, r);
+    const bool global = place == Shape::Global;
+    code->run.statement = ByArithmetic(value.op, [&]<Op O>() -> StatementRun {
+      return ByShapes(l, r, [&]<Shape L, Shape R>() -> StatementRun {
+        if constexpr (O == Op::Divide)
+          return global ? &Engine::AssignDoubleBinary<O, Shape::Global, L, R> : &Engine::AssignDoubleBinary<O, Shape::Local, L, R>;
+        else if constexpr (O == Op::Modulo || O == Op::IntegerDivide)
+          return global ? &Engine::AssignIntegerBinary<O, Shape::Global, L, R>
+                        : &Engine::AssignIntegerBinary<O, Shape::Local, L, R>;
+        else if (integers)
+          return global ? &Engine::AssignIntegerBinary<O, Shape::Global, L, R>
+                        : &Engine::AssignIntegerBinary<O, Shape::Local, L, R>;
+        else
+          return global ? &Engine::AssignDoubleBinary<O, Shape::Global, L, R> : &Engine::AssignDoubleBinary<O, Shape::Local, L, R>;
+      });
+    });
+    return code;
+  }
+
+  // Whether a type names a class of the script (not an interface, not the
+  // host's): an object of that static type is of the class or a subclass,
+  // and converts to it as it is.
+  bool ScriptClass(const Type& type) const {
+    for (const auto& decl : store.program_.classes)
+      if (EqualsNoCase(decl->name.str(), type.cls.str())) return !decl->isInterface;
+    return false;
+  }
+
+  // A value of any type, as the tree works it out, or read in place from an
+  // element of an array variable.
+  const Code* ValueOf(const Expr& e) {
+    if (e.target == Target::ArrayElement)
+      if (Code* element = ElementOf(e, [](Code* c, Shape place) {
+            c->run.value = place == Shape::Global ? &Engine::ValueElement<Shape::Global> : &Engine::ValueElement<Shape::Local>;
+          }))
+        return element;
+    Code* code = Make(e);
+    code->run.value = &Engine::ValueTree;
+    return code;
+  }
+
+  // A method without arguments of a script object in a variable or Me,
+  // giving a number; nullptr for any other.
+  Code* Method(const Expr& e) {
+    const Function* function = e.call().script;
+    const Expr* receiver = e.call().receiver;
+    if (!function || function->selfSlot < 0 || function->role != MethodRole::Plain || !e.call().args.empty() ||
+        !function->params.empty() || (!e.onMe && (!receiver || !Plain(*receiver))))
+      return nullptr;
+    auto call = std::make_unique<CallCode>();
+    call->function = function;
+    Code* code = Make(e);
+    code->a.call = store.calls_.emplace_back(std::move(call)).get();
+    code->b.slot = e.slot;
+    if (receiver) code->count = receiver->slot;
+    const bool integer = e.type.is(TypeKind::Integer);
+    const Shape place = e.onMe ? Shape::Node : Place(*receiver);
+    const auto pick = [&]<typename T>() {
+      return ByShape(place, []<Shape S>() -> T (*)(Interpreter&, const Code&) {
+        if constexpr (S == Shape::Node) return &Engine::CallMethod<T, true, S>;
+        return &Engine::CallMethod<T, false, S == Shape::Global ? Shape::Global : Shape::Local>;
+      });
+    };
+    if (integer)
+      code->run.integer = pick.template operator()<int64_t>();
+    else
+      code->run.number = pick.template operator()<double>();
+    return code;
+  }
+
   // A declared variable's first value: 0, 0.0 or False.
   const Code* Constant(const Stmt& s) {
     Code* code = Make(s);
@@ -1038,8 +1221,11 @@ struct Compiler {
     select->subject = Integer(*s.value);
     for (const CaseClause& clause : s.blocks().cases) {
       SelectCode::Clause& compiled = select->clauses.emplace_back();
-      for (const CaseTest& test : clause.tests)
-        compiled.tests.push_back({test.kind, test.op, Integer(*test.low), test.high ? Integer(*test.high) : nullptr});
+      for (const CaseTest& test : clause.tests) {
+        const bool constant = test.low->target == Target::Primitive && test.low->kind == ExprKind::Integer;
+        compiled.tests.push_back({test.kind, test.op, constant ? nullptr : Integer(*test.low),
+                                  test.high ? Integer(*test.high) : nullptr, constant ? test.low->integer : 0});
+      }
       compiled.body = Block(clause.body);
     }
     if (s.blocks().otherwise) select->otherwise = Block(*s.blocks().otherwise);

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "class_table.h"
 #include "library_classes.h"
+#include "text_encodings.h"
 
 namespace plughost {
 
@@ -34,47 +36,67 @@ Function Equals(other As TextEncoding) As Boolean
 End Function
 )";
 
-const char* const kEncodingsMembers = R"(
-Shared Function UTF8() As TextEncoding
-  Return New TextEncoding(&h08000100, "UTF-8")
+const char* EncodingsMembers() {
+  // A shared Function for each encoding, from the one table of them.
+  static const std::string members = [] {
+    std::string text = R"(
+Shared Function GetFromCode(code As Integer) As TextEncoding
+  Var name As String = Library.EncodingName(code)
+  If name = "" Then Return Nil
+  Return New TextEncoding(code, name)
 End Function
 
-Shared Function ASCII() As TextEncoding
-  Return New TextEncoding(&h0600, "US-ASCII")
+Shared Function GetInternetTextEncoding(name As String) As TextEncoding
+  Return GetFromCode(Library.EncodingCode(name))
 End Function
 )";
+    for (const TextEncodingInfo& info : Encodings()) {
+      text += "\nShared Function ";
+      text += info.member;
+      text += "() As TextEncoding\n  Return GetFromCode(";
+      text += std::to_string(info.code);
+      text += ")\nEnd Function\n";
+    }
+    return text;
+  }();
+  return members.c_str();
+}
 
 namespace {
 
 using Call = BuiltinCall;
 
-constexpr int64_t kAsciiCode = 0x0600;
-
-// The encoding a TextEncoding argument names; Nil is none.
+// The encoding a TextEncoding argument names; Nil (or a code Xojo has not)
+// is none.
 Str::Encoding EncodingOf(const Value& value) {
   const Value* code = LibraryField(value, "TextEncoding", "mCode");
-  if (!code) return Str::Encoding::None;
-  return std::get<int64_t>(*code) == kAsciiCode ? Str::Encoding::ASCII : Str::Encoding::UTF8;
+  const TextEncodingInfo* info = code ? EncodingWithCode(std::get<int64_t>(*code)) : nullptr;
+  return info ? info->encoding : Str::Encoding::None;
 }
 
 }  // namespace
 
 Value DefineEncoding(Call& c) { return c.string(0).WithEncoding(EncodingOf(c.args[1])); }
 
-Value ConvertEncoding(Call& c) {
-  const Str::Encoding to = EncodingOf(c.args[1]);
-  const Str& text = c.string(0);
-  if (to != Str::Encoding::ASCII || text.encoding() == Str::Encoding::None) return text.WithEncoding(to);
-  // Each character outside ASCII (a UTF-8 sequence) becomes one "?".
-  std::string out;
-  for (const char ch : text.view()) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x80)
-      out += ch;
-    else if ((byte & 0xC0) != 0x80)
-      out += '?';
-  }
-  return Str(out).WithEncoding(to);
+Value ConvertEncoding(Call& c) { return ConvertedTo(c.string(0), EncodingOf(c.args[1])); }
+
+Value EncodingOfString(Call& c) {
+  const TextEncodingInfo* info = EncodingInfo(c.string(0).encoding());
+  const ClassRecord* encodings = c.classes().Find("Encodings");
+  if (!info || !encodings || !encodings->decl->library) return xhost::ObjectRef();
+  const std::vector<const MethodEntry*> get = encodings->Methods("GetFromCode");
+  if (get.empty()) return xhost::ObjectRef();
+  return c.InvokeShared(*get.front()->method, {Value{info->code}});
+}
+
+Value EncodingName(Call& c) {
+  const TextEncodingInfo* info = EncodingWithCode(c.integer(0));
+  return Str(info ? info->internetName : "");
+}
+
+Value EncodingCode(Call& c) {
+  const TextEncodingInfo* info = EncodingWithInternetName(c.text(0));
+  return info ? info->code : int64_t{-1};
 }
 
 }  // namespace plughost

@@ -19,6 +19,7 @@
 #include "operators.h"
 #include "script_stack.h"
 #include "text.h"
+#include "text_encodings.h"
 
 namespace plughost {
 
@@ -651,10 +652,13 @@ void Interpreter::Append(Value& variable, const Expr& piece, int line) {
   const Value more = Eval(piece);
   if (!std::holds_alternative<Str>(variable)) variable = Str(Text(variable, line, false));
   Str& text = std::get<Str>(variable);
-  if (const Str* s = std::get_if<Str>(&more))
-    text.Append(s->view());
+  const Str* s = std::get_if<Str>(&more);
+  const Str added = s ? *s : Str(Text(more, line, false));
+  // Text of another encoding makes the whole a new text.
+  if (added.encoding() == text.encoding() || added.empty())
+    text.Append(added.view());
   else
-    text.Append(Text(more, line, false));
+    text = Joined(text, added);
 }
 
 Interpreter::Flow Interpreter::ExecForEach(const Stmt& statement) {
@@ -1181,7 +1185,8 @@ bool Interpreter::Compare(Op op, const Value& left, const Value& right) {
     order = color->argb == std::get<ColorValue>(right).argb ? 0 : 1;
   } else if (std::holds_alternative<Str>(left)) {
     // Xojo compares text without regard to letter case.
-    const int c = CompareFolded(std::get<Str>(left).view(), std::get<Str>(right).view());
+    std::string l, r;
+    const int c = CompareFolded(Utf8View(std::get<Str>(left), l), Utf8View(std::get<Str>(right), r));
     order = c < 0 ? -1 : c > 0 ? 1 : 0;
   } else if (std::holds_alternative<bool>(left)) {
     order = std::get<bool>(left) == std::get<bool>(right) ? 0 : 1;
@@ -1242,7 +1247,11 @@ Value Interpreter::CurrencyArithmetic(const Expr& expr, const Value& left, const
 
 Value Interpreter::Arithmetic(const Expr& expr, const Value& left, const Value& right) {
   const int line = expr.pos.line;
-  if (expr.type.is(TypeKind::String)) return Text(left, line, false) + Text(right, line, false);
+  if (expr.type.is(TypeKind::String)) {
+    const Str* l = std::get_if<Str>(&left);
+    const Str* r = std::get_if<Str>(&right);
+    return Joined(l ? *l : Str(Text(left, line, false)), r ? *r : Str(Text(right, line, false)));
+  }
   if (expr.type.is(TypeKind::Currency)) return CurrencyArithmetic(expr, left, right);
   const bool integers = std::holds_alternative<int64_t>(left) && std::holds_alternative<int64_t>(right);
   if (expr.op == Op::IntegerDivide || expr.op == Op::Modulo) {
@@ -1356,31 +1365,6 @@ Value* FrameStack::PushInNextChunk(size_t count) {
   Value* frame = chunk.values.get() + chunk.used;
   chunk.used += count;
   return frame;
-}
-
-namespace {
-
-// The kinds of Value that hold a reference (any kind with a destructor of
-// its own), one bit per kind's index: a frame's pop tests a bit instead of
-// visiting every slot.
-template <size_t... Kind>
-constexpr uint32_t ReferenceKinds(std::index_sequence<Kind...>) {
-  return ((std::is_trivially_destructible_v<std::variant_alternative_t<Kind, ValueBase>> ? 0u : 1u << Kind) | ...);
-}
-static_assert(std::variant_size_v<ValueBase> <= 32);
-constexpr uint32_t kReferenceKinds = ReferenceKinds(std::make_index_sequence<std::variant_size_v<ValueBase>>{});
-
-}  // namespace
-
-void FrameStack::Pop(Value* frame, size_t count) {
-  // What holds a reference is let go now; a number left behind is
-  // overwritten by the declaration or parameter that next uses its slot.
-  for (size_t i = 0; i < count; ++i) {
-    const size_t kind = frame[i].index();
-    if (kind == std::variant_npos || (kReferenceKinds >> kind & 1u)) frame[i] = std::monostate{};
-  }
-  chunks_[current_].used -= count;
-  while (current_ > 0 && chunks_[current_].used == 0) --current_;
 }
 
 // --- Builtins.
@@ -1901,10 +1885,8 @@ xhost::Value Interpreter::ToHost(Value value) {
     xhost::Value operator()(double d) const { return d; }
     xhost::Value operator()(bool b) const { return b; }
     xhost::Value operator()(Str& s) const {
-      const Str::Encoding encoding = s.encoding();
-      return host.newString(s.view(), encoding == Str::Encoding::None    ? kREALTextEncodingUnknown
-                                      : encoding == Str::Encoding::ASCII ? kREALTextEncodingASCII
-                                                                         : kREALTextEncodingUTF8);
+      const TextEncodingInfo* info = EncodingInfo(s.encoding());
+      return host.newString(s.view(), info ? static_cast<uint32_t>(info->code) : kREALTextEncodingUnknown);
     }
     xhost::Value operator()(PtrValue p) const { return xhost::Ptr{p.address}; }
     xhost::Value operator()(xhost::ObjectRef& o) const { return std::move(o); }
@@ -1986,7 +1968,7 @@ std::string Interpreter::Text(const Value& value, int line, bool printing, const
     throw RunError(line, "an array cannot be used as a String");
   }
   if (const bool* b = std::get_if<bool>(&value)) return *b ? "True" : "False";
-  if (const Str* s = std::get_if<Str>(&value)) return s->str();
+  if (const Str* s = std::get_if<Str>(&value)) return Utf8Of(*s);
   if (const PtrValue* p = std::get_if<PtrValue>(&value))
     return "Ptr " + Hex(reinterpret_cast<uintptr_t>(p->address));
   if (std::holds_alternative<std::monostate>(value)) return "";

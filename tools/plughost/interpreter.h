@@ -10,6 +10,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -205,6 +206,16 @@ inline int64_t Wrap(uint64_t value) { return static_cast<int64_t>(value); }
   return static_cast<int64_t>((low ^ sign) - sign);
 }
 
+// The kinds of Value that hold a reference (any kind with a destructor of
+// its own), one bit per kind's index: a frame's pop tests a bit instead of
+// visiting every slot.
+template <size_t... Kind>
+constexpr uint32_t ReferenceKinds(std::index_sequence<Kind...>) {
+  return ((std::is_trivially_destructible_v<std::variant_alternative_t<Kind, ValueBase>> ? 0u : 1u << Kind) | ...);
+}
+static_assert(std::variant_size_v<ValueBase> <= 32);
+inline constexpr uint32_t kReferenceKinds = ReferenceKinds(std::make_index_sequence<std::variant_size_v<ValueBase>>{});
+
 // Call frames, taken from chunks that stay where they are (a ByRef
 // parameter points into its caller's frame) and handed out again call
 // after call, so a call allocates nothing.
@@ -221,7 +232,17 @@ class FrameStack {
     }
     return PushInNextChunk(count);
   }
-  void Pop(Value* frame, size_t count);  // lets go of the frame's values; the frame is the top one
+  // Lets go of the frame's values; the frame is the top one. What holds a
+  // reference is let go now; a number left behind is overwritten by the
+  // declaration or parameter that next uses its slot.
+  void Pop(Value* frame, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      const size_t kind = frame[i].index();
+      if (kind == std::variant_npos || (kReferenceKinds >> kind & 1u)) frame[i] = std::monostate{};
+    }
+    chunks_[current_].used -= count;
+    while (current_ > 0 && chunks_[current_].used == 0) --current_;
+  }
 
  private:
   struct Chunk {

@@ -25,7 +25,7 @@ struct LibraryClass {
 // Each after the classes its members name.
 const LibraryClass kLibraryClasses[] = {
     {"TextEncoding", kTextEncodingMembers},
-    {"Encodings", kEncodingsMembers},
+    {"Encodings", EncodingsMembers()},
     {"RegExOptions", kRegExOptionsMembers},
     {"RegExMatch", kRegExMatchMembers},
     {"RegEx", kRegExMembers},

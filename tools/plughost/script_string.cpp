@@ -9,6 +9,8 @@ namespace plughost {
 
 namespace {
 
+using Encoding = Str::Encoding;
+
 bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 bool IsAscii(std::string_view text) {
@@ -17,9 +19,47 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
-int64_t Count(std::string_view text) {
+// Text without an encoding is counted as UTF-8 is.
+bool Utf8Counted(Encoding e) { return e == Encoding::UTF8 || e == Encoding::None; }
+
+// The size of the encoding's code unit: a character starts only at a
+// multiple of it.
+size_t UnitOf(Encoding e) {
+  switch (e) {
+    case Encoding::UTF16:
+    case Encoding::UTF16LE:
+    case Encoding::UTF16BE:
+      return 2;
+    case Encoding::UTF32:
+    case Encoding::UTF32LE:
+    case Encoding::UTF32BE:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
+// Whether the code unit at byte goes on with the character before it: a
+// UTF-8 continuation byte, or the low half of a UTF-16 surrogate pair.
+bool ContinuesAt(std::string_view text, size_t byte, Encoding e) {
+  if (Utf8Counted(e)) return Continuation(static_cast<unsigned char>(text[byte]));
+  if (UnitOf(e) != 2 || byte + 1 >= text.size()) return false;
+  const auto high = static_cast<unsigned char>(text[e == Encoding::UTF16BE ? byte : byte + 1]);
+  return (high & 0xFC) == 0xDC;
+}
+
+// Characters in text of the encoding; a code unit cut short at the end is
+// one.
+int64_t Count(std::string_view text, Encoding e) {
   int64_t n = 0;
-  for (char c : text) n += Continuation(static_cast<unsigned char>(c)) ? 0 : 1;
+  if (Utf8Counted(e)) {
+    for (char c : text) n += Continuation(static_cast<unsigned char>(c)) ? 0 : 1;
+    return n;
+  }
+  const size_t unit = UnitOf(e);
+  n = static_cast<int64_t>((text.size() + unit - 1) / unit);
+  if (unit == 2)
+    for (size_t byte = 0; byte + 1 < text.size(); byte += 2) n -= ContinuesAt(text, byte, e) ? 1 : 0;
   return n;
 }
 
@@ -44,6 +84,16 @@ Str::Str(std::string_view text) {
     bits_ = reinterpret_cast<uintptr_t>(Make(text, text.size()));
 }
 
+Str::Str(std::string_view text, Encoding encoding) {
+  if (text.size() <= kShortMost) {
+    SetShort(text, encoding);
+  } else {
+    Block* b = Make(text, text.size());
+    b->encoding = encoding;
+    bits_ = reinterpret_cast<uintptr_t>(b);
+  }
+}
+
 void Str::SetShort(std::string_view text, Encoding encoding) {
   if (text.empty() && encoding == Encoding::UTF8) {
     bits_ = 0;
@@ -54,18 +104,7 @@ void Str::SetShort(std::string_view text, Encoding encoding) {
   bits_ = bits;
 }
 
-Str Str::WithEncoding(Encoding encoding) const {
-  Str out;
-  const std::string_view text = view();
-  if (text.size() <= kShortMost) {
-    out.SetShort(text, encoding);
-  } else {
-    Block* b = Make(text, text.size());
-    b->encoding = encoding;
-    out.bits_ = reinterpret_cast<uintptr_t>(b);
-  }
-  return out;
-}
+Str Str::WithEncoding(Encoding encoding) const { return Str(view(), encoding); }
 
 void Str::Append(std::string_view more) {
   if (more.empty()) return;
@@ -104,7 +143,11 @@ void Str::Append(std::string_view more) {
   std::memcpy(b->data() + b->size, more.data(), more.size());
   b->size += more.size();
   if (b->ascii == 1 && !IsAscii(more)) b->ascii = 0;
-  if (b->length >= 0) b->length += b->ascii == 1 ? static_cast<int64_t>(more.size()) : Count(more);
+  // A UTF-16 text may have been cut inside a unit: its count starts again.
+  if (b->length >= 0)
+    b->length = !Utf8Counted(b->encoding) ? -1
+                : b->ascii == 1          ? b->length + static_cast<int64_t>(more.size())
+                                         : b->length + Count(more, b->encoding);
 }
 
 bool Str::Ascii() const {
@@ -113,10 +156,16 @@ bool Str::Ascii() const {
   return b->ascii == 1;
 }
 
+bool Str::FixedWidth() const {
+  const Encoding e = encoding();
+  if (Utf8Counted(e)) return block() && Ascii();
+  return UnitOf(e) != 2;
+}
+
 int64_t Str::Length() const {
   Block* b = block();
-  if (!b) return Count(view());
-  if (b->length < 0) b->length = Ascii() ? static_cast<int64_t>(b->size) : Count(view());
+  if (!b) return Count(view(), encoding());
+  if (b->length < 0) b->length = Utf8Counted(b->encoding) && Ascii() ? static_cast<int64_t>(b->size) : Count(view(), b->encoding);
   return b->length;
 }
 
@@ -124,9 +173,11 @@ size_t Str::ByteOf(int64_t index) const {
   const std::string_view text = view();
   if (index <= 0) return 0;
   if (index >= Length()) return text.size();
-  Block* b = block();
-  if (b && Ascii()) return static_cast<size_t>(index);
+  const Encoding e = encoding();
+  const size_t unit = UnitOf(e);
+  if (FixedWidth()) return std::min(static_cast<size_t>(index) * unit, text.size());
   // From the nearer of the start and the last position looked up.
+  Block* b = block();
   int64_t at = 0;
   size_t byte = 0;
   if (b && (index >= b->markChar || b->markChar - index < index)) {
@@ -134,11 +185,11 @@ size_t Str::ByteOf(int64_t index) const {
     byte = b->markByte;
   }
   for (; at < index; ++at)
-    do ++byte;
-    while (byte < text.size() && Continuation(static_cast<unsigned char>(text[byte])));
+    do byte += unit;
+    while (byte < text.size() && ContinuesAt(text, byte, e));
   for (; at > index; --at)
-    do --byte;
-    while (byte > 0 && Continuation(static_cast<unsigned char>(text[byte])));
+    do byte -= unit;
+    while (byte > 0 && ContinuesAt(text, byte, e));
   if (b) {
     b->markChar = index;
     b->markByte = byte;
@@ -150,16 +201,17 @@ int64_t Str::CharOf(size_t byte) const {
   const std::string_view text = view();
   if (byte == 0) return 0;
   if (byte >= text.size()) return Length();
+  const Encoding e = encoding();
+  if (FixedWidth()) return static_cast<int64_t>(byte / UnitOf(e));
   Block* b = block();
-  if (!b) return Count(text.substr(0, byte));
-  if (Ascii()) return static_cast<int64_t>(byte);
+  if (!b) return Count(text.substr(0, byte), e);
   int64_t index = 0;
   if (byte >= b->markByte)
-    index = b->markChar + Count(text.substr(b->markByte, byte - b->markByte));
+    index = b->markChar + Count(text.substr(b->markByte, byte - b->markByte), e);
   else if (byte > b->markByte / 2)
-    index = b->markChar - Count(text.substr(byte, b->markByte - byte));
+    index = b->markChar - Count(text.substr(byte, b->markByte - byte), e);
   else
-    index = Count(text.substr(0, byte));
+    index = Count(text.substr(0, byte), e);
   b->markChar = index;
   b->markByte = byte;
   return index;
@@ -168,10 +220,10 @@ int64_t Str::CharOf(size_t byte) const {
 Str Str::Slice(int64_t start, int64_t count) const {
   if (start < 0) start = 0;
   const size_t from = ByteOf(start);
-  if (count < 0) return Str(view().substr(from));
+  if (count < 0) return Str(view().substr(from), encoding());
   const int64_t end = count > std::numeric_limits<int64_t>::max() - start ? std::numeric_limits<int64_t>::max() : start + count;
   const size_t to = ByteOf(end);
-  return Str(view().substr(from, to - from));
+  return Str(view().substr(from, to - from), encoding());
 }
 
 }  // namespace plughost

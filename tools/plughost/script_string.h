@@ -7,7 +7,8 @@
 // is linear also on UTF-8 text. A text of up to seven bytes is held in the
 // pointer's place, with no allocation. A text carries its encoding, as
 // Xojo's Strings do: UTF-8 unless DefineEncoding or ConvertEncoding gave it
-// another, or none.
+// another, or none; its characters are that encoding's (a UTF-16 surrogate
+// pair is one, a Latin-1 byte is one).
 #pragma once
 
 #include <bit>
@@ -20,13 +21,17 @@ namespace plughost {
 
 class Str {
  public:
-  // The encodings a text can carry; None is Xojo's Nil encoding (bytes).
-  enum class Encoding : uint8_t { UTF8, None, ASCII };
+  // The encodings a text can carry; None is Xojo's Nil encoding (bytes,
+  // counted as UTF-8 is). UTF16 and UTF32 are in the machine's byte order.
+  enum class Encoding : uint8_t {
+    UTF8, None, ASCII, UTF16, UTF16LE, UTF16BE, UTF32, UTF32LE, UTF32BE, ISOLatin1, WindowsANSI, MacRoman,
+  };
 
   Str() = default;  // the empty String
   Str(std::string_view text);
   Str(const std::string& text) : Str(std::string_view(text)) {}
   Str(const char* text) : Str(std::string_view(text)) {}
+  Str(std::string_view text, Encoding encoding);
   Str(const Str& other) : bits_(other.bits_) {
     if (Block* b = block()) ++b->refs;
   }
@@ -64,14 +69,15 @@ class Str {
   // Adds text at the end: in place when this is the text's only holder.
   void Append(std::string_view more);
 
-  // Characters (UTF-8 code points), as Xojo counts them.
+  // Characters in the text's encoding, as Xojo counts them.
   int64_t Length() const;
   // The byte where the character at index starts (0-based; the size for an
   // index at or past the end).
   size_t ByteOf(int64_t index) const;
   // The index of the character at a byte (a character's first byte).
   int64_t CharOf(size_t byte) const;
-  // count characters from start (0-based); count < 0: to the end.
+  // count characters from start (0-based); count < 0: to the end. The
+  // slice keeps the encoding.
   Str Slice(int64_t start, int64_t count) const;
 
   friend bool operator==(const Str& a, const Str& b) { return a.view() == b.view(); }
@@ -105,6 +111,9 @@ class Str {
   const char* ShortBytes() const { return reinterpret_cast<const char*>(&bits_) + 1; }
   void SetShort(std::string_view text, Encoding encoding = Encoding::UTF8);
   bool Ascii() const;
+  // Whether each character is as long as a code unit (ASCII UTF-8 text,
+  // a single-byte encoding, UTF-32).
+  bool FixedWidth() const;
 
   uintptr_t bits_ = 0;
 };

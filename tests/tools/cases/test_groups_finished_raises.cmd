@@ -1,0 +1,2 @@
+args: test --mask-times ../../groups/finished_raises
+exit: 6
