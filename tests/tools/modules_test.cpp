@@ -30,9 +30,9 @@ TEST_F(Modules, RefusesWhatTheirScopesAndShapeForbid) {
     const char* message;
   };
   const Case cases[] = {
-      {"Print Tools.Secret\n", "Tools.Secret is private to its module"},
-      {"Tools.Secret = 2\n", "Tools.Secret is private to its module"},
-      {"Print Tools.Helper\n", "Tools.Helper is private to its module"},
+      {"Print Tools.Secret\n", "Secret is private to Tools: only its own methods reach it"},
+      {"Tools.Secret = 2\n", "Secret is private to Tools: only its own methods reach it"},
+      {"Print Tools.Helper\n", "Helper is private to Tools: only its own methods reach it"},
       {"Print Hidden\n", "Hidden is a member of the module Tools: write Tools.Hidden"},
       {"Print Secret\n", "unknown name Secret"},
       {"Var t As Tools\n", "Tools is a module, not a type"},

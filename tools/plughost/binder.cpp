@@ -683,6 +683,7 @@ class Binder {
     if (const FieldSlot* field = record.Field(name); field && way != Way::Shared) {
       needsObject("a property");
       if (call) Fail(node.pos, name + " is a property, not a method");
+      CheckReach(node.pos, field->decl->name, *field->owner, field->decl->scope);
       node.target = Target::Field;
       node.slot = field->slot;
       reach(node);
@@ -692,6 +693,7 @@ class Binder {
     for (const ClassRecord* c = &record; c; c = c->super) {
       for (const PropertyDecl& p : c->decl->properties) {
         if (!EqualsNoCase(p.name, name)) continue;
+        CheckReach(node.pos, p.name, *c, p.scope);
         if (p.computed()) {
           const Function* accessor = assigning ? p.setter.get() : p.getter.get();
           if (!accessor) Fail(node.pos, name + (assigning ? " has no Set: it is read-only" : " has no Get: it is write-only"));
@@ -712,6 +714,7 @@ class Binder {
       }
       for (const ConstantDecl& k : c->decl->constants) {
         if (!EqualsNoCase(k.item.name, name)) continue;
+        CheckReach(node.pos, k.item.name, *c, k.scope);
         if (assigning) Fail(node.pos, name + " is a constant");
         node.target = Target::Variable;
         node.slot = k.item.slot;
@@ -720,7 +723,7 @@ class Binder {
         return true;
       }
     }
-    std::vector<const MethodEntry*> candidates = record.Methods(name);
+    std::vector<const MethodEntry*> candidates = Reachable(record.Methods(name), node.pos);
     if (way == Way::Shared || (way == Way::Own && !hasMe))
       std::erase_if(candidates, [](const MethodEntry* e) { return !e->method->shared; });
     if (candidates.empty() && OutsideMember(node, record, recv, name, call, way)) return true;
@@ -750,6 +753,33 @@ class Binder {
     if (!method.shared) reach(node);
     node.type = method.returns ? method.result : Type::Of(TypeKind::Void);
     return true;
+  }
+
+  // Whether the code being bound may reach a member of owner: a private
+  // one only from owner's own methods, a protected one also from its
+  // subclasses', a public one from anywhere.
+  bool Reaches(const ClassRecord& owner, Scope scope) const {
+    // A module's protected member is the IDE's Public one: reached through
+    // the module's name from anywhere.
+    if (scope == Scope::Public || (owner.decl->isModule && scope == Scope::Protected)) return true;
+    if (!methodClass_) return false;
+    return scope == Scope::Private ? methodClass_ == &owner : methodClass_->IsA(owner);
+  }
+
+  void CheckReach(Pos pos, const std::string& name, const ClassRecord& owner, Scope scope) const {
+    if (Reaches(owner, scope)) return;
+    if (scope == Scope::Private) Fail(pos, name + " is private to " + owner.name() + ": only its own methods reach it");
+    Fail(pos, name + " is protected in " + owner.name() + ": only its methods and its subclasses' reach it");
+  }
+
+  // The methods of a name that the code being bound may call; a fault when
+  // there are some and it may call none of them.
+  std::vector<const MethodEntry*> Reachable(std::vector<const MethodEntry*> methods, Pos pos) const {
+    if (methods.empty()) return methods;
+    const MethodEntry* first = methods.front();
+    std::erase_if(methods, [&](const MethodEntry* e) { return !Reaches(*e->owner, e->method->scope); });
+    if (methods.empty()) CheckReach(pos, first->method->name, *first->owner, first->method->scope);
+    return methods;
   }
 
   // Whether a method takes these arguments: their count, and each value's
@@ -905,7 +935,7 @@ class Binder {
     for (ExprPtr& arg : expr.call().args) BindValue(*arg);
     expr.target = Target::NewScript;
     expr.call().record = &record;
-    const std::vector<const MethodEntry*> constructors = record.Methods("Constructor");
+    const std::vector<const MethodEntry*> constructors = Reachable(record.Methods("Constructor"), expr.pos);
     if (constructors.empty() && !record.outsideSuper.empty()) {
       // The host exception's own constructor: a message and an error number.
       CheckExceptionArguments(expr.call().args, expr.pos, "New " + record.name());
@@ -1776,8 +1806,6 @@ class Binder {
       const ClassRecord* record = ScriptClass(recv.text);
       if (record && IsAssertClass(*record) && !BuiltinsNamed(name, Form::Assert).empty()) record = nullptr;
       if (record) {
-        if (record->decl->isModule && record != methodClass_ && ModuleMemberScope(*record, name) == Scope::Private)
-          Fail(node.pos, record->name() + "." + name + " is private to its module");
         if (!ClassMember(node, *record, nullptr, name, call, assigning, Way::Shared))
           Fail(node.pos, record->name() + " has no shared member " + name);
         return;

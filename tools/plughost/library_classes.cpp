@@ -31,6 +31,7 @@ const LibraryClass kLibraryClasses[] = {
     {"RegEx", kRegExMembers},
     {"Locale", kLocaleMembers},
     {"TimeZone", kTimeZoneMembers},
+    {"DateInterval", kDateIntervalMembers},
     {"DateTime", kDateTimeMembers},
     {"Timer", kTimerMembers},
     {"ParameterInfo", kParameterInfoMembers},
