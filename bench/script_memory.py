@@ -3,7 +3,8 @@
 
 Writes two kinds of script at a few sizes into a scratch folder, runs each
 with `plughost run`, and prints the peak resident set size, the bytes it
-takes per byte of source and the wall time. A script of declarations is
+takes per byte of source (all of it, and above an empty script's run)
+and the wall time. A script of declarations is
 the shape of `ScriptCompile` in plughost_bench; a script of short statements
 has the most tree nodes per byte of source. The time per megabyte staying
 flat from the smaller to the larger size shows compiling stays linear.
@@ -56,7 +57,7 @@ def main():
             f.write("\n")
         floor, _ = measure(plughost, empty)
         print(f"plughost with an empty script: {floor / 2**20:.0f} MiB peak")
-        print(f"{'script':<18} {'size':>8} {'peak RSS':>10} {'RSS/size':>9} {'time':>8} {'s/MB':>7}")
+        print(f"{'script':<18} {'size':>8} {'peak RSS':>10} {'RSS/size':>9} {'above empty':>12} {'time':>8} {'s/MB':>7}")
         for name, make in (("declarations", declarations), ("short statements", short_statements)):
             for mb in sizes:
                 path = os.path.join(scratch, f"{name.replace(' ', '_')}_{mb}.xs")
@@ -66,7 +67,7 @@ def main():
                 peak, seconds = measure(plughost, path)
                 os.remove(path)
                 print(f"{name:<18} {size / 2**20:>5.0f} MB {peak / 2**20:>6.0f} MiB {peak / size:>8.1f}x"
-                      f" {seconds:>7.2f}s {seconds / (size / 2**20):>7.3f}")
+                      f" {(peak - floor) / size:>11.1f}x {seconds:>7.2f}s {seconds / (size / 2**20):>7.3f}")
 
 
 if __name__ == "__main__":

@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "diagnostics.h"
 #include "item_list.h"
+#include "text_table.h"
 #include "types.h"
 
 namespace plughost {
@@ -484,13 +484,17 @@ struct InterfaceName {
   Pos pos;
 };
 
-// A class or an interface, from a script's Class ... End Class or from a
-// text project file; members in source order within each kind.
+// A class, an interface or a module, from a script's Class ... End Class
+// (Interface, Module) or from a text project file; members in source order within each kind.
 struct ClassDecl {
   Text name;
   Pos pos;
   Scope scope = Scope::Public;  // Protected Class: the files Xojo writes
   bool isInterface = false;
+  // A module: every member shared, reached as Module.Member; a Public one
+  // (Global, or written without a scope) by its bare name too, a Protected
+  // one (Public in a script) only so, a Private one only in the module.
+  bool isModule = false;
   bool library = false;  // one of plughost's own library classes, which may call the Library builtins
   Text superName;  // Inherits; empty for a class of its own
   Pos superPos;
@@ -508,11 +512,8 @@ struct Program {
   StmtPtr NewStmt(StmtKind kind, Pos pos) { return StmtPtr(nodes.New<Stmt>(kind, pos)); }
 
   // The texts of the tree's nodes, each once; a node's Text points here.
-  std::unordered_set<std::string> texts;
-  Text Hold(const std::string& text) {
-    auto found = texts.find(text);
-    return Text(&*(found != texts.end() ? found : texts.insert(text).first));
-  }
+  TextTable texts;
+  Text Hold(std::string_view text) { return Text(&texts.Hold(text)); }
 
   Block main;
   int slotCount = 0;

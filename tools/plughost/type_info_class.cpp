@@ -530,7 +530,15 @@ Value InvokeMember(Call& c) {
   std::vector<Value> arguments = Arguments(c, 3, ParameterCount(member), member.name);
   if (member.script) {
     if (member.shared) return c.InvokeShared(*member.script, std::move(arguments));
-    const ScriptRef& target = ScriptTarget(c, *c.classes().Find(type), c.args[0]);
+    const ClassRecord& record = *c.classes().Find(type);
+    const ScriptRef& target = ScriptTarget(c, record, c.args[0]);
+    if (record.isInterface()) {
+      // An interface's method: the one of that signature the target's class has.
+      const std::string signature = SignatureOf(*member.script);
+      for (const MethodEntry* entry : target->cls->Methods(member.name))
+        if (SignatureOf(*entry->method) == signature)
+          return c.Invoke(target, *target->cls->table[static_cast<size_t>(entry->vslot)].method, std::move(arguments));
+    }
     // The method the target's own class runs in that place of the table.
     const Function& method = *target->cls->table[static_cast<size_t>(member.vslot)].method;
     return c.Invoke(target, method, std::move(arguments));
