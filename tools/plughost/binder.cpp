@@ -1805,6 +1805,11 @@ class Binder {
       // reach, is the word whose members are the assertions.
       const ClassRecord* record = ScriptClass(recv.text);
       if (record && IsAssertClass(*record) && !BuiltinsNamed(name, Form::Assert).empty()) record = nullptr;
+      // A class of the script's own named App keeps the application's
+      // members beside its own (App.DoEvents).
+      if (record && EqualsNoCase(recv.text, "App") && !HasMember(*record, name) &&
+          !BuiltinsNamed(name, Form::App).empty())
+        record = nullptr;
       if (record) {
         if (!ClassMember(node, *record, nullptr, name, call, assigning, Way::Shared))
           Fail(node.pos, record->name() + " has no shared member " + name);
