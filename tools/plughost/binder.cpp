@@ -234,6 +234,11 @@ class Binder {
   }
 
   [[noreturn]] void UnknownName(const Expr& name) const {
+    if (classes_)
+      for (const auto& record : classes_->records())
+        if (record->decl->isModule && ModuleMemberScope(*record, name.text) == Scope::Protected)
+          Fail(name.pos, name.text + " is a member of the module " + record->name() + ": write " + record->name() + "." +
+                             name.text);
     Fail(name.pos, "unknown name " + name.text + DidYouMean(name.text, VisibleNames()));
   }
 
@@ -241,7 +246,10 @@ class Binder {
     const Type scalar = ScalarType(name);
     if (!scalar.is(TypeKind::Void)) return scalar;
     if (EqualsNoCase(name, "Object")) return Type::Class("Object");
-    if (const ClassRecord* record = ScriptClass(name)) return Type::Class(record->name());
+    if (const ClassRecord* record = ScriptClass(name)) {
+      if (record->decl->isModule) Fail(pos, record->name() + " is a module, not a type");
+      return Type::Class(record->name());
+    }
     if (EqualsNoCase(name, "Dictionary")) return Type::Class("Dictionary");
     if (const ClassInfo* cls = registry_.findClass(name)) return Type::Class(cls->name);
     std::vector<std::string> names(std::begin(kScalarTypes), std::end(kScalarTypes));
@@ -615,6 +623,28 @@ class Binder {
     return false;
   }
 
+  // The scope a module's member of that name is declared with, if it has one.
+  static std::optional<Scope> ModuleMemberScope(const ClassRecord& module, std::string_view name) {
+    for (const auto& method : module.decl->methods)
+      if (EqualsNoCase(method->name, name)) return method->scope;
+    for (const PropertyDecl& p : module.decl->properties)
+      if (EqualsNoCase(p.name, name)) return p.scope;
+    for (const ConstantDecl& k : module.decl->constants)
+      if (EqualsNoCase(k.item.name, name)) return k.scope;
+    for (const EnumDecl& e : module.decl->enums)
+      if (EqualsNoCase(e.name, name)) return e.scope;
+    return std::nullopt;
+  }
+
+  // The module whose global (Public) member a bare name outside it means.
+  const ClassRecord* GlobalModule(std::string_view name) const {
+    if (!classes_) return nullptr;
+    for (const auto& record : classes_->records())
+      if (record->decl->isModule && record.get() != methodClass_ && ModuleMemberScope(*record, name) == Scope::Public)
+        return record.get();
+    return nullptr;
+  }
+
   // A name of the script's top level, or a local, that a member of the
   // running method's class does not hide.
   const Variable* Visible(std::string_view name) const {
@@ -729,7 +759,9 @@ class Binder {
   // one only from owner's own methods, a protected one also from its
   // subclasses', a public one from anywhere.
   bool Reaches(const ClassRecord& owner, Scope scope) const {
-    if (scope == Scope::Public) return true;
+    // A module's protected member is the IDE's Public one: reached through
+    // the module's name from anywhere.
+    if (scope == Scope::Public || (owner.decl->isModule && scope == Scope::Protected)) return true;
     if (!methodClass_) return false;
     return scope == Scope::Private ? methodClass_ == &owner : methodClass_->IsA(owner);
   }
@@ -899,6 +931,7 @@ class Binder {
   // New of a script class: its constructor, or the nearest superclass's.
   Type BindNewScript(Expr& expr, const ClassRecord& record) {
     if (record.isInterface()) Fail(expr.pos, record.name() + " is an interface: New makes objects of classes");
+    if (record.decl->isModule) Fail(expr.pos, record.name() + " is a module: New makes objects of classes");
     for (ExprPtr& arg : expr.call().args) BindValue(*arg);
     expr.target = Target::NewScript;
     expr.call().record = &record;
@@ -1220,6 +1253,9 @@ class Binder {
         const Variable* v = Visible(target.text);
         if (!v && methodClass_ && ClassMember(target, *methodClass_, nullptr, target.text, false, true, Way::Own))
           return target.type;
+        if (const ClassRecord* module = v ? nullptr : GlobalModule(target.text);
+            module && ClassMember(target, *module, nullptr, target.text, false, true, Way::Shared))
+          return target.type;
         if (!v) {
           if (registry_.findClass(target.text) || registry_.findModule(target.text) ||
               !registry_.globals(target.text).empty() || FunctionNamed(target.text))
@@ -1390,6 +1426,9 @@ class Binder {
     if (const ClassRecord* record = ScriptClass(expr.text))
       Fail(expr.pos, record->name() + " is a class: use New " + record->name() + " or one of its shared members");
     if (const Function* f = FunctionNamed(expr.text)) return BindScriptCall(expr, *f);
+    if (const ClassRecord* module = GlobalModule(expr.text);
+        module && ClassMember(expr, *module, nullptr, expr.text, false, false, Way::Shared))
+      return expr.type;
     if (IsBuiltinFunction(expr.text)) return BindBuiltin(expr, Form::Function, expr.text, nullptr);
     const std::vector<const Method*> globals = registry_.globals(expr.text);
     if (!globals.empty()) {
@@ -1473,6 +1512,9 @@ class Binder {
       expr.text = program_.Hold(f->name);
       return BindScriptCall(expr, *f);
     }
+    if (const ClassRecord* module = GlobalModule(callee.text);
+        module && ClassMember(expr, *module, nullptr, callee.text, true, false, Way::Shared))
+      return expr.type;
     if (EqualsNoCase(callee.text, "GetTypeInfo")) {
       if (const ClassRecord* record = ScriptClass("TypeInfo"); record && record->decl->library) return BindGetTypeInfo(expr);
     }
@@ -1750,6 +1792,8 @@ class Binder {
         return;
     if (recv.kind == ExprKind::Name && !Visible(recv.text) && !member) {
       if (methodClass_ && EnumValue(node, *methodClass_, recv.text, name)) return;
+      if (const ClassRecord* module = GlobalModule(recv.text); module && EnumValue(node, *module, recv.text, name))
+        return;
       if (methodClass_ && EqualsNoCase(recv.text, "Super")) {
         if (!methodClass_->super && OutsideMember(node, *methodClass_, nullptr, name, call, Way::Super)) return;
         if (!methodClass_->super) Fail(recv.pos, methodClass_->name() + " has no superclass");
@@ -1761,6 +1805,11 @@ class Binder {
       // reach, is the word whose members are the assertions.
       const ClassRecord* record = ScriptClass(recv.text);
       if (record && IsAssertClass(*record) && !BuiltinsNamed(name, Form::Assert).empty()) record = nullptr;
+      // A class of the script's own named App keeps the application's
+      // members beside its own (App.DoEvents).
+      if (record && EqualsNoCase(recv.text, "App") && !HasMember(*record, name) &&
+          !BuiltinsNamed(name, Form::App).empty())
+        record = nullptr;
       if (record) {
         if (!ClassMember(node, *record, nullptr, name, call, assigning, Way::Shared))
           Fail(node.pos, record->name() + " has no shared member " + name);
