@@ -705,6 +705,13 @@ class Binder {
           return true;
         }
         if (p.shared) {
+          if (call && node.left && (node.left->kind == ExprKind::Name || node.left->kind == ExprKind::Member)) {
+            // Items(i) of a shared array property is an element of it.
+            if (!p.type.is(TypeKind::Array)) Fail(node.pos, name + " is a property, not a method");
+            ClassMember(*node.left, record, recv, name, false, false, way);
+            BindElement(node, *node.left);
+            return true;
+          }
           node.target = Target::Variable;
           node.slot = p.slot;
           node.global = true;

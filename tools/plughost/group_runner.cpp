@@ -69,6 +69,7 @@ Class TestResult
   Var Message As String
   Var Duration As Double
   Var IncludeMethod As Boolean = True
+  Var MethodInfo As MethodInfo
 End Class
 Class TestGroup
   Sub Constructor()
@@ -229,15 +230,22 @@ Class TestGroup
     Next
     Return count
   End Function
-  ' A test of the group, not run yet: skipped when it is left out.
+  ' A test of the group, not run yet: skipped when it is left out. Its
+  ' MethodInfo is the method's as the group's class has it, which Invoke
+  ' calls on any instance of the group.
   Sub XojoUnitCollect(testName As String, included As Boolean)
     Var result As New TestResult
     result.TestName = testName
     result.IncludeMethod = included
     result.Result = TestResult.NotImplemented
     If Not included Then result.Result = TestResult.Skipped
+    If XojoUnitMethods.Count = 0 Then XojoUnitMethods = Introspection.GetType(Me).GetMethods
+    For Each method As MethodInfo In XojoUnitMethods
+      If method.Name = testName + kTestSuffix And method.GetParameters.Count = 0 Then result.MethodInfo = method
+    Next
     XojoUnitResults.Add(result)
   End Sub
+  Private XojoUnitMethods() As MethodInfo
   ' A test's seconds, from just before it is called to its end.
   Sub XojoUnitStartClock()
     XojoUnitStarted = System.Microseconds
