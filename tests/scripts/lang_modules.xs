@@ -10,6 +10,7 @@ Module Geometry
   Count As Integer
   Private mLog() As String
   Public Label As String = "geo"
+  Tags() As String
 
   Function Twice(x As Integer) As Integer
     Note("Twice " + Str(x))
@@ -49,6 +50,9 @@ End Class
 
 Print Twice(4), Geometry.Twice(5), Geometry.Triple(2), Count, Geometry.Count, Doubled
 Print Report, LogText
+Geometry.Tags.Add("x")
+Tags(0) = "y"
+Print Tags(0), Geometry.Tags(0), Tags.Count
 Count = 10
 Geometry.Label = "changed"
 Doubled = 8

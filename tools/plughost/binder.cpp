@@ -705,6 +705,13 @@ class Binder {
           return true;
         }
         if (p.shared) {
+          if (call && node.left && (node.left->kind == ExprKind::Name || node.left->kind == ExprKind::Member)) {
+            // Items(i) of a shared array property is an element of it.
+            if (!p.type.is(TypeKind::Array)) Fail(node.pos, name + " is a property, not a method");
+            ClassMember(*node.left, record, recv, name, false, false, way);
+            BindElement(node, *node.left);
+            return true;
+          }
           node.target = Target::Variable;
           node.slot = p.slot;
           node.global = true;
@@ -807,18 +814,25 @@ class Binder {
   const MethodEntry& ChooseScript(const Expr& node, const std::vector<const MethodEntry*>& candidates,
                                   const std::vector<ExprPtr>& args, const std::string& what) const {
     const MethodEntry* best = nullptr;
-    int bestExact = -1;
+    int bestExact = 0;
     // A call whose value is used is to a Function when one of that name is there.
     const bool functionsOnly = valueWanted_ && std::any_of(candidates.begin(), candidates.end(),
                                                            [](const MethodEntry* e) { return e->method->returns; });
     for (const MethodEntry* entry : candidates) {
       if (functionsOnly && !entry->method->returns) continue;
       if (!TakesArguments(*entry->method, args)) continue;
+      // An argument an Operator_Convert Sub would have to make an object of
+      // counts against an overload more than any exact type counts for it.
       int exact = 0;
-      for (size_t i = 0; i < args.size() && i < entry->method->params.size(); ++i)
-        exact += args[i]->type.same(entry->method->params[i].type);
+      for (size_t i = 0; i < args.size() && i < entry->method->params.size(); ++i) {
+        const Type& param = entry->method->params[i].type;
+        exact += args[i]->type.same(param);
+        if (!entry->method->params[i].paramArray && !PlainAssignable(param, args[i]->type) &&
+            !ScriptConverter(args[i]->type, param))
+          exact -= 1000;
+      }
       // Between equals, the Sub for a statement, the Function for a value.
-      if (exact > bestExact ||
+      if (!best || exact > bestExact ||
           (exact == bestExact && best->method->returns != valueWanted_ && entry->method->returns == valueWanted_)) {
         best = entry;
         bestExact = exact;

@@ -586,7 +586,7 @@ Value SQLFields(Call& c) {
          (text.size() == 16 || (text[16] == ':' && Digits(text, 17, 2, f[5])));
   if (!ok)
     c.Raise("InvalidArgumentException",
-            "\"" + std::string(text) + "\" is not a date in the form YYYY-MM-DD or YYYY-MM-DD HH:MM:SS");
+            std::string("\"").append(text).append("\" is not a date in the form YYYY-MM-DD or YYYY-MM-DD HH:MM:SS"));
   return Integers({f[0], f[1], f[2], f[3], f[4], f[5]});
 }
 
@@ -703,7 +703,7 @@ Value FormatPattern(Call& c) {
         break;
       }
       default:
-        c.Raise("InvalidArgumentException", "'" + std::string(1, letter) + "' is no field of a date pattern");
+        c.Raise("InvalidArgumentException", std::string("'").append(1, letter).append("' is no field of a date pattern"));
     }
   }
   return Str(out);
