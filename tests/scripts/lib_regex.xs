@@ -93,3 +93,39 @@ End Try
 ' Text that is not UTF-8 is searched: its bad bytes match nothing.
 re.SearchPattern = "b+"
 Print re.Search("a" + String.ChrByte(255) + "bb").SubExpressionStartB(0)
+
+' RegExMatch.Replace: the replacement pattern with the match put in, not the target.
+re = New RegEx
+re.SearchPattern = "(\w+)@(\w+)\.com"
+match = re.Search("mail: alice@example.com, bob")
+Print match.Replace("\2: \1 [$0] \\ $$ [\3]")
+' Positions in characters beside those in bytes.
+re.SearchPattern = "(b+)c"
+match = re.Search("éàbbc")
+Print match.SubExpressionStartB(1), match.SubExpressionStartCharacter(1), match.SubExpressionStartCharacter(0)
+
+' StringBeginIsLineBegin and StringEndIsLineEnd False: ^ and $ do not match
+' at the target's own start and end (the target as one line here).
+re = New RegEx
+re.Options.TreatTargetAsOneLine = True
+Var anchored() As String = Array("^a", "b$", "^ab$", "a")
+For Each pattern As String In anchored
+  re.SearchPattern = pattern
+  Var both As Boolean = re.Search("ab") <> Nil
+  re.Options.StringBeginIsLineBegin = False
+  Var noBegin As Boolean = re.Search("ab") <> Nil
+  re.Options.StringBeginIsLineBegin = True
+  re.Options.StringEndIsLineEnd = False
+  Var noEnd As Boolean = re.Search("ab") <> Nil
+  re.Options.StringEndIsLineEnd = True
+  Print pattern, both, noBegin, noEnd
+Next
+
+' A target in another encoding is searched as its text; positions are its UTF-8 bytes.
+re = New RegEx
+re.SearchPattern = "\d+"
+Var wide As String = "Grüße 42".ConvertEncoding(Encodings.UTF16)
+match = re.Search(wide)
+Print match.SubExpressionString(0), match.SubExpressionStartB(0), match.SubExpressionStartCharacter(0)
+re.ReplacementPattern = "#"
+Print re.Replace(wide), re.Replace(wide).Encoding.InternetName

@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs one golden case of plughost: cmake -DPLUGHOST=... -DPLUGIN=...
 # -DSAMPLE=... -DSOURCE=... -DCASE=FILE [-DEXPECTED=FILE]
-# [-DTARGET_RUNNER_FILE=FILE] -P run_case.cmake
+# [-DTARGET_RUNNER_FILE=FILE] [-DZONE=TZ] -P run_case.cmake
+# ZONE sets the system's time zone (TZ) for the run.
 # The runner file names the emulator a cross build runs plughost under.
 set(TARGET_RUNNER "")
 if(TARGET_RUNNER_FILE)
@@ -44,6 +45,9 @@ foreach(line IN LISTS lines)
     separate_arguments(env UNIX_COMMAND "${CMAKE_MATCH_1}")
   endif()
 endforeach()
+if(ZONE)
+  list(APPEND env TZ=${ZONE})
+endif()
 if(ext STREQUAL ".xs")
   set(args "run --ledger ${args} ${file}")
 endif()

@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 
+#include "class_table.h"
 #include "datetime_class.h"
 #include "encoding_class.h"
 #include "library_classes.h"
@@ -17,6 +18,7 @@
 #include "regex_class.h"
 #include "timer_class.h"
 #include "targets.h"
+#include "test_groups.h"
 #include "text.h"
 #include "text_encodings.h"
 
@@ -191,6 +193,18 @@ Value DictionaryValue(Call& c) {
 Value DictionaryLookup(Call& c) {
   const Value* found = DictionaryOf(c).Find(c.args[1]);
   return found ? *found : std::move(c.args[2]);
+}
+
+// The names of the test methods of a test group object's class, as the
+// runner finds them.
+Value GroupTests(Call& c) {
+  auto names = ArrayRef::Make();
+  const ScriptRef* group = std::get_if<ScriptRef>(&c.args[0]);
+  if (!group || !*group) return names;
+  std::vector<const ClassDecl*> chain;
+  for (const ClassRecord* at = (*group)->cls; at; at = at->super) chain.push_back(at->decl);
+  for (const Function* test : TestsOf(chain)) names->items.push_back(Str(test->name));
+  return names;
 }
 
 Value DictionaryRemove(Call& c) {
@@ -990,12 +1004,18 @@ constexpr BuiltinRow kBuiltins[] = {
     {"EncodingCode", Form::Library, "s", 'i', EncodingCode},
     {"RegExSearch", Form::Library, "sosi", 'I', RegExSearch},
     {"RegExReplace", Form::Library, "sosis", 's', RegExReplace},
+    {"RegExExpand", Form::Library, "sAs", 's', RegExExpand},
+    {"Utf8", Form::Library, "s", 's', [](Call& c) -> Value { return c.utf8(0); }},
     {"Now", Form::Library, "", 'I', ClockNow},
     {"LocalOffset", Form::Library, "i", 'i', LocalOffset},
     {"LocalZoneName", Form::Library, "", 's', LocalZoneName},
     {"CivilSeconds", Form::Library, "iiiiii", 'i', CivilSeconds},
     {"Civil", Form::Library, "i", 'I', Civil},
     {"FormatMoment", Form::Library, "iisii", 's', FormatMoment},
+    {"ShiftCivil", Form::Library, "iiii", 'i', ShiftCivil},
+    {"CivilDifference", Form::Library, "iiii", 'I', CivilDifference},
+    {"SQLFields", Form::Library, "s", 'I', SQLFields},
+    {"FormatPattern", Form::Library, "iiis", 's', FormatPattern},
     {"WatchTimer", Form::Library, "o", 'v', WatchTimer},
     {"LocaleIdentifier", Form::Library, "", 's', LocaleIdentifier},
     {"ClassOf", Form::Library, "o", 's', ClassOf},
@@ -1024,6 +1044,7 @@ constexpr BuiltinRow kBuiltins[] = {
        c.OwnAssert(c.args[0], c.args[1]);
        return Nothing();
      }},
+    {"GroupTests", Form::Library, "o", 'S', GroupTests},
     {"SpyCall", Form::Library, "osbA", 'a', SpyCall},
     {"SpyHas", Form::Library, "os", 'b', SpyHas},
     {"SpyGet", Form::Library, "os", 'a', SpyGet},

@@ -1,5 +1,6 @@
 #include "datetime_class.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +81,28 @@ Function MomentOf(wallClock As Integer) As Integer
 End Function
 )";
 
+// A span of the calendar and the clock, each part counted on its own (1
+// month and 2 days, not a number of seconds); negative parts go back.
+const char* const kDateIntervalMembers = R"(
+Years As Integer
+Months As Integer
+Days As Integer
+Hours As Integer
+Minutes As Integer
+Seconds As Integer
+NanoSeconds As Integer
+
+Sub Constructor(Optional years As Integer = 0, Optional months As Integer = 0, Optional days As Integer = 0, Optional hours As Integer = 0, Optional minutes As Integer = 0, Optional seconds As Integer = 0, Optional nanoseconds As Integer = 0)
+  Self.Years = years
+  Self.Months = months
+  Self.Days = days
+  Self.Hours = hours
+  Self.Minutes = minutes
+  Self.Seconds = seconds
+  Self.NanoSeconds = nanoseconds
+End Sub
+)";
+
 const char* const kDateTimeMembers = R"(
 Enum FormatStyles
   Short
@@ -117,6 +140,14 @@ Private Sub Init(moment As Integer, nanoseconds As Integer, zone As TimeZone)
   Self.Zone = If(zone Is Nil, New TimeZone, zone)
   Fields = Library.Civil(moment + Self.Zone.SecondsFromGMTAt(moment))
 End Sub
+
+' The SQL forms, YYYY-MM-DD with HH:MM or HH:MM:SS after a space or not,
+' whatever the locale; InvalidArgumentException for any other text.
+Shared Function FromString(text As String, Optional locale As Locale, Optional zone As TimeZone) As DateTime
+  #Pragma Unused locale
+  Var f() As Integer = Library.SQLFields(text)
+  Return New DateTime(f(0), f(1), f(2), f(3), f(4), f(5), 0, zone)
+End Function
 
 Shared Function Now() As DateTime
   Var clock() As Integer = Library.Now
@@ -208,6 +239,54 @@ End Property
 Function ToString(Optional locale As Locale, Optional dateStyle As Integer = 1, Optional timeStyle As Integer = 1) As String
   If locale Is Nil Then Return SQLDateTime
   Return Library.FormatMoment(Moment, Zone.SecondsFromGMTAt(Moment), locale.Identifier, dateStyle, timeStyle)
+End Function
+
+' The date moves on the calendar of the wall clock in the DateTime's zone
+' (a month from January 31 is the last day of February), then the time by
+' the clock.
+Private Function Shifted(interval As DateInterval, direction As Integer) As DateTime
+  If interval Is Nil Then Raise New NilObjectException("the DateInterval is Nil")
+  Var wall As Integer = Library.ShiftCivil(Moment + Zone.SecondsFromGMTAt(Moment), direction * interval.Years, direction * interval.Months, direction * interval.Days)
+  Var seconds As Integer = Zone.MomentOf(wall) + direction * (interval.Hours * 3600 + interval.Minutes * 60 + interval.Seconds)
+  Var nanos As Integer = Nanoseconds + direction * interval.NanoSeconds
+  Var carry As Integer = nanos \ 1000000000
+  If nanos < carry * 1000000000 Then carry = carry - 1
+  Var d As New DateTime(0, Zone)
+  d.Init(seconds + carry, nanos - carry * 1000000000, Zone)
+  Return d
+End Function
+
+Function AddInterval(Optional years As Integer = 0, Optional months As Integer = 0, Optional days As Integer = 0, Optional hours As Integer = 0, Optional minutes As Integer = 0, Optional seconds As Integer = 0, Optional nanoseconds As Integer = 0) As DateTime
+  Return Shifted(New DateInterval(years, months, days, hours, minutes, seconds, nanoseconds), 1)
+End Function
+
+Function SubtractInterval(Optional years As Integer = 0, Optional months As Integer = 0, Optional days As Integer = 0, Optional hours As Integer = 0, Optional minutes As Integer = 0, Optional seconds As Integer = 0, Optional nanoseconds As Integer = 0) As DateTime
+  Return Shifted(New DateInterval(years, months, days, hours, minutes, seconds, nanoseconds), -1)
+End Function
+
+Function Operator_Add(interval As DateInterval) As DateTime
+  Return Shifted(interval, 1)
+End Function
+
+Function Operator_Subtract(interval As DateInterval) As DateTime
+  Return Shifted(interval, -1)
+End Function
+
+' The span from other to this DateTime, both read on this one's wall clock:
+' whole years and months first, then days and the time; every part
+' negative when other is later.
+Function Operator_Subtract(other As DateTime) As DateInterval
+  If other Is Nil Then Raise New NilObjectException("the DateTime is Nil")
+  Var offset As Integer = Zone.SecondsFromGMTAt(Moment)
+  Var f() As Integer = Library.CivilDifference(other.Moment + Zone.SecondsFromGMTAt(other.Moment), other.Nanoseconds, Moment + offset, Nanoseconds)
+  Return New DateInterval(f(0), f(1), f(2), f(3), f(4), f(5), f(6))
+End Function
+
+' A pattern of Unicode's date fields (yyyy-MM-dd HH:mm:ss, EEEE, MMMM,
+' 'quoted text'); names are English whatever the locale.
+Function ToString(pattern As String, Optional locale As Locale) As String
+  #Pragma Unused locale
+  Return Library.FormatPattern(Moment, Nanoseconds, Zone.SecondsFromGMTAt(Moment), pattern)
 End Function
 
 Function Operator_Compare(other As DateTime) As Integer
@@ -399,6 +478,235 @@ Value FormatMoment(Call& c) {
   u_strToUTF8(out, sizeof out, &written, text, size, &status);
   return U_FAILURE(status) ? Str() : Str(std::string_view(out, static_cast<size_t>(written)));
 #endif
+}
+
+namespace {
+
+struct Wall {
+  Date date;
+  int64_t secondOfDay;
+};
+
+Wall WallOf(int64_t seconds) {
+  const int64_t days = FloorDiv(seconds, 86400);
+  return {CivilFromDays(days), seconds - days * 86400};
+}
+
+int64_t SecondsOf(const Wall& wall) {
+  return DaysFromCivil(wall.date.year, wall.date.month, wall.date.day) * 86400 + wall.secondOfDay;
+}
+
+// Months on from a date, its day kept to the length of the month reached.
+Wall ShiftMonths(Wall wall, int64_t months) {
+  const int64_t total = wall.date.year * 12 + (wall.date.month - 1) + months;
+  wall.date.year = FloorDiv(total, 12);
+  wall.date.month = total - wall.date.year * 12 + 1;
+  if (wall.date.year >= kFirstYear && wall.date.year <= kLastYear)
+    wall.date.day = std::min(wall.date.day, DaysIn(wall.date.year, wall.date.month));
+  return wall;
+}
+
+// Parts far outside a DateTime's years would overflow the seconds.
+void CheckSpan(Call& c, int64_t years, int64_t months, int64_t days) {
+  constexpr int64_t kMostYears = 20000;
+  if (years < -kMostYears || years > kMostYears || months < -12 * kMostYears || months > 12 * kMostYears ||
+      days < -366 * kMostYears || days > 366 * kMostYears)
+    c.Raise("OutOfBoundsException", "the interval goes past the years 1 to 9999");
+}
+
+bool Digits(std::string_view text, size_t at, size_t count, int64_t& value) {
+  if (at + count > text.size()) return false;
+  value = 0;
+  for (size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                       "July",    "August",   "September", "October", "November", "December"};
+constexpr const char* kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+void Padded(std::string& out, int64_t value, size_t width) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  if (value < 0) out += '-';
+  if (digits.size() < width) out.append(width - digits.size(), '0');
+  out += digits;
+}
+
+// A name in full (4 letters of the pattern), abbreviated to three (1 to 3)
+// or to its first letter (5).
+void Name(std::string& out, std::string_view name, size_t count) {
+  out += count == 4 ? name : name.substr(0, count == 5 ? 1 : 3);
+}
+
+}  // namespace
+
+Value ShiftCivil(Call& c) {
+  CheckSpan(c, c.integer(1), c.integer(2), c.integer(3));
+  Wall wall = ShiftMonths(WallOf(c.integer(0)), c.integer(1) * 12 + c.integer(2));
+  if (wall.date.year < kFirstYear || wall.date.year > kLastYear)
+    c.Raise("OutOfBoundsException", "the moment is outside the years 1 to 9999");
+  return SecondsOf(wall) + c.integer(3) * 86400;
+}
+
+Value CivilDifference(Call& c) {
+  int64_t from = c.integer(0), fromNanos = c.integer(1), to = c.integer(2), toNanos = c.integer(3);
+  const bool back = to < from || (to == from && toNanos < fromNanos);
+  if (back) {
+    std::swap(from, to);
+    std::swap(fromNanos, toNanos);
+  }
+  const Wall start = WallOf(from), end = WallOf(to);
+  int64_t months = (end.date.year - start.date.year) * 12 + (end.date.month - start.date.month);
+  const auto reached = [&](int64_t m) {
+    const int64_t at = SecondsOf(ShiftMonths(start, m));
+    return at < to || (at == to && fromNanos <= toNanos);
+  };
+  while (months > 0 && !reached(months)) --months;
+  const int64_t base = SecondsOf(ShiftMonths(start, months));
+  int64_t seconds = to - base, nanos = toNanos - fromNanos;
+  if (nanos < 0) {
+    nanos += 1000000000;
+    --seconds;
+  }
+  const int64_t sign = back ? -1 : 1;
+  return Integers({sign * (months / 12), sign * (months % 12), sign * (seconds / 86400), sign * (seconds / 3600 % 24),
+                   sign * (seconds / 60 % 60), sign * (seconds % 60), sign * nanos});
+}
+
+Value SQLFields(Call& c) {
+  const std::string_view text = c.text(0);
+  int64_t f[6] = {0, 0, 0, 0, 0, 0};
+  bool ok = (text.size() == 10 || text.size() == 16 || text.size() == 19) && Digits(text, 0, 4, f[0]) &&
+            text[4] == '-' && Digits(text, 5, 2, f[1]) && text[7] == '-' && Digits(text, 8, 2, f[2]);
+  if (ok && text.size() > 10)
+    ok = text[10] == ' ' && Digits(text, 11, 2, f[3]) && text[13] == ':' && Digits(text, 14, 2, f[4]) &&
+         (text.size() == 16 || (text[16] == ':' && Digits(text, 17, 2, f[5])));
+  if (!ok)
+    c.Raise("InvalidArgumentException",
+            std::string("\"").append(text).append("\" is not a date in the form YYYY-MM-DD or YYYY-MM-DD HH:MM:SS"));
+  return Integers({f[0], f[1], f[2], f[3], f[4], f[5]});
+}
+
+Value FormatPattern(Call& c) {
+  const int64_t moment = c.integer(0), nanos = c.integer(1), offset = c.integer(2);
+  const std::string_view pattern = c.text(3);
+  const int64_t wallSeconds = moment + offset;
+  const Wall wall = WallOf(wallSeconds);
+  if (wall.date.year < kFirstYear || wall.date.year > kLastYear)
+    c.Raise("OutOfBoundsException", "the moment is outside the years 1 to 9999");
+  const int64_t days = FloorDiv(wallSeconds, 86400);
+  const int64_t weekday = days - FloorDiv(days + 4, 7) * 7 + 4;  // 0 is Sunday; 1970-01-01 was a Thursday
+  const int64_t hour = wall.secondOfDay / 3600, minute = wall.secondOfDay / 60 % 60, second = wall.secondOfDay % 60;
+  std::string out;
+  for (size_t i = 0; i < pattern.size();) {
+    const char letter = pattern[i];
+    if (letter == '\'') {
+      // 'text' is literal; '' is a quote, inside quotes or out.
+      if (i + 1 < pattern.size() && pattern[i + 1] == '\'') {
+        out += '\'';
+        i += 2;
+        continue;
+      }
+      for (++i; i < pattern.size(); ++i) {
+        if (pattern[i] != '\'') {
+          out += pattern[i];
+        } else if (i + 1 < pattern.size() && pattern[i + 1] == '\'') {
+          out += '\'';
+          ++i;
+        } else {
+          break;
+        }
+      }
+      ++i;
+      continue;
+    }
+    if (!((letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z'))) {
+      out += letter;
+      ++i;
+      continue;
+    }
+    size_t count = 1;
+    while (i + count < pattern.size() && pattern[i + count] == letter) ++count;
+    i += count;
+    switch (letter) {
+      case 'G':
+        out += count == 4 ? "Anno Domini" : "AD";
+        break;
+      case 'y':
+      case 'u':
+        if (count == 2)
+          Padded(out, wall.date.year % 100, 2);
+        else
+          Padded(out, wall.date.year, count);
+        break;
+      case 'M':
+      case 'L':
+        if (count >= 3)
+          Name(out, kMonthNames[wall.date.month - 1], count);
+        else
+          Padded(out, wall.date.month, count);
+        break;
+      case 'd':
+        Padded(out, wall.date.day, count);
+        break;
+      case 'D':
+        Padded(out, days - DaysFromCivil(wall.date.year, 1, 1) + 1, count);
+        break;
+      case 'E':
+        Name(out, kDayNames[weekday], count < 4 ? 3 : count);
+        break;
+      case 'a':
+        out += hour < 12 ? "AM" : "PM";
+        break;
+      case 'h':
+        Padded(out, hour % 12 == 0 ? 12 : hour % 12, count);
+        break;
+      case 'H':
+        Padded(out, hour, count);
+        break;
+      case 'K':
+        Padded(out, hour % 12, count);
+        break;
+      case 'k':
+        Padded(out, hour == 0 ? 24 : hour, count);
+        break;
+      case 'm':
+        Padded(out, minute, count);
+        break;
+      case 's':
+        Padded(out, second, count);
+        break;
+      case 'S': {
+        // Fractions of the second, cut (not rounded) to the letters' count.
+        std::string digits;
+        Padded(digits, nanos, 9);
+        digits.resize(count, '0');
+        out += digits;
+        break;
+      }
+      case 'Z': {
+        // Z to ZZZ: +0100; ZZZZ: GMT+01:00, GMT itself at GMT; ZZZZZ:
+        // +01:00, or Z at GMT.
+        const int64_t minutes = (offset < 0 ? -offset : offset) / 60;
+        if (count >= 4 && offset == 0) {
+          out += count == 4 ? "GMT" : "Z";
+          break;
+        }
+        if (count == 4) out += "GMT";
+        out += offset < 0 ? '-' : '+';
+        Padded(out, minutes / 60, 2);
+        if (count >= 4) out += ':';
+        Padded(out, minutes % 60, 2);
+        break;
+      }
+      default:
+        c.Raise("InvalidArgumentException", std::string("'").append(1, letter).append("' is no field of a date pattern"));
+    }
+  }
+  return Str(out);
 }
 
 }  // namespace plughost

@@ -8,6 +8,7 @@
 namespace plughost {
 
 extern const char* const kTimeZoneMembers;
+extern const char* const kDateIntervalMembers;
 extern const char* const kDateTimeMembers;
 
 // Library.Now(): the system's clock as [seconds from 1970 GMT, nanoseconds].
@@ -29,5 +30,22 @@ Value Civil(BuiltinCall& call);
 // Library.FormatMoment(moment, secondsFromGMT, locale, dateStyle,
 // timeStyle): the moment as the locale writes it, in DateTime.FormatStyles.
 Value FormatMoment(BuiltinCall& call);
+
+// Library.ShiftCivil(wallClock, years, months, days): the wall-clock
+// reading (seconds from 1970 read as GMT) that many years, months and days
+// on, the day kept to the length of the month reached.
+Value ShiftCivil(BuiltinCall& call);
+// Library.CivilDifference(fromWall, fromNanoseconds, toWall, toNanoseconds):
+// [years, months, days, hours, minutes, seconds, nanoseconds] from one
+// wall-clock reading to the other, whole months first; all negative when
+// the second is earlier.
+Value CivilDifference(BuiltinCall& call);
+// Library.SQLFields(text): [year, month, day, hour, minute, second] of
+// YYYY-MM-DD, YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS;
+// InvalidArgumentException for other text.
+Value SQLFields(BuiltinCall& call);
+// Library.FormatPattern(moment, nanoseconds, secondsFromGMT, pattern): the
+// moment on that wall clock in a pattern of Unicode's date fields.
+Value FormatPattern(BuiltinCall& call);
 
 }  // namespace plughost

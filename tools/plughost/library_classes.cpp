@@ -24,8 +24,16 @@ struct LibraryClass {
   const char* madeBy = nullptr;  // a builtin that gives one without the script naming the class
 };
 
+// The class of a console app's App, which a project's App inherits; the
+// program's top level stands for its Run.
+constexpr const char* kConsoleApplicationMembers = R"(
+Event Run(args() As String) As Integer
+Event UnhandledException(error As RuntimeException) As Boolean
+)";
+
 // Each after the classes its members name.
 const LibraryClass kLibraryClasses[] = {
+    {"ConsoleApplication", kConsoleApplicationMembers},
     {"TextEncoding", kTextEncodingMembers, nullptr, "Encoding"},
     {"Encodings", EncodingsMembers(), nullptr, "Encoding"},
     {"RegExOptions", kRegExOptionsMembers},
@@ -33,6 +41,7 @@ const LibraryClass kLibraryClasses[] = {
     {"RegEx", kRegExMembers},
     {"Locale", kLocaleMembers},
     {"TimeZone", kTimeZoneMembers},
+    {"DateInterval", kDateIntervalMembers},
     {"DateTime", kDateTimeMembers},
     {"Timer", kTimerMembers},
     {"ParameterInfo", kParameterInfoMembers},
@@ -49,6 +58,18 @@ static_assert(kCount <= 32);
 
 bool IsWordChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 
+// Bit n: some class or builtin of the table is named with n letters.
+uint64_t NameLengths() {
+  static const uint64_t lengths = [] {
+    uint64_t bits = 0;
+    for (const LibraryClass& library : kLibraryClasses)
+      for (const char* name : {library.name, library.madeBy})
+        if (name && std::char_traits<char>::length(name) < 64) bits |= uint64_t{1} << std::char_traits<char>::length(name);
+    return bits;
+  }();
+  return lengths;
+}
+
 // The library classes text names, or names a builtin that makes, as a
 // word anywhere: in code, a comment or a string alike, which at worst adds
 // a class the script does not use.
@@ -63,7 +84,7 @@ ClassSet Named(std::string_view text) {
     const size_t start = i;
     while (i < text.size() && IsWordChar(text[i])) ++i;
     const std::string_view word = text.substr(start, i - start);
-    if (word.size() < 5 || word.size() > 15) continue;  // no name is shorter or longer
+    if (word.size() >= 64 || !(NameLengths() & (uint64_t{1} << word.size()))) continue;  // most words
     for (size_t c = 0; c < kCount; ++c) {
       const LibraryClass& library = kLibraryClasses[c];
       if (EqualsNoCase(word, library.name) || (library.madeBy && EqualsNoCase(word, library.madeBy)))

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "library_classes.h"
 
@@ -51,6 +52,18 @@ Function SubExpressionString(index As Integer) As String
   If start < 0 Then Return ""
   Return Library.MidB(Target, start, Bounds(index * 2 + 1) - start)
 End Function
+
+' The position in characters, from 0.
+Function SubExpressionStartCharacter(index As Integer) As Integer
+  Var start As Integer = SubExpressionStartB(index)
+  If start < 0 Then Return -1
+  Return Library.MidB(Target, 0, start).Length
+End Function
+
+' The replacement pattern with the match and its subexpressions put in.
+Function Replace(replacementPattern As String) As String
+  Return Library.RegExExpand(Target, Bounds, replacementPattern)
+End Function
 )";
 
 // Search() and Replace() go on with the last target, Search() from the end
@@ -76,6 +89,8 @@ Function Search(target As String) As RegExMatch
 End Function
 
 Function Search(target As String, start As Integer) As RegExMatch
+  ' Matches are found in the target's UTF-8 text, and their positions are its bytes.
+  target = Library.Utf8(target)
   LastTarget = target
   Var bounds() As Integer = Library.RegExSearch(SearchPattern, Options, target, start)
   If bounds.Count = 0 Then
@@ -95,6 +110,7 @@ Function Replace(target As String) As String
 End Function
 
 Function Replace(target As String, start As Integer) As String
+  target = Library.Utf8(target)
   LastTarget = target
   Return Library.RegExReplace(SearchPattern, Options, target, start, ReplacementPattern)
 End Function
@@ -262,6 +278,19 @@ Value RegExReplace(Call& c) {
     }
   }
   if (at < target.size()) out.append(target.substr(at));
+  return Str(out);
+}
+
+Value RegExExpand(Call& c) {
+  const std::string_view target = c.text(0);
+  const ArrayRef& found = std::get<ArrayRef>(c.args[1]);
+  std::vector<PCRE2_SIZE> bounds;
+  for (size_t i = 0; found && i < found->items.size(); ++i) {
+    const int64_t bound = std::get<int64_t>(found->items[i]);
+    bounds.push_back(bound < 0 || static_cast<uint64_t>(bound) > target.size() ? PCRE2_UNSET : static_cast<PCRE2_SIZE>(bound));
+  }
+  std::string out;
+  Substitute(out, c.text(2), target, bounds.data(), static_cast<int>(bounds.size() / 2));
   return Str(out);
 }
 

@@ -21,6 +21,10 @@ Value RegExSearch(BuiltinCall& call);
 // target with the first match at or after start replaced, or every one
 // with the options' ReplaceAllMatches.
 Value RegExReplace(BuiltinCall& call);
+// Library.RegExExpand(target, bounds, replacement): the replacement with
+// the match and the subexpressions its bounds give put in for \0 to \9 and
+// $0 to $9.
+Value RegExExpand(BuiltinCall& call);
 // Whether the pattern, with a new RegExOptions's options, matches somewhere
 // in the text; an empty pattern raises RegExException.
 bool RegExFinds(BuiltinCall& call, std::string_view pattern, std::string_view text);
