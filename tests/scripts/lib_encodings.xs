@@ -35,6 +35,12 @@ Print four.Length, four.Mid(7, 1), four.Mid(7, 1).Bytes
 Print wide = text, wide = "GRÜßE € 😀", wide < "Z", wide.Compare(text, ComparisonOptions.CaseSensitive)
 Print wide.Replace("€", "$"), wide.Trim.Length, wide.BeginsWith("grü"), wide.Split(" ").Count
 
+' A Dictionary finds a key by its text, as = compares it.
+Var d As New Dictionary
+d.Value(text) = 1
+d.Value("plain".ConvertEncoding(Encodings.UTF32)) = 2
+Print d.HasKey(wide), d.Value("PLAIN"), d.KeyCount
+
 ' Joined: one encoding stays; two make UTF-8.
 Var twice As String = wide + wide
 Var mixed As String = wide + "!"
