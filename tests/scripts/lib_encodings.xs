@@ -10,6 +10,15 @@ Next
 Print Encodings.GetFromCode(12345) Is Nil, Encodings.GetInternetTextEncoding("utf-16be").Code
 Print Encodings.GetInternetTextEncoding("no such name") Is Nil
 
+' Chr: a code point as text in the encoding.
+Print EncodeHex(Encodings.UTF16BE.Chr(&h1F600), True), EncodeHex(Encodings.MacRoman.Chr(&h20AC)), Encodings.ASCII.Chr(233), _
+  Encodings.ISOLatin1.Chr(233).Encoding.InternetName, Encodings.UTF8.Chr(233)
+Try
+  Call Encodings.UTF8.Chr(&hD800)
+Catch e As InvalidArgumentException
+  Print "InvalidArgumentException"
+End Try
+
 ' A literal is UTF-8; DefineEncoding(Nil) leaves none.
 Var text As String = "Grüße € 😀"
 Print text.Encoding.InternetName, text.Encoding.Equals(Encodings.UTF8), text.DefineEncoding(Nil).Encoding Is Nil
