@@ -137,3 +137,17 @@ Var meter As New Thermometer
 meter.Report(37)
 Var kept As Celsius = meter
 Print kept Is meter, kept.origin
+
+' An overload that takes the value as it is wins over one an
+' Operator_Convert Sub would have to make an object for.
+Class Gauge
+  Sub Show(t As Celsius)
+    Print "a Celsius of " + Str(t.degrees)
+  End Sub
+  Sub Show(d As Double)
+    Print "a Double: " + Str(d)
+  End Sub
+End Class
+Var g As New Gauge
+g.Show(5)
+g.Show("5")

@@ -58,3 +58,16 @@ g.Cell(2) = 7
 Print g.Cell(2), g.Cell(0)
 
 Print New Group().Run
+
+' A shared array property's element, through the class's name and in its
+' methods by name alone.
+Class Registry
+  Shared Names() As String
+  Shared Function First() As String
+    Return Names(0)
+  End Function
+End Class
+Registry.Names.Add("a")
+Registry.Names.Add("b")
+Registry.Names(1) = "c"
+Print Registry.Names(1), Registry.First, Registry.Names.Count

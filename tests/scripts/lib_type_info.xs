@@ -62,3 +62,15 @@ Try
 Catch e As NilObjectException
   Print e.Message
 End Try
+
+' An interface's method runs the implementer's method of that signature.
+Class Tag Implements Named
+  Function Label() As String
+    Return "label"
+  End Function
+  Function Name() As String
+    Return "tag"
+  End Function
+End Class
+Var named As MethodInfo = GetTypeInfo(Named).GetMethods()(0)
+Print named.Name, named.Invoke(New Tag), GetTypeInfo(Named).IsInterface, GetTypeInfo(Tag).IsSubclassOf(GetTypeInfo(Named))

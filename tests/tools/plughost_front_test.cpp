@@ -259,7 +259,7 @@ TEST(PlughostParser, RefusesMisplacedClassParts) {
   };
   const Case cases[] = {
       {"If True Then\nClass A\nEnd Class\nEnd If\n", 2, 1,
-       "a Class or Interface is declared at the top level of the script only"},
+       "a Class, Interface or Module is declared at the top level of the script only"},
       {"Class A\nSub S()\nEnd Sub\n", 1, 7, "this Class has no End Class"},
       {"Class A Inherits B Inherits C\nEnd Class\n", 1, 20, "a class inherits from one class only"},
       {"Interface I\nSide As Integer\nEnd Interface\n", 2, 1,
@@ -505,9 +505,12 @@ TEST_F(ProjectFiles, PointsAtWhatIsWrongInAClassFile) {
     std::string message;
   };
   const Case cases[] = {
-      {"#tag Module\nProtected Module M\nEnd Module\n#tag EndModule\n", 1, 1,
-       "plughost does not read modules yet; a file holds a #tag Class or #tag Interface"},
-      {"Class A\nEnd Class\n", 1, 1, "expected #tag Class or #tag Interface, found Class A"},
+      {"#tag Module\nProtected Class M\nEnd Class\n#tag EndModule\n", 2, 1, "a #tag Module declares a Module, not a Class"},
+      {"#tag Module\nProtected Module M\n\t#tag Hook, Flags = &h0\n\t\tEvent Changed()\n\t#tag EndHook\nEnd Module\n"
+       "#tag EndModule\n",
+       3, 2, "a module has no events"},
+      {"#tag Module\nProtected Module M\nEnd Class\n#tag EndModule\n", 3, 1, "expected End Module, found End Class"},
+      {"Class A\nEnd Class\n", 1, 1, "expected #tag Class, #tag Interface or #tag Module, found Class A"},
       {"#tag Class\nClass A\n\t#tag Method, Flags = &h0\n\t\tSub S()\n\t\tEnd Sub\nEnd Class\n#tag EndClass\n", 3, 2,
        "this #tag Method has no #tag EndMethod"},
       {"#tag Class\nClass A\n\t#tag Method, Flags = &h0\n\t\tSub S()\n\t\tEnd Sub\n\t\tSub T()\n\t\tEnd Sub\n"

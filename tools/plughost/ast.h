@@ -484,13 +484,17 @@ struct InterfaceName {
   Pos pos;
 };
 
-// A class or an interface, from a script's Class ... End Class or from a
-// text project file; members in source order within each kind.
+// A class, an interface or a module, from a script's Class ... End Class
+// (Interface, Module) or from a text project file; members in source order within each kind.
 struct ClassDecl {
   Text name;
   Pos pos;
   Scope scope = Scope::Public;  // Protected Class: the files Xojo writes
   bool isInterface = false;
+  // A module: every member shared, reached as Module.Member; a Public one
+  // (Global, or written without a scope) by its bare name too, a Protected
+  // one (Public in a script) only so, a Private one only in the module.
+  bool isModule = false;
   bool library = false;  // one of plughost's own library classes, which may call the Library builtins
   Text superName;  // Inherits; empty for a class of its own
   Pos superPos;

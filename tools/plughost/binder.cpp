@@ -234,6 +234,11 @@ class Binder {
   }
 
   [[noreturn]] void UnknownName(const Expr& name) const {
+    if (classes_)
+      for (const auto& record : classes_->records())
+        if (record->decl->isModule && ModuleMemberScope(*record, name.text) == Scope::Protected)
+          Fail(name.pos, name.text + " is a member of the module " + record->name() + ": write " + record->name() + "." +
+                             name.text);
     Fail(name.pos, "unknown name " + name.text + DidYouMean(name.text, VisibleNames()));
   }
 
@@ -241,7 +246,10 @@ class Binder {
     const Type scalar = ScalarType(name);
     if (!scalar.is(TypeKind::Void)) return scalar;
     if (EqualsNoCase(name, "Object")) return Type::Class("Object");
-    if (const ClassRecord* record = ScriptClass(name)) return Type::Class(record->name());
+    if (const ClassRecord* record = ScriptClass(name)) {
+      if (record->decl->isModule) Fail(pos, record->name() + " is a module, not a type");
+      return Type::Class(record->name());
+    }
     if (EqualsNoCase(name, "Dictionary")) return Type::Class("Dictionary");
     if (const ClassInfo* cls = registry_.findClass(name)) return Type::Class(cls->name);
     std::vector<std::string> names(std::begin(kScalarTypes), std::end(kScalarTypes));
@@ -615,6 +623,28 @@ class Binder {
     return false;
   }
 
+  // The scope a module's member of that name is declared with, if it has one.
+  static std::optional<Scope> ModuleMemberScope(const ClassRecord& module, std::string_view name) {
+    for (const auto& method : module.decl->methods)
+      if (EqualsNoCase(method->name, name)) return method->scope;
+    for (const PropertyDecl& p : module.decl->properties)
+      if (EqualsNoCase(p.name, name)) return p.scope;
+    for (const ConstantDecl& k : module.decl->constants)
+      if (EqualsNoCase(k.item.name, name)) return k.scope;
+    for (const EnumDecl& e : module.decl->enums)
+      if (EqualsNoCase(e.name, name)) return e.scope;
+    return std::nullopt;
+  }
+
+  // The module whose global (Public) member a bare name outside it means.
+  const ClassRecord* GlobalModule(std::string_view name) const {
+    if (!classes_) return nullptr;
+    for (const auto& record : classes_->records())
+      if (record->decl->isModule && record.get() != methodClass_ && ModuleMemberScope(*record, name) == Scope::Public)
+        return record.get();
+    return nullptr;
+  }
+
   // A name of the script's top level, or a local, that a member of the
   // running method's class does not hide.
   const Variable* Visible(std::string_view name) const {
@@ -653,6 +683,7 @@ class Binder {
     if (const FieldSlot* field = record.Field(name); field && way != Way::Shared) {
       needsObject("a property");
       if (call) Fail(node.pos, name + " is a property, not a method");
+      CheckReach(node.pos, field->decl->name, *field->owner, field->decl->scope);
       node.target = Target::Field;
       node.slot = field->slot;
       reach(node);
@@ -662,6 +693,7 @@ class Binder {
     for (const ClassRecord* c = &record; c; c = c->super) {
       for (const PropertyDecl& p : c->decl->properties) {
         if (!EqualsNoCase(p.name, name)) continue;
+        CheckReach(node.pos, p.name, *c, p.scope);
         if (p.computed()) {
           const Function* accessor = assigning ? p.setter.get() : p.getter.get();
           if (!accessor) Fail(node.pos, name + (assigning ? " has no Set: it is read-only" : " has no Get: it is write-only"));
@@ -673,6 +705,13 @@ class Binder {
           return true;
         }
         if (p.shared) {
+          if (call && node.left && (node.left->kind == ExprKind::Name || node.left->kind == ExprKind::Member)) {
+            // Items(i) of a shared array property is an element of it.
+            if (!p.type.is(TypeKind::Array)) Fail(node.pos, name + " is a property, not a method");
+            ClassMember(*node.left, record, recv, name, false, false, way);
+            BindElement(node, *node.left);
+            return true;
+          }
           node.target = Target::Variable;
           node.slot = p.slot;
           node.global = true;
@@ -682,6 +721,7 @@ class Binder {
       }
       for (const ConstantDecl& k : c->decl->constants) {
         if (!EqualsNoCase(k.item.name, name)) continue;
+        CheckReach(node.pos, k.item.name, *c, k.scope);
         if (assigning) Fail(node.pos, name + " is a constant");
         node.target = Target::Variable;
         node.slot = k.item.slot;
@@ -690,7 +730,7 @@ class Binder {
         return true;
       }
     }
-    std::vector<const MethodEntry*> candidates = record.Methods(name);
+    std::vector<const MethodEntry*> candidates = Reachable(record.Methods(name), node.pos);
     if (way == Way::Shared || (way == Way::Own && !hasMe))
       std::erase_if(candidates, [](const MethodEntry* e) { return !e->method->shared; });
     if (candidates.empty() && OutsideMember(node, record, recv, name, call, way)) return true;
@@ -722,6 +762,33 @@ class Binder {
     return true;
   }
 
+  // Whether the code being bound may reach a member of owner: a private
+  // one only from owner's own methods, a protected one also from its
+  // subclasses', a public one from anywhere.
+  bool Reaches(const ClassRecord& owner, Scope scope) const {
+    // A module's protected member is the IDE's Public one: reached through
+    // the module's name from anywhere.
+    if (scope == Scope::Public || (owner.decl->isModule && scope == Scope::Protected)) return true;
+    if (!methodClass_) return false;
+    return scope == Scope::Private ? methodClass_ == &owner : methodClass_->IsA(owner);
+  }
+
+  void CheckReach(Pos pos, const std::string& name, const ClassRecord& owner, Scope scope) const {
+    if (Reaches(owner, scope)) return;
+    if (scope == Scope::Private) Fail(pos, name + " is private to " + owner.name() + ": only its own methods reach it");
+    Fail(pos, name + " is protected in " + owner.name() + ": only its methods and its subclasses' reach it");
+  }
+
+  // The methods of a name that the code being bound may call; a fault when
+  // there are some and it may call none of them.
+  std::vector<const MethodEntry*> Reachable(std::vector<const MethodEntry*> methods, Pos pos) const {
+    if (methods.empty()) return methods;
+    const MethodEntry* first = methods.front();
+    std::erase_if(methods, [&](const MethodEntry* e) { return !Reaches(*e->owner, e->method->scope); });
+    if (methods.empty()) CheckReach(pos, first->method->name, *first->owner, first->method->scope);
+    return methods;
+  }
+
   // Whether a method takes these arguments: their count, and each value's
   // type where its parameter is declared.
   bool TakesArguments(const Function& f, const std::vector<ExprPtr>& args) const {
@@ -747,18 +814,25 @@ class Binder {
   const MethodEntry& ChooseScript(const Expr& node, const std::vector<const MethodEntry*>& candidates,
                                   const std::vector<ExprPtr>& args, const std::string& what) const {
     const MethodEntry* best = nullptr;
-    int bestExact = -1;
+    int bestExact = 0;
     // A call whose value is used is to a Function when one of that name is there.
     const bool functionsOnly = valueWanted_ && std::any_of(candidates.begin(), candidates.end(),
                                                            [](const MethodEntry* e) { return e->method->returns; });
     for (const MethodEntry* entry : candidates) {
       if (functionsOnly && !entry->method->returns) continue;
       if (!TakesArguments(*entry->method, args)) continue;
+      // An argument an Operator_Convert Sub would have to make an object of
+      // counts against an overload more than any exact type counts for it.
       int exact = 0;
-      for (size_t i = 0; i < args.size() && i < entry->method->params.size(); ++i)
-        exact += args[i]->type.same(entry->method->params[i].type);
+      for (size_t i = 0; i < args.size() && i < entry->method->params.size(); ++i) {
+        const Type& param = entry->method->params[i].type;
+        exact += args[i]->type.same(param);
+        if (!entry->method->params[i].paramArray && !PlainAssignable(param, args[i]->type) &&
+            !ScriptConverter(args[i]->type, param))
+          exact -= 1000;
+      }
       // Between equals, the Sub for a statement, the Function for a value.
-      if (exact > bestExact ||
+      if (!best || exact > bestExact ||
           (exact == bestExact && best->method->returns != valueWanted_ && entry->method->returns == valueWanted_)) {
         best = entry;
         bestExact = exact;
@@ -828,10 +902,16 @@ class Binder {
     Expr& method = *address.left;
     std::vector<const Function*> candidates;
     bool ofClass = true;  // the candidates are a class's methods, not global ones
-    if (method.kind == ExprKind::Member) {
+    const ClassRecord* sharedOwner = nullptr;  // Class.Method: a shared method named through its class
+    if (method.kind == ExprKind::Member && method.left->kind == ExprKind::Name && !Visible(method.left->text))
+      sharedOwner = ScriptClass(method.left->text);
+    if (sharedOwner) {
+      for (const MethodEntry* entry : Reachable(sharedOwner->Methods(method.text), method.pos))
+        if (entry->method->shared) candidates.push_back(entry->method);
+    } else if (method.kind == ExprKind::Member) {
       const ClassRecord* owner = ScriptClassOf(BindValue(*method.left));
       if (!owner) Fail(method.pos, "AddressOf takes a method of a script object");
-      for (const MethodEntry* entry : owner->Methods(method.text)) candidates.push_back(entry->method);
+      for (const MethodEntry* entry : Reachable(owner->Methods(method.text), method.pos)) candidates.push_back(entry->method);
       address.call().receiver = method.left.get();
     } else if (method.kind == ExprKind::Name) {
       if (methodClass_)
@@ -871,10 +951,11 @@ class Binder {
   // New of a script class: its constructor, or the nearest superclass's.
   Type BindNewScript(Expr& expr, const ClassRecord& record) {
     if (record.isInterface()) Fail(expr.pos, record.name() + " is an interface: New makes objects of classes");
+    if (record.decl->isModule) Fail(expr.pos, record.name() + " is a module: New makes objects of classes");
     for (ExprPtr& arg : expr.call().args) BindValue(*arg);
     expr.target = Target::NewScript;
     expr.call().record = &record;
-    const std::vector<const MethodEntry*> constructors = record.Methods("Constructor");
+    const std::vector<const MethodEntry*> constructors = Reachable(record.Methods("Constructor"), expr.pos);
     if (constructors.empty() && !record.outsideSuper.empty()) {
       // The host exception's own constructor: a message and an error number.
       CheckExceptionArguments(expr.call().args, expr.pos, "New " + record.name());
@@ -1192,6 +1273,9 @@ class Binder {
         const Variable* v = Visible(target.text);
         if (!v && methodClass_ && ClassMember(target, *methodClass_, nullptr, target.text, false, true, Way::Own))
           return target.type;
+        if (const ClassRecord* module = v ? nullptr : GlobalModule(target.text);
+            module && ClassMember(target, *module, nullptr, target.text, false, true, Way::Shared))
+          return target.type;
         if (!v) {
           if (registry_.findClass(target.text) || registry_.findModule(target.text) ||
               !registry_.globals(target.text).empty() || FunctionNamed(target.text))
@@ -1362,6 +1446,9 @@ class Binder {
     if (const ClassRecord* record = ScriptClass(expr.text))
       Fail(expr.pos, record->name() + " is a class: use New " + record->name() + " or one of its shared members");
     if (const Function* f = FunctionNamed(expr.text)) return BindScriptCall(expr, *f);
+    if (const ClassRecord* module = GlobalModule(expr.text);
+        module && ClassMember(expr, *module, nullptr, expr.text, false, false, Way::Shared))
+      return expr.type;
     if (IsBuiltinFunction(expr.text)) return BindBuiltin(expr, Form::Function, expr.text, nullptr);
     const std::vector<const Method*> globals = registry_.globals(expr.text);
     if (!globals.empty()) {
@@ -1445,6 +1532,9 @@ class Binder {
       expr.text = program_.Hold(f->name);
       return BindScriptCall(expr, *f);
     }
+    if (const ClassRecord* module = GlobalModule(callee.text);
+        module && ClassMember(expr, *module, nullptr, callee.text, true, false, Way::Shared))
+      return expr.type;
     if (EqualsNoCase(callee.text, "GetTypeInfo")) {
       if (const ClassRecord* record = ScriptClass("TypeInfo"); record && record->decl->library) return BindGetTypeInfo(expr);
     }
@@ -1722,6 +1812,8 @@ class Binder {
         return;
     if (recv.kind == ExprKind::Name && !Visible(recv.text) && !member) {
       if (methodClass_ && EnumValue(node, *methodClass_, recv.text, name)) return;
+      if (const ClassRecord* module = GlobalModule(recv.text); module && EnumValue(node, *module, recv.text, name))
+        return;
       if (methodClass_ && EqualsNoCase(recv.text, "Super")) {
         if (!methodClass_->super && OutsideMember(node, *methodClass_, nullptr, name, call, Way::Super)) return;
         if (!methodClass_->super) Fail(recv.pos, methodClass_->name() + " has no superclass");
@@ -1733,6 +1825,11 @@ class Binder {
       // reach, is the word whose members are the assertions.
       const ClassRecord* record = ScriptClass(recv.text);
       if (record && IsAssertClass(*record) && !BuiltinsNamed(name, Form::Assert).empty()) record = nullptr;
+      // A class of the script's own named App keeps the application's
+      // members beside its own (App.DoEvents).
+      if (record && EqualsNoCase(recv.text, "App") && !HasMember(*record, name) &&
+          !BuiltinsNamed(name, Form::App).empty())
+        record = nullptr;
       if (record) {
         if (!ClassMember(node, *record, nullptr, name, call, assigning, Way::Shared))
           Fail(node.pos, record->name() + " has no shared member " + name);

@@ -68,6 +68,7 @@ struct Code {
   Interpreter::Flow Statement(Interpreter& in) const { return run.statement(in, *this); }
   plughost::Value Value(Interpreter& in) const { return run.value(in, *this); }
 };
+static_assert(sizeof(Code) <= 40, "a closure is its function, two operands, its node and its line");
 
 // A script Function called with numbers: each argument worked out straight
 // into its parameter's slot of the new frame.

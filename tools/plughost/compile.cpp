@@ -6,6 +6,7 @@
 // for that node, in the same order and with the same errors; anything else
 // goes to the tree (EvalInteger, EvalDouble, EvalBool, Exec), so a node with
 // no closure of its own behaves as it always did.
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -18,25 +19,18 @@ namespace plughost {
 
 namespace {
 
-[[gnu::always_inline]] inline void SetInteger(Value& slot, int64_t value) {
-  if (int64_t* held = std::get_if<int64_t>(&slot))
-    *held = value;
-  else
-    slot = value;
-}
-
-[[gnu::always_inline]] inline void SetDouble(Value& slot, double value) {
-  if (double* held = std::get_if<double>(&slot))
-    *held = value;
-  else
-    slot = value;
-}
-
-[[gnu::always_inline]] inline void SetBoolean(Value& slot, bool value) {
-  if (bool* held = std::get_if<bool>(&slot))
-    *held = value;
-  else
-    slot = value;
+// A number or a Boolean stored in a slot that most likely holds one of its
+// kind already; any other value is stored whole.
+template <typename T>
+[[gnu::always_inline]] inline void Set(Value& slot, T value) {
+  if constexpr (std::is_same_v<T, Value>) {
+    slot = std::move(value);
+  } else {
+    if (T* held = std::get_if<T>(&slot))
+      *held = value;
+    else
+      slot = value;
+  }
 }
 
 // Where an operand is read from.
@@ -341,9 +335,9 @@ struct Engine {
     Value* slots = frame.slots();
     for (const CallArgument& argument : call.arguments) {
       if (argument.integer)
-        SetInteger(slots[argument.slot], argument.code->Integer(in));
+        Set<int64_t>(slots[argument.slot], argument.code->Integer(in));
       else
-        SetDouble(slots[argument.slot], argument.code->Number(in));
+        Set<double>(slots[argument.slot], argument.code->Number(in));
     }
     if (!call.body) call.body = &in.code_->Body(function);
     return Run<T>(in, frame, function, *call.body);
@@ -400,82 +394,46 @@ struct Engine {
 
   static Flow ReturnTree(Interpreter& in, const Code& c) { return in.ExecReturn(*c.node.stmt); }
 
-  // A variable (slot in a) given a number or a Boolean (b).
-  template <Shape S>
-  static Flow AssignInteger(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    const int64_t value = c.b.code->Integer(in);
-    SetInteger(Slots(in, S)[c.a.slot], value);
-    return Flow::Normal;
+  // What a closure gives, by the kind of its result.
+  template <typename T>
+  [[gnu::always_inline]] static T Get(Interpreter& in, const Code& code) {
+    if constexpr (std::is_same_v<T, int64_t>) return code.Integer(in);
+    if constexpr (std::is_same_v<T, double>) return code.Number(in);
+    if constexpr (std::is_same_v<T, bool>) return code.Boolean(in);
+    if constexpr (std::is_same_v<T, Value>) return code.Value(in);
   }
 
-  template <Shape S>
-  static Flow AssignDouble(Interpreter& in, const Code& c) {
+  // A variable (slot in a) given a number, a Boolean or a value that needs
+  // no conversion, an object of its own class say (b).
+  template <typename T, Shape S>
+  static Flow Assign(Interpreter& in, const Code& c) {
     in.crash_.scriptLine = c.line;
-    const double value = c.b.code->Number(in);
-    SetDouble(Slots(in, S)[c.a.slot], value);
-    return Flow::Normal;
-  }
-
-  template <Shape S>
-  static Flow AssignBoolean(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    const bool value = c.b.code->Boolean(in);
-    SetBoolean(Slots(in, S)[c.a.slot], value);
+    T value = Get<T>(in, *c.b.code);
+    Set<T>(Slots(in, S)[c.a.slot], std::move(value));
     return Flow::Normal;
   }
 
   // A variable (slot in count) given the result of an operation, worked
   // out in the same closure: "x = x \ 2", "sum = sum + a(i) * b(j)".
-  template <Op O, Shape T, Shape L, Shape R>
-  static Flow AssignIntegerBinary(Interpreter& in, const Code& c) {
+  template <typename T, Op O, Shape S, Shape L, Shape R>
+  static Flow AssignBinary(Interpreter& in, const Code& c) {
     in.crash_.scriptLine = c.line;
-    const int64_t value = IntegerBinaryOf<O, L, R>(in, c);
-    SetInteger(Slots(in, T)[c.count], value);
-    return Flow::Normal;
-  }
-
-  template <Op O, Shape T, Shape L, Shape R>
-  static Flow AssignDoubleBinary(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    const double value = DoubleBinaryOf<O, L, R>(in, c);
-    SetDouble(Slots(in, T)[c.count], value);
-    return Flow::Normal;
-  }
-
-  // A variable given a value that needs no conversion (an object of its
-  // own class, say).
-  template <Shape S>
-  static Flow AssignValue(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    Value value = c.b.code->Value(in);
-    Slots(in, S)[c.a.slot] = std::move(value);
+    T value;
+    if constexpr (std::is_same_v<T, int64_t>)
+      value = IntegerBinaryOf<O, L, R>(in, c);
+    else
+      value = DoubleBinaryOf<O, L, R>(in, c);
+    Set<T>(Slots(in, S)[c.count], value);
     return Flow::Normal;
   }
 
   // An array element given a value (b): the value first, then the element,
   // as the tree does it.
-  template <Shape S>
-  static Flow StoreIntegerElement(Interpreter& in, const Code& c) {
+  template <typename T, Shape S>
+  static Flow StoreElement(Interpreter& in, const Code& c) {
     in.crash_.scriptLine = c.line;
-    const int64_t value = c.b.code->Integer(in);
-    SetInteger(Element<S>(in, c), value);
-    return Flow::Normal;
-  }
-
-  template <Shape S>
-  static Flow StoreDoubleElement(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    const double value = c.b.code->Number(in);
-    SetDouble(Element<S>(in, c), value);
-    return Flow::Normal;
-  }
-
-  template <Shape S>
-  static Flow StoreBooleanElement(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    const bool value = c.b.code->Boolean(in);
-    SetBoolean(Element<S>(in, c), value);
+    const T value = Get<T>(in, *c.b.code);
+    Set<T>(Element<S>(in, c), value);
     return Flow::Normal;
   }
 
@@ -487,7 +445,7 @@ struct Engine {
     const int64_t value = c.a.code->Integer(in);
     const ScriptRef* object = std::get_if<ScriptRef>(&Slots(in, S)[c.count]);
     if (!object || !object->get()) in.RaiseNew("NilObjectException", "the object is Nil", c.node.stmt->target->pos.line);
-    SetInteger((*object)->fields[static_cast<size_t>(c.b.slot)], value);
+    Set<int64_t>((*object)->fields[static_cast<size_t>(c.b.slot)], value);
     return Flow::Normal;
   }
 
@@ -503,9 +461,9 @@ struct Engine {
   static Flow Return(Interpreter& in, const Code& c) {
     in.crash_.scriptLine = c.line;
     if constexpr (std::is_same_v<T, int64_t>)
-      SetInteger(in.returnValue_, c.a.code->Integer(in));
+      Set<int64_t>(in.returnValue_, c.a.code->Integer(in));
     else
-      SetDouble(in.returnValue_, c.a.code->Number(in));
+      Set<double>(in.returnValue_, c.a.code->Number(in));
     return Flow::Return;
   }
 
@@ -962,7 +920,7 @@ struct Compiler {
       Code* code = Make(s);
       code->a.slot = slot;
       code->b.code = ValueOf(*value);
-      code->run.statement = place == Shape::Global ? &Engine::AssignValue<Shape::Global> : &Engine::AssignValue<Shape::Local>;
+      code->run.statement = place == Shape::Global ? &Engine::Assign<Value, Shape::Global> : &Engine::Assign<Value, Shape::Local>;
       return code;
     }
     Code* code = Make(s);
@@ -970,13 +928,13 @@ struct Compiler {
     const bool global = place == Shape::Global;
     if (type.is(TypeKind::Integer) && type.bits >= 64 && (!value || value->type.is(TypeKind::Integer))) {
       code->b.code = value ? Integer(*value) : Constant(s);
-      code->run.statement = global ? &Engine::AssignInteger<Shape::Global> : &Engine::AssignInteger<Shape::Local>;
+      code->run.statement = global ? &Engine::Assign<int64_t, Shape::Global> : &Engine::Assign<int64_t, Shape::Local>;
     } else if (type.is(TypeKind::Double) && !type.single && (!value || value->type.numeric())) {
       code->b.code = value ? Real(*value) : ZeroDouble(s);
-      code->run.statement = global ? &Engine::AssignDouble<Shape::Global> : &Engine::AssignDouble<Shape::Local>;
+      code->run.statement = global ? &Engine::Assign<double, Shape::Global> : &Engine::Assign<double, Shape::Local>;
     } else if (type.is(TypeKind::Boolean) && (!value || value->type.is(TypeKind::Boolean))) {
       code->b.code = value ? Boolean(*value) : False(s);
-      code->run.statement = global ? &Engine::AssignBoolean<Shape::Global> : &Engine::AssignBoolean<Shape::Local>;
+      code->run.statement = global ? &Engine::Assign<bool, Shape::Global> : &Engine::Assign<bool, Shape::Local>;
     } else {
       return nullptr;
     }
@@ -1003,16 +961,15 @@ struct Compiler {
     const bool global = place == Shape::Global;
     code->run.statement = ByArithmetic(value.op, [&]<Op O>() -> StatementRun {
       return ByShapes(l, r, [&]<Shape L, Shape R>() -> StatementRun {
+        const auto pick = [&]<typename T>() -> StatementRun {
+          return global ? &Engine::AssignBinary<T, O, Shape::Global, L, R> : &Engine::AssignBinary<T, O, Shape::Local, L, R>;
+        };
         if constexpr (O == Op::Divide)
-          return global ? &Engine::AssignDoubleBinary<O, Shape::Global, L, R> : &Engine::AssignDoubleBinary<O, Shape::Local, L, R>;
+          return pick.template operator()<double>();
         else if constexpr (O == Op::Modulo || O == Op::IntegerDivide)
-          return global ? &Engine::AssignIntegerBinary<O, Shape::Global, L, R>
-                        : &Engine::AssignIntegerBinary<O, Shape::Local, L, R>;
-        else if (integers)
-          return global ? &Engine::AssignIntegerBinary<O, Shape::Global, L, R>
-                        : &Engine::AssignIntegerBinary<O, Shape::Local, L, R>;
+          return pick.template operator()<int64_t>();
         else
-          return global ? &Engine::AssignDoubleBinary<O, Shape::Global, L, R> : &Engine::AssignDoubleBinary<O, Shape::Local, L, R>;
+          return integers ? pick.template operator()<int64_t>() : pick.template operator()<double>();
       });
     });
     return code;
@@ -1097,13 +1054,13 @@ struct Compiler {
       Code* element = ElementOf(target, [&](Code*, Shape place) {
         const bool global = place == Shape::Global;
         if (target.type.is(TypeKind::Integer) && target.type.bits >= 64 && value.type.is(TypeKind::Integer)) {
-          run = global ? &Engine::StoreIntegerElement<Shape::Global> : &Engine::StoreIntegerElement<Shape::Local>;
+          run = global ? &Engine::StoreElement<int64_t, Shape::Global> : &Engine::StoreElement<int64_t, Shape::Local>;
           stored = Integer(value);
         } else if (target.type.is(TypeKind::Double) && !target.type.single && value.type.numeric()) {
-          run = global ? &Engine::StoreDoubleElement<Shape::Global> : &Engine::StoreDoubleElement<Shape::Local>;
+          run = global ? &Engine::StoreElement<double, Shape::Global> : &Engine::StoreElement<double, Shape::Local>;
           stored = Real(value);
         } else if (target.type.is(TypeKind::Boolean) && value.type.is(TypeKind::Boolean)) {
-          run = global ? &Engine::StoreBooleanElement<Shape::Global> : &Engine::StoreBooleanElement<Shape::Local>;
+          run = global ? &Engine::StoreElement<bool, Shape::Global> : &Engine::StoreElement<bool, Shape::Local>;
           stored = Boolean(value);
         }
       });

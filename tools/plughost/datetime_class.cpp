@@ -584,13 +584,9 @@ Value SQLFields(Call& c) {
   if (ok && text.size() > 10)
     ok = text[10] == ' ' && Digits(text, 11, 2, f[3]) && text[13] == ':' && Digits(text, 14, 2, f[4]) &&
          (text.size() == 16 || (text[16] == ':' && Digits(text, 17, 2, f[5])));
-  if (!ok) {
-    // Built by appending: GCC 12 at -O3 warns of "x" + std::string (a -Wrestrict false positive).
-    std::string message(1, '"');
-    message += text;
-    message += "\" is not a date in the form YYYY-MM-DD or YYYY-MM-DD HH:MM:SS";
-    c.Raise("InvalidArgumentException", message);
-  }
+  if (!ok)
+    c.Raise("InvalidArgumentException",
+            std::string("\"").append(text).append("\" is not a date in the form YYYY-MM-DD or YYYY-MM-DD HH:MM:SS"));
   return Integers({f[0], f[1], f[2], f[3], f[4], f[5]});
 }
 
@@ -707,7 +703,7 @@ Value FormatPattern(Call& c) {
         break;
       }
       default:
-        c.Raise("InvalidArgumentException", std::string(1, letter) + " is no field of a date pattern");
+        c.Raise("InvalidArgumentException", std::string("'").append(1, letter).append("' is no field of a date pattern"));
     }
   }
   return Str(out);

@@ -235,14 +235,15 @@ void Interpreter::RunTopLevel() {
   }
 }
 
-bool Interpreter::RunSub(const std::string& name) {
+bool Interpreter::RunSub(const std::string& name, Value* result) {
   for (size_t i = 0; i < program_.functions.size(); ++i) {
     if (!EqualsNoCase(program_.functions[i]->name, name)) continue;
     stackBase_ = static_cast<const char*>(__builtin_frame_address(0));
     Expr call(ExprKind::Call, program_.functions[i]->pos);
     call.func = static_cast<int>(i);
     try {
-      CallScript(call);
+      Value returned = CallScript(call);
+      if (result) *result = std::move(returned);
     } catch (Raised& raised) {
       Uncaught(raised);
     }

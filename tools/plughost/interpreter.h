@@ -270,10 +270,11 @@ class Interpreter {
   void Run();
 
   // For the test runner: the top level runs and keeps its variables, then
-  // Subs run by name (RunSub returns false when there is none), then Finish
-  // lets go of everything. Both run steps throw as Run does.
+  // Subs run by name (RunSub returns false when there is none; a Function's
+  // value goes to result when one is given), then Finish lets go of
+  // everything. Both run steps throw as Run does.
   void RunTopLevel();
-  bool RunSub(const std::string& name);
+  bool RunSub(const std::string& name, Value* result = nullptr);
   void Finish();
   // Failed Asserts so far, in order.
   const std::vector<AssertFailure>& failures() const { return failures_; }

@@ -22,8 +22,16 @@ struct LibraryClass {
   const char* super = nullptr;
 };
 
+// The class of a console app's App, which a project's App inherits; the
+// program's top level stands for its Run.
+constexpr const char* kConsoleApplicationMembers = R"(
+Event Run(args() As String) As Integer
+Event UnhandledException(error As RuntimeException) As Boolean
+)";
+
 // Each after the classes its members name.
 const LibraryClass kLibraryClasses[] = {
+    {"ConsoleApplication", kConsoleApplicationMembers},
     {"TextEncoding", kTextEncodingMembers},
     {"Encodings", EncodingsMembers()},
     {"RegExOptions", kRegExOptionsMembers},

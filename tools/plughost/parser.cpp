@@ -28,6 +28,15 @@ std::optional<Scope> ScopeNamed(const Token& token) {
   return std::nullopt;
 }
 
+// In a module, Global is Public and Public is Protected: the scopes as
+// Xojo's text format writes them.
+std::optional<Scope> MemberScopeNamed(const Token& token, bool module) {
+  if (!module) return ScopeNamed(token);
+  if (IsWord(token, "Global")) return Scope::Public;
+  if (IsWord(token, "Public")) return Scope::Protected;
+  return ScopeNamed(token);
+}
+
 class Parser {
  public:
   explicit Parser(std::string_view source) : tokens_(source) {}
@@ -170,7 +179,7 @@ class Parser {
       if (EndsBlock()) break;
       if (IsClassStart()) {
         if (!topLevel_ || &block != &program_->main)
-          throw ScriptError(Current().pos, "a Class or Interface is declared at the top level of the script only");
+          throw ScriptError(Current().pos, "a Class, Interface or Module is declared at the top level of the script only");
         auto cls = std::make_unique<ClassDecl>();
         ClassStart(*cls);
         MemberList(*cls);
@@ -347,7 +356,7 @@ class Parser {
 
   // --- Classes.
 
-  Modifiers MemberModifiers() {
+  Modifiers MemberModifiers(bool module) {
     Modifiers modifiers;
     modifiers.scope = unscoped_;
     for (;;) {
@@ -361,7 +370,7 @@ class Parser {
           if (IsSymbol(")")) --open;
           Skip();
         } while (open > 0);
-      } else if (const std::optional<Scope> scope = ScopeNamed(Current())) {
+      } else if (const std::optional<Scope> scope = MemberScopeNamed(Current(), module)) {
         if (modifiers.scoped) Unexpected(Current(), "one scope");
         modifiers.scope = *scope;
         modifiers.scoped = true;
@@ -376,10 +385,12 @@ class Parser {
     }
   }
 
-  // "[scope] Class" or "[scope] Interface".
+  // "[scope] Class", "[scope] Interface" or "[scope] Module".
   bool IsClassStart() {
     const size_t at = ScopeNamed(Current()) ? 1 : 0;
-    return IsAhead(at, Keyword::Class) || IsAhead(at, Keyword::Interface);
+    return IsAhead(at, Keyword::Class) || IsAhead(at, Keyword::Interface) ||
+           (IsWord(Ahead(at), "Module") && Ahead(at + 1).kind == TokenKind::Identifier &&
+            (Ahead(at + 2).kind == TokenKind::EndOfLine || Ahead(at + 2).kind == TokenKind::EndOfFile));
   }
 
   // "[scope] Class Name", then Inherits and Implements on that line or on
@@ -389,10 +400,18 @@ class Parser {
       cls.scope = *scope;
       Skip();
     }
-    cls.isInterface = TakeKeyword() == Keyword::Interface;
-    const Token& name = Name(cls.isInterface ? "the name of the interface" : "the name of the class");
+    if (IsWord(Current(), "Module")) {
+      Skip();
+      cls.isModule = true;
+    } else {
+      cls.isInterface = TakeKeyword() == Keyword::Interface;
+    }
+    const Token& name = Name(cls.isModule      ? "the name of the module"
+                             : cls.isInterface ? "the name of the interface"
+                                               : "the name of the class");
     cls.name = program_->Hold(name.text);
     cls.pos = name.pos;
+    if (cls.isModule) return ExpectLineEnd();
     for (;;) {
       if (Current().kind == TokenKind::EndOfLine && (IsAhead(1, Keyword::Inherits) || IsAhead(1, Keyword::Implements)))
         Skip();
@@ -416,6 +435,16 @@ class Parser {
   }
 
   void CloseClass(const ClassDecl& cls) {
+    if (cls.isModule) {
+      if (!Is(Keyword::End) || !IsWord(Ahead(1), "Module")) {
+        if (AtEnd()) throw ScriptError(cls.pos, "this Module has no End Module");
+        throw ScriptError(Current().pos, "expected End Module to close the Module at line " +
+                                             std::to_string(cls.pos.line) + ", found " + Describe(Current()));
+      }
+      Skip();
+      Skip();
+      return ExpectLineEnd();
+    }
     const Keyword keyword = cls.isInterface ? Keyword::Interface : Keyword::Class;
     CloseWith(keyword, cls.pos, cls.isInterface ? "Interface" : "Class");
   }
@@ -431,7 +460,11 @@ class Parser {
 
   void Member(ClassDecl& cls) {
     const Pos pos = Current().pos;
-    const Modifiers modifiers = MemberModifiers();
+    Modifiers modifiers = MemberModifiers(cls.isModule);
+    if (cls.isModule) {
+      if (Is(Keyword::Event)) throw ScriptError(pos, "a module has no events");
+      modifiers.shared = true;
+    }
     if (cls.isInterface) {
       if (!Is(Keyword::Sub) && !Is(Keyword::Function))
         throw ScriptError(pos, "an interface declares methods (Sub or Function lines) only");

@@ -182,17 +182,19 @@ class ClassFileReader {
     size_t i = SkipBlank(0);
     if (i == lines_.size()) throw ScriptError({lines_.empty() ? 0 : lines_.front().number, 0}, "the file holds no class");
     const std::optional<Tag> opening = TagOf(i);
-    if (!opening || (!EqualsNoCase(opening->kind, "Class") && !EqualsNoCase(opening->kind, "Interface"))) {
-      if (opening && EqualsNoCase(opening->kind, "Module"))
-        throw ScriptError(At(i), "plughost does not read modules yet; a file holds a #tag Class or #tag Interface");
-      throw ScriptError(At(i), "expected #tag Class or #tag Interface, found " + std::string(Trim(lines_[i].text)));
-    }
+    if (!opening || !IsBlockKind(opening->kind))
+      throw ScriptError(At(i), "expected #tag Class, #tag Interface or #tag Module, found " +
+                                   std::string(Trim(lines_[i].text)));
     const std::string endTag = "End" + std::string(opening->kind);
     auto cls = std::make_unique<ClassDecl>();
     size_t header = i + 1;
     size_t members = header;
     while (members < lines_.size() && !TagOf(members) && !IsClassEnd(members)) ++members;
     ParseClassHeader(program_, *cls, Part(header, members));
+    const char* declared = cls->isModule ? "Module" : cls->isInterface ? "Interface" : "Class";
+    if (!EqualsNoCase(opening->kind, declared))
+      throw ScriptError(At(header), "a #tag " + std::string(opening->kind) + " declares a " +
+                                        std::string(opening->kind) + ", not a " + declared);
     for (i = SkipBlank(members);; i = SkipBlank(i)) {
       if (i == lines_.size()) throw ScriptError(At(header - 1), "this #tag " + std::string(opening->kind) + " has no End");
       if (IsClassEnd(i)) break;
@@ -225,10 +227,13 @@ class ClassFileReader {
     return i;
   }
 
+  static bool IsBlockKind(std::string_view kind) {
+    return EqualsNoCase(kind, "Class") || EqualsNoCase(kind, "Interface") || EqualsNoCase(kind, "Module");
+  }
+
   bool IsClassEnd(size_t i) const {
     const std::string_view line = Trim(lines_[i].text);
-    return line.size() > 4 && EqualsNoCase(line.substr(0, 4), "End ") &&
-           (EqualsNoCase(Trim(line.substr(4)), "Class") || EqualsNoCase(Trim(line.substr(4)), "Interface"));
+    return line.size() > 4 && EqualsNoCase(line.substr(0, 4), "End ") && IsBlockKind(Trim(line.substr(4)));
   }
 
   // Lines [first, last) as the parser reads them, in place.
@@ -279,7 +284,8 @@ class ClassFileReader {
     return !flags || EvaluateTargetCondition(flags->value, flags->pos);
   }
 
-  // Flags = &h0 public, &h1 protected, &h21 private.
+  // Flags = &h0 public, &h1 protected, &h21 private (in a module: global,
+  // reached through the module's name, private).
   static Scope ScopeOfFlags(const Tag& tag) {
     const std::string_view text = tag.Value("Flags");
     uint64_t flags = 0;
@@ -294,6 +300,7 @@ class ClassFileReader {
     if (is("Note") || is("ViewBehavior")) return EndOf(i, kind) + 1;  // for the IDE and its readers only
     const size_t end = EndOf(i, kind);
     if (!Compatible(tag)) return end + 1;
+    if (cls.isModule && (is("Event") || is("Hook"))) throw ScriptError(At(i), "a module has no events");
     if (is("Method") || is("Event") || is("Hook")) {
       const size_t before = cls.methods.size();
       ParseMembers(program_, cls, Part(i + 1, end), ScopeOfFlags(tag));
@@ -308,7 +315,7 @@ class ClassFileReader {
     } else if (is("Enum")) {
       Enum(cls, tag, i, end);
     } else {
-      throw ScriptError(At(i), "plughost does not read #tag " + std::string(kind) + " in a class");
+      throw ScriptError(At(i), "plughost does not read #tag " + std::string(kind) + (cls.isModule ? " in a module" : " in a class"));
     }
     return end + 1;
   }
@@ -353,6 +360,7 @@ class ClassFileReader {
     const std::string text = Unescaped(written);
     ConstantDecl constant;
     const std::string_view scope = tag.Value("Scope");
+    // A module's Global (or Public) constant is reached by its bare name.
     constant.scope = EqualsNoCase(scope, "Private")     ? Scope::Private
                      : EqualsNoCase(scope, "Protected") ? Scope::Protected
                                                         : Scope::Public;

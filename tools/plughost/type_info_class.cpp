@@ -278,12 +278,12 @@ using Call = BuiltinCall;
 
 // A member of a type, whoever declares it: a script class or the plug-in.
 struct Member {
-  std::string name;
+  std::string name = {};
   const Function* script = nullptr;         // a script class's method or constructor
   const PropertyDecl* property = nullptr;   // a script class's property
   const Method* plugin = nullptr;           // a plug-in class's method or constructor
   const PropertyInfo* pluginProperty = nullptr;
-  std::string declarer;  // the plug-in class that registered it
+  std::string declarer = {};  // the plug-in class that registered it
   int vslot = -1;        // a script instance method's place in the method table
   bool shared = false;
 };
@@ -308,21 +308,21 @@ std::vector<Member> ScriptMembers(const ClassRecord& record, std::string_view ki
     // table (an override in the place of what it overrides), then the
     // shared ones, the superclass's first.
     for (const MethodEntry& entry : record.table)
-      if (Listed(*entry.method)) found.push_back({entry.method->name, entry.method, {}, {}, {}, {}, entry.vslot, false});
+      if (Listed(*entry.method)) found.push_back({.name = entry.method->name, .script = entry.method, .vslot = entry.vslot});
     for (const ClassRecord* cls : Chain(&record))
       for (const MethodEntry& entry : cls->methods)
         if (entry.method->shared && Listed(*entry.method))
-          found.push_back({entry.method->name, entry.method, {}, {}, {}, {}, -1, true});
+          found.push_back({.name = entry.method->name, .script = entry.method, .shared = true});
   } else if (kind == "property") {
     for (const ClassRecord* cls : Chain(&record))
       for (const PropertyDecl& property : cls->decl->properties)
-        found.push_back({property.name.str(), {}, &property, {}, {}, {}, -1, property.shared});
+        found.push_back({.name = property.name.str(), .property = &property, .shared = property.shared});
   } else if (!record.isInterface()) {
     // The constructors New can choose; a class without one has the one
     // that takes nothing.
     for (const MethodEntry* entry : record.Methods("Constructor"))
-      found.push_back({entry->method->name, entry->method, {}, {}, {}, {}, -1, false});
-    if (found.empty()) found.push_back({"Constructor", {}, {}, {}, {}, {}, -1, false});
+      found.push_back({.name = entry->method->name, .script = entry->method});
+    if (found.empty()) found.push_back({.name = "Constructor"});
   }
   return found;
 }
@@ -339,7 +339,7 @@ bool SameSignature(const Method& a, const Method& b) {
 void AddPluginMethods(std::vector<Member>& found, const ClassInfo& cls, const std::vector<Method>& methods, bool shared) {
   for (const Method& method : methods) {
     if (IsConstructor(method.decl.name)) continue;
-    Member member{method.decl.name, {}, {}, &method, {}, cls.name, -1, shared};
+    Member member{.name = method.decl.name, .plugin = &method, .declarer = cls.name, .shared = shared};
     const auto same = std::find_if(found.begin(), found.end(), [&](const Member& m) {
       return m.shared == shared && SameSignature(*m.plugin, method);
     });
@@ -358,15 +358,18 @@ std::vector<Member> PluginMembers(const ClassInfo& record, std::string_view kind
     for (const ClassInfo* cls : chain) AddPluginMethods(found, *cls, cls->sharedMethods, true);
   } else if (kind == "property") {
     for (const ClassInfo* cls : chain) {
-      for (const PropertyInfo& p : cls->properties) found.push_back({p.name, {}, {}, {}, &p, cls->name, -1, false});
-      for (const PropertyInfo& p : cls->sharedProperties) found.push_back({p.name, {}, {}, {}, &p, cls->name, -1, true});
+      for (const PropertyInfo& p : cls->properties)
+        found.push_back({.name = p.name, .pluginProperty = &p, .declarer = cls->name});
+      for (const PropertyInfo& p : cls->sharedProperties)
+        found.push_back({.name = p.name, .pluginProperty = &p, .declarer = cls->name, .shared = true});
     }
   } else {
     // The nearest class's constructors, as New finds them.
     for (auto cls = chain.rbegin(); cls != chain.rend() && found.empty(); ++cls)
       for (const Method& method : (*cls)->methods)
-        if (IsConstructor(method.decl.name)) found.push_back({method.decl.name, {}, {}, &method, {}, (*cls)->name, -1, false});
-    if (found.empty()) found.push_back({"Constructor", {}, {}, {}, {}, record.name, -1, false});
+        if (IsConstructor(method.decl.name))
+          found.push_back({.name = method.decl.name, .plugin = &method, .declarer = (*cls)->name});
+    if (found.empty()) found.push_back({.name = "Constructor", .declarer = record.name});
   }
   return found;
 }
@@ -530,7 +533,15 @@ Value InvokeMember(Call& c) {
   std::vector<Value> arguments = Arguments(c, 3, ParameterCount(member), member.name);
   if (member.script) {
     if (member.shared) return c.InvokeShared(*member.script, std::move(arguments));
-    const ScriptRef& target = ScriptTarget(c, *c.classes().Find(type), c.args[0]);
+    const ClassRecord& record = *c.classes().Find(type);
+    const ScriptRef& target = ScriptTarget(c, record, c.args[0]);
+    if (record.isInterface()) {
+      // An interface's method: the one of that signature the target's class has.
+      const std::string signature = SignatureOf(*member.script);
+      for (const MethodEntry* entry : target->cls->Methods(member.name))
+        if (SignatureOf(*entry->method) == signature)
+          return c.Invoke(target, *target->cls->table[static_cast<size_t>(entry->vslot)].method, std::move(arguments));
+    }
     // The method the target's own class runs in that place of the table.
     const Function& method = *target->cls->table[static_cast<size_t>(member.vslot)].method;
     return c.Invoke(target, method, std::move(arguments));
