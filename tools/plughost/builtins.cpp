@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 
+#include "class_table.h"
 #include "datetime_class.h"
 #include "encoding_class.h"
 #include "library_classes.h"
@@ -17,6 +18,7 @@
 #include "regex_class.h"
 #include "timer_class.h"
 #include "targets.h"
+#include "test_groups.h"
 #include "text.h"
 #include "text_encodings.h"
 
@@ -191,6 +193,18 @@ Value DictionaryValue(Call& c) {
 Value DictionaryLookup(Call& c) {
   const Value* found = DictionaryOf(c).Find(c.args[1]);
   return found ? *found : std::move(c.args[2]);
+}
+
+// The names of the test methods of a test group object's class, as the
+// runner finds them.
+Value GroupTests(Call& c) {
+  auto names = ArrayRef::Make();
+  const ScriptRef* group = std::get_if<ScriptRef>(&c.args[0]);
+  if (!group || !*group) return names;
+  std::vector<const ClassDecl*> chain;
+  for (const ClassRecord* at = (*group)->cls; at; at = at->super) chain.push_back(at->decl);
+  for (const Function* test : TestsOf(chain)) names->items.push_back(Str(test->name));
+  return names;
 }
 
 Value DictionaryRemove(Call& c) {
@@ -988,6 +1002,7 @@ constexpr BuiltinRow kBuiltins[] = {
     {"MidB", Form::Library, "sii", 's', MidB},
     {"EncodingName", Form::Library, "i", 's', EncodingName},
     {"EncodingCode", Form::Library, "s", 'i', EncodingCode},
+    {"EncodedChr", Form::Library, "ii", 's', EncodedChr},
     {"RegExSearch", Form::Library, "sosi", 'I', RegExSearch},
     {"RegExReplace", Form::Library, "sosis", 's', RegExReplace},
     {"RegExExpand", Form::Library, "sAs", 's', RegExExpand},
@@ -1030,6 +1045,7 @@ constexpr BuiltinRow kBuiltins[] = {
        c.OwnAssert(c.args[0], c.args[1]);
        return Nothing();
      }},
+    {"GroupTests", Form::Library, "o", 'S', GroupTests},
     {"SpyCall", Form::Library, "osbA", 'a', SpyCall},
     {"SpyHas", Form::Library, "os", 'b', SpyHas},
     {"SpyGet", Form::Library, "os", 'a', SpyGet},

@@ -36,6 +36,7 @@ constexpr const char* kFramework = R"(Class TestController
     RaiseEvent TestFinished(results(index), group)
   End Sub
   Sub XojoUnitGroupFinished(group As TestGroup)
+    group.XojoUnitEndGroup
     RaiseEvent GroupFinished(group)
   End Sub
   Sub XojoUnitAllFinished()
@@ -76,6 +77,7 @@ Class TestGroup
   End Sub
   Sub Constructor(controller As TestController, groupName As String = "")
     Name = groupName.Trim
+    XojoUnitCollectAll
     If controller <> Nil Then controller.XojoUnitAdd(Me)
   End Sub
   Event Setup()
@@ -132,6 +134,7 @@ Class TestGroup
   ' The result the test's assertions fill: not implemented until one passes
   ' or fails; the test may set it itself.
   Sub XojoUnitBegin(registered As TestGroup, index As Integer)
+    XojoUnitRegistered = registered
     Name = registered.Name
     StopTestOnFail = registered.StopTestOnFail
     XojoUnitResults = registered.XojoUnitResults
@@ -246,6 +249,81 @@ Class TestGroup
     XojoUnitResults.Add(result)
   End Sub
   Private XojoUnitMethods() As MethodInfo
+  Private Sub XojoUnitCollectAll()
+    For Each method As String In Library.GroupTests(Me)
+      XojoUnitCollect(method.Left(method.Length - kTestSuffix.Length), True)
+    Next
+  End Sub
+  ' Every result as before a run: not implemented, or skipped.
+  Sub ClearResults(skipped As Boolean = False)
+    For Each result As TestResult In XojoUnitResults
+      result.Result = If(skipped, TestResult.Skipped, TestResult.NotImplemented)
+      result.Message = ""
+      result.Duration = 0
+    Next
+  End Sub
+  Sub SetIncludeMethods(value As Boolean)
+    For Each result As TestResult In XojoUnitResults
+      result.IncludeMethod = value
+    Next
+  End Sub
+  ' Whether the group's tests are running now. Stop ends the group after
+  ' the running test, the rest skipped; Start takes a Stop back while the
+  ' group still runs. The runner runs each group once, in order: neither
+  ' does anything to a group that is not running. A test's instance
+  ' answers for its group.
+  Function IsRunning() As Boolean
+    Return XojoUnitGroupOf.XojoUnitIsRunning
+  End Function
+  Sub Start()
+    Var group As TestGroup = XojoUnitGroupOf
+    If group.XojoUnitIsRunning Then group.XojoUnitStopAsked = False
+  End Sub
+  Sub Stop()
+    Var group As TestGroup = XojoUnitGroupOf
+    If group.XojoUnitIsRunning Then group.XojoUnitStopAsked = True
+  End Sub
+  Private XojoUnitRegistered As TestGroup
+  Private XojoUnitIsRunning As Boolean
+  Private XojoUnitStopAsked As Boolean
+  Private Function XojoUnitGroupOf() As TestGroup
+    If XojoUnitRegistered Is Nil Then Return Me
+    Return XojoUnitRegistered
+  End Function
+  ' The results as the run starts: a test left out, or all of a group
+  ' left out, skipped.
+  Sub XojoUnitReset()
+    ClearResults(Not IncludeGroup)
+    For Each result As TestResult In XojoUnitResults
+      If Not result.IncludeMethod Then result.Result = TestResult.Skipped
+    Next
+  End Sub
+  ' False when the group is left out (by code that ran since the start).
+  Function XojoUnitBeginGroup() As Boolean
+    If Not IncludeGroup Then
+      ClearResults(True)
+      Return False
+    End If
+    XojoUnitIsRunning = True
+    XojoUnitStopAsked = False
+    Return True
+  End Function
+  Sub XojoUnitEndGroup()
+    XojoUnitIsRunning = False
+  End Sub
+  ' Why the test at index does not run, its result skipped: 1 its
+  ' IncludeMethod is False, 2 the group was stopped; 0 when it runs.
+  Function XojoUnitUnrun(index As Integer) As Integer
+    Var result As TestResult = XojoUnitResults(index)
+    Var why As Integer
+    If XojoUnitStopAsked Then
+      why = 2
+    ElseIf Not result.IncludeMethod Then
+      why = 1
+    End If
+    If why <> 0 Then result.Result = TestResult.Skipped
+    Return why
+  End Function
   ' A test's seconds, from just before it is called to its end.
   Sub XojoUnitStartClock()
     XojoUnitStarted = System.Microseconds
@@ -256,6 +334,9 @@ Class TestGroup
 End Class
 ' Its methods are the assertions, for the group that owns the object.
 Class Assert
+End Class
+' What StopTestOnFail raises at a failure.
+Class XojoUnitTestFailedException Inherits RuntimeException
 End Class
 )";
 
@@ -296,10 +377,11 @@ std::string Quoted(const std::string& text) {
 }
 
 // The Sub that asks the controller for its groups: each is written as a
-// message line, "CLASS STOP INCLUDE NAME", CLASS the place in candidates of
-// the nearest class the group is (subclasses come before their superclasses
-// there), STOP 1 when the group's StopTestOnFail is set, which each test's
-// fresh instance starts with, INCLUDE 0 when its IncludeGroup is not.
+// message line, "CLASS STOP INCLUDE -TESTS NAME", CLASS the place in
+// candidates of the nearest class the group is (subclasses come before
+// their superclasses there), STOP 1 when the group's StopTestOnFail is set,
+// which each test's fresh instance starts with, INCLUDE 0 when its
+// IncludeGroup is not, TESTS a 1 or 0 per test for its IncludeMethod.
 std::string PlanDriver(const std::string& controller, const std::vector<const ClassDecl*>& candidates) {
   std::string text = "Sub XojoUnitPlan()\n  Var controller As New " + controller + "\n";
   text += "  controller.LoadTestGroups\n";
@@ -311,7 +393,11 @@ std::string PlanDriver(const std::string& controller, const std::vector<const Cl
   text += "    If group.StopTestOnFail Then stop = \"1\"\n";
   text += "    Var include As String = \"1\"\n";
   text += "    If Not group.IncludeGroup Then include = \"0\"\n";
-  text += "    Assert.Message(Str(cls) + \" \" + stop + \" \" + include + \" \" + group.Name)\n";
+  text += "    Var tests As String = \"-\"\n";
+  text += "    For Each result As TestResult In group.Results\n";
+  text += "      tests = tests + If(result.IncludeMethod, \"1\", \"0\")\n";
+  text += "    Next\n";
+  text += "    Assert.Message(Str(cls) + \" \" + stop + \" \" + include + \" \" + tests + \" \" + group.Name)\n";
   text += "  Next\n";
   text += "End Sub\n";
   return text;
@@ -335,18 +421,21 @@ std::string StartDriver(const std::string& controller, const std::vector<Planned
     text += "  group.Name = \"" + Quoted(planned.name) + "\"\n";
     if (planned.stopTestOnFail) text += "  group.StopTestOnFail = True\n";
     if (!planned.included) text += "  group.IncludeGroup = False\n";
-    for (const Function* test : planned.tests) {
-      const bool included = planned.included && Included(filter, planned.name, test->name);
-      text += "  group.XojoUnitCollect(\"" + TestName(test->name) + "\", " + (included ? "True" : "False") + ")\n";
+    for (size_t i = 0; i < planned.tests.size(); ++i) {
+      const Function& test = *planned.tests[i];
+      const bool included = (i >= planned.includes.size() || planned.includes[i]) && Included(filter, planned.name, test.name);
+      text += "  group.XojoUnitCollect(\"" + TestName(test.name) + "\", " + (included ? "True" : "False") + ")\n";
     }
+    text += "  group.XojoUnitReset\n";
     text += "  XojoUnitRunning.XojoUnitAdd(group)\n";
   }
   text += "End Sub\n";
   return text;
 }
 
-// The Sub that runs the test at index of the group at place on a fresh
-// instance of its group, which starts with the group's Name,
+// The Function that runs the test at index of the group at place, unless
+// it is left out or the group stopped (it returns why, as XojoUnitUnrun
+// gives it), on a fresh instance of its group, which starts with the group's Name,
 // StopTestOnFail and results: Setup, the test (and the wait for an
 // asynchronous one) timed into its result, UnhandledException for what it
 // raised (not for what Fail raised to stop it: StopTestOnFail; a False
@@ -357,9 +446,12 @@ std::string Driver(size_t number, size_t place, size_t index, const PlannedGroup
                    int& raiseLine) {
   const std::string registered = "XojoUnitRunning.XojoUnitGroups(" + std::to_string(place) + ")";
   std::vector<std::string> lines = {
-      "Sub XojoUnitRun" + std::to_string(number) + "()",
+      "Function XojoUnitRun" + std::to_string(number) + "() As Integer",
+      "  Var registered As TestGroup = " + registered,
+      "  Var unrun As Integer = registered.XojoUnitUnrun(" + std::to_string(index) + ")",
+      "  If unrun <> 0 Then Return unrun",
       "  Var group As New " + group.cls->name.str(),
-      "  group.XojoUnitBegin(" + registered + ", " + std::to_string(index) + ")",
+      "  group.XojoUnitBegin(registered, " + std::to_string(index) + ")",
       "  group.XojoUnitSetup",
       "  Try",
       "    group.XojoUnitStartClock",
@@ -372,7 +464,7 @@ std::string Driver(size_t number, size_t place, size_t index, const PlannedGroup
       "  Finally",
       "    group.XojoUnitTearDown",
       "  End Try",
-      "End Sub",
+      "End Function",
       "Sub XojoUnitDone" + std::to_string(number) + "()",
       "  XojoUnitRunning.XojoUnitTestFinished(" + registered + ", " + std::to_string(index) + ")",
       "End Sub"};
@@ -385,11 +477,15 @@ std::string Driver(size_t number, size_t place, size_t index, const PlannedGroup
   return text;
 }
 
-// The Subs that raise the controller's GroupFinished for the group at
-// place, and AllTestsFinished.
+// The Functions that begin the group at place (False: it is left out),
+// the Subs that raise the controller's GroupFinished for it, and
+// AllTestsFinished.
 std::string FinishDrivers(size_t groups) {
   std::string text;
   for (size_t place = 0; place < groups; ++place) {
+    text += "Function XojoUnitGroupBegin" + std::to_string(place) + "() As Boolean\n";
+    text += "  Return XojoUnitRunning.XojoUnitGroups(" + std::to_string(place) + ").XojoUnitBeginGroup\n";
+    text += "End Function\n";
     text += "Sub XojoUnitGroupDone" + std::to_string(place) + "()\n";
     text += "  XojoUnitRunning.XojoUnitGroupFinished(XojoUnitRunning.XojoUnitGroups(" + std::to_string(place) + "))\n";
     text += "End Sub\n";
@@ -543,9 +639,11 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
       int at = -1;
       int stop = 0;
       int include = 1;
-      fields >> at >> stop >> include;
+      std::string tests;
+      fields >> at >> stop >> include >> tests;
       if (!fields || at < 0 || static_cast<size_t>(at) >= candidates.size()) continue;
-      PlannedGroup group{candidates[at], TestsOf(program, *candidates[at]), {}, stop == 1, include == 1};
+      PlannedGroup group{candidates[at], TestsOf(program, *candidates[at]), {}, stop == 1, include == 1, {}};
+      for (size_t i = 1; i < tests.size(); ++i) group.includes.push_back(tests[i] == '1');
       fields.get();  // the space before the name
       std::getline(fields, group.name);
       if (group.name.empty()) group.name = group.cls->name.str();
@@ -582,30 +680,38 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
     size_t index = 0;
     for (size_t g = 0; g < groups.size(); ++g) {
       TestGroupResult& group = report.groups[firstGroup + g];
+      Value begun = false;
+      interpreter.RunSub("XojoUnitGroupBegin" + std::to_string(g), &begun);
+      const bool included = std::get<bool>(begun);
       for (const Function* test : groups[g].tests) {
         TestResult& result = group.results.emplace_back();
         result.name = TestName(test->name);
         const std::string number = std::to_string(index++);
-        if (!groups[g].included) {
+        const auto skipped = [&](const char* why) {
           result.state = TestState::Skipped;
-          result.messages.push_back("left out by the group's IncludeGroup = False");
-          continue;
-        }
-        if (!Included(options.filter, group.name, test->name)) {
-          result.state = TestState::Skipped;
-          result.messages.push_back("left out by --include or --exclude");
+          result.messages.push_back(why);
+        };
+        if (!included) {
+          skipped("left out by the group's IncludeGroup = False");
           continue;
         }
         bool failed = false;
         std::vector<std::string> caught;
+        Value unrun = int64_t{0};
         try {
-          interpreter.RunSub("XojoUnitRun" + number);
+          interpreter.RunSub("XojoUnitRun" + number, &unrun);
         } catch (const RunError& error) {
           // Raised on by the driver: from the test; else from Setup (or TearDown).
           CaughtException exception = Caught(error.what(), error.line != raiseLines[index - 1]);
           result.type = exception.type;
           caught = std::move(exception.lines);
           interpreter.FailTestResult(caught);
+        }
+        if (const int64_t why = std::get<int64_t>(unrun); why != 0) {
+          skipped(why == 2                                             ? "not run: its group was stopped"
+                  : !Included(options.filter, group.name, test->name) ? "left out by --include or --exclude"
+                                                                       : "left out: its IncludeMethod is False");
+          continue;
         }
         // The controller hears of the result as it stands.
         try {
@@ -633,7 +739,7 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
         result.state = failed ? TestState::Failed : recorded == "Passed" ? TestState::Passed : TestState::NotImplemented;
         progress(group, result);
       }
-      if (groups[g].included) interpreter.RunSub("XojoUnitGroupDone" + std::to_string(g));
+      if (included) interpreter.RunSub("XojoUnitGroupDone" + std::to_string(g));
     }
     interpreter.RunSub("XojoUnitAllDone");
   });

@@ -226,14 +226,15 @@ void Interpreter::RunTopLevel() {
   }
 }
 
-bool Interpreter::RunSub(const std::string& name) {
+bool Interpreter::RunSub(const std::string& name, Value* result) {
   for (size_t i = 0; i < program_.functions.size(); ++i) {
     if (!EqualsNoCase(program_.functions[i]->name, name)) continue;
     stackBase_ = static_cast<const char*>(__builtin_frame_address(0));
     Expr call(ExprKind::Call, program_.functions[i]->pos);
     call.func = static_cast<int>(i);
     try {
-      CallScript(call);
+      Value returned = CallScript(call);
+      if (result) *result = std::move(returned);
     } catch (Raised& raised) {
       Uncaught(raised);
     }
@@ -270,6 +271,27 @@ void Interpreter::InitException(REALobject exception, const std::vector<ExprPtr>
     const int64_t number = std::get<int64_t>(Eval(*args[1]));
     Guarded(line, [&] { host_.setExceptionErrorNumber(exception, number); });
   }
+}
+
+// What ends a test at a failure when its group's StopTestOnFail is set:
+// XojoUnit's XojoUnitTestFailedException, which the framework declares
+// (else a RuntimeException), so that the test's own Catch of it takes it.
+void Interpreter::RaiseStop(int line) {
+  static constexpr const char* kStopClass = "XojoUnitTestFailedException";
+  const ClassRecord* stop = program_.classTable ? program_.classTable->Find(kStopClass) : nullptr;
+  if (!stop || stop->outsideSuper.empty()) {
+    try {
+      RaiseNew("RuntimeException", "", line);
+    } catch (const Raised& raised) {
+      stopRaised_ = raised.exception.get();
+      throw;
+    }
+  }
+  static const std::vector<ExprPtr> kNoArguments;
+  ScriptRef object = std::get<ScriptRef>(NewScriptObject(*stop, nullptr, kNoArguments, nullptr, line));
+  stopRaised_ = object->base.get();
+  xhost::ObjectRef exception = object->base;
+  throw Raised{std::move(exception), line, std::move(object)};
 }
 
 void Interpreter::RaiseNew(const char* className, const std::string& message, int line) {
@@ -1480,12 +1502,7 @@ void BuiltinCall::AssertFailed(const std::string& failMessage, const std::string
   AddLine(to.result, message + ": " + failMessage);
   const Value* stop = FieldNamed(to.group, "StopTestOnFail");
   if (stop && std::get<bool>(*stop)) {
-    try {
-      in_.RaiseNew("RuntimeException", "", line());
-    } catch (const Interpreter::Raised& raised) {
-      in_.stopRaised_ = raised.exception.get();
-      throw;
-    }
+    in_.RaiseStop(line());
   }
 }
 // A Pass passes a test group's TestResult unless it has failed.
@@ -1529,8 +1546,8 @@ Value BuiltinCall::CurrentGroup() const {
   return xhost::ObjectRef();
 }
 bool BuiltinCall::RaisedToStop(const Value& exception) const {
-  const xhost::ObjectRef* object = std::get_if<xhost::ObjectRef>(&exception);
-  return object && *object && object->get() == in_.stopRaised_;
+  const REALobject object = HostObjectOf(exception);
+  return object && object == in_.stopRaised_;
 }
 
 void Interpreter::FailTestResult(const std::vector<std::string>& lines) {

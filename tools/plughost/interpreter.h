@@ -270,10 +270,11 @@ class Interpreter {
   void Run();
 
   // For the test runner: the top level runs and keeps its variables, then
-  // Subs run by name (RunSub returns false when there is none), then Finish
-  // lets go of everything. Both run steps throw as Run does.
+  // Subs run by name (RunSub returns false when there is none; a Function's
+  // value goes to result when one is given), then Finish lets go of
+  // everything. Both run steps throw as Run does.
   void RunTopLevel();
-  bool RunSub(const std::string& name);
+  bool RunSub(const std::string& name, Value* result = nullptr);
   void Finish();
   // Failed Asserts so far, in order.
   const std::vector<AssertFailure>& failures() const { return failures_; }
@@ -325,6 +326,7 @@ class Interpreter {
   bool Ends(Flow& flow, LoopKind kind);
   [[noreturn, gnu::noinline]] void RaiseNew(const char* className, const std::string& message, int line);
   [[noreturn]] void Uncaught(Raised& raised);
+  [[noreturn]] void RaiseStop(int line);
   // IsA of a script class (record) or of a host one (className).
   bool IsOf(const Value& value, const std::string& className, const ClassRecord* record, int line);
   void InitException(REALobject exception, const std::vector<ExprPtr>& args, int line);

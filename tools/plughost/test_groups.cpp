@@ -44,6 +44,10 @@ bool IsTestGroupClass(const Program& program, const ClassDecl& cls) { return Inh
 std::vector<const Function*> TestsOf(const Program& program, const ClassDecl& cls) {
   std::vector<const ClassDecl*> chain{&cls};
   for (const ClassDecl* above : Ancestors(program, cls)) chain.push_back(above);
+  return TestsOf(chain);
+}
+
+std::vector<const Function*> TestsOf(const std::vector<const ClassDecl*>& chain) {
   std::vector<const Function*> tests;
   for (const ClassDecl* at : chain)
     for (const auto& method : at->methods) {
@@ -63,7 +67,7 @@ std::vector<PlannedGroup> DiscoverGroups(const Program& program) {
     for (const auto& other : program.classes)
       if (other.get() != cls.get() && IsTestGroupClass(program, *other))
         for (const ClassDecl* above : Ancestors(program, *other)) base = base || above == cls.get();
-    if (!base) groups.push_back(PlannedGroup{cls.get(), TestsOf(program, *cls), cls->name.str()});
+    if (!base) groups.push_back(PlannedGroup{cls.get(), TestsOf(program, *cls), cls->name.str(), false, true, {}});
   }
   return groups;
 }

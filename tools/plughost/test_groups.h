@@ -22,6 +22,7 @@ struct PlannedGroup {
   std::string name;  // as registered, or the class's
   bool stopTestOnFail = false;  // as registered: what each test's instance starts with
   bool included = true;  // as registered: IncludeGroup False skips every test of the group
+  std::vector<bool> includes;  // as registered: each test's IncludeMethod (none: all True)
 };
 
 // Whether the class inherits base (by name), directly or through classes of
@@ -45,5 +46,7 @@ std::vector<PlannedGroup> DiscoverGroups(const Program& program);
 // Shared or not) without parameters whose name is longer than "Test" and
 // ends with it.
 std::vector<const Function*> TestsOf(const Program& program, const ClassDecl& cls);
+// The same, of a class given with the classes above it, nearest first.
+std::vector<const Function*> TestsOf(const std::vector<const ClassDecl*>& chain);
 
 }  // namespace plughost

@@ -1,0 +1,1 @@
+args: test --mask-times ../../groups/running
