@@ -21,3 +21,18 @@ t.Period = 10
 t.RunMode = Timer.RunModes.Single
 App.DoEvents(80)
 Print App.Greeting
+
+' A shared method named through its class handles an event.
+Class Clock
+  Shared Rang As Integer
+  Shared Sub Ring(sender As Timer)
+    Rang = Rang + 1
+  End Sub
+End Class
+Var alarm As New Timer
+alarm.Period = 5
+alarm.RunMode = Timer.RunModes.Single
+AddHandler alarm.Action, AddressOf Clock.Ring
+App.DoEvents(50)
+RemoveHandler alarm.Action, AddressOf Clock.Ring
+Print "rang", Clock.Rang

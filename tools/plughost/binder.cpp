@@ -902,10 +902,16 @@ class Binder {
     Expr& method = *address.left;
     std::vector<const Function*> candidates;
     bool ofClass = true;  // the candidates are a class's methods, not global ones
-    if (method.kind == ExprKind::Member) {
+    const ClassRecord* sharedOwner = nullptr;  // Class.Method: a shared method named through its class
+    if (method.kind == ExprKind::Member && method.left->kind == ExprKind::Name && !Visible(method.left->text))
+      sharedOwner = ScriptClass(method.left->text);
+    if (sharedOwner) {
+      for (const MethodEntry* entry : Reachable(sharedOwner->Methods(method.text), method.pos))
+        if (entry->method->shared) candidates.push_back(entry->method);
+    } else if (method.kind == ExprKind::Member) {
       const ClassRecord* owner = ScriptClassOf(BindValue(*method.left));
       if (!owner) Fail(method.pos, "AddressOf takes a method of a script object");
-      for (const MethodEntry* entry : owner->Methods(method.text)) candidates.push_back(entry->method);
+      for (const MethodEntry* entry : Reachable(owner->Methods(method.text), method.pos)) candidates.push_back(entry->method);
       address.call().receiver = method.left.get();
     } else if (method.kind == ExprKind::Name) {
       if (methodClass_)

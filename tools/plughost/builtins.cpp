@@ -1012,6 +1012,7 @@ constexpr BuiltinRow kBuiltins[] = {
     {"MidB", Form::Library, "sii", 's', MidB},
     {"EncodingName", Form::Library, "i", 's', EncodingName},
     {"EncodingCode", Form::Library, "s", 'i', EncodingCode},
+    {"EncodedChr", Form::Library, "ii", 's', EncodedChr},
     {"RegExSearch", Form::Library, "sosi", 'I', RegExSearch},
     {"RegExReplace", Form::Library, "sosis", 's', RegExReplace},
     {"RegExExpand", Form::Library, "sAs", 's', RegExExpand},

@@ -433,6 +433,9 @@ End Class
 ' Its methods are the assertions, for the group that owns the object.
 Class Assert
 End Class
+' What StopTestOnFail raises at a failure.
+Class XojoUnitTestFailedException Inherits RuntimeException
+End Class
 )";
 
 constexpr const char* kFrameworkFile = "<XojoUnit framework>";

@@ -282,6 +282,27 @@ void Interpreter::InitException(REALobject exception, const std::vector<ExprPtr>
   }
 }
 
+// What ends a test at a failure when its group's StopTestOnFail is set:
+// XojoUnit's XojoUnitTestFailedException, which the framework declares
+// (else a RuntimeException), so that the test's own Catch of it takes it.
+void Interpreter::RaiseStop(int line) {
+  static constexpr const char* kStopClass = "XojoUnitTestFailedException";
+  const ClassRecord* stop = program_.classTable ? program_.classTable->Find(kStopClass) : nullptr;
+  if (!stop || stop->outsideSuper.empty()) {
+    try {
+      RaiseNew("RuntimeException", "", line);
+    } catch (const Raised& raised) {
+      stopRaised_ = raised.exception.get();
+      throw;
+    }
+  }
+  static const std::vector<ExprPtr> kNoArguments;
+  ScriptRef object = std::get<ScriptRef>(NewScriptObject(*stop, nullptr, kNoArguments, nullptr, line));
+  stopRaised_ = object->base.get();
+  xhost::ObjectRef exception = object->base;
+  throw Raised{std::move(exception), line, std::move(object)};
+}
+
 void Interpreter::RaiseNew(const char* className, const std::string& message, int line) {
   xhost::ObjectRef exception = Guarded(line, [&] { return host_.newInstance(className); });
   if (!exception) throw RunError(line, std::string("the host made no ") + className + ": " + message);
@@ -1490,12 +1511,7 @@ void BuiltinCall::AssertFailed(const std::string& failMessage, const std::string
   AddLine(to.result, message + ": " + failMessage);
   const Value* stop = FieldNamed(to.group, "StopTestOnFail");
   if (stop && std::get<bool>(*stop)) {
-    try {
-      in_.RaiseNew("RuntimeException", "", line());
-    } catch (const Interpreter::Raised& raised) {
-      in_.stopRaised_ = raised.exception.get();
-      throw;
-    }
+    in_.RaiseStop(line());
   }
 }
 // A Pass passes a test group's TestResult unless it has failed.
@@ -1544,8 +1560,8 @@ Value BuiltinCall::CurrentGroup() const {
   return xhost::ObjectRef();
 }
 bool BuiltinCall::RaisedToStop(const Value& exception) const {
-  const xhost::ObjectRef* object = std::get_if<xhost::ObjectRef>(&exception);
-  return object && *object && object->get() == in_.stopRaised_;
+  const REALobject object = HostObjectOf(exception);
+  return object && object == in_.stopRaised_;
 }
 
 void Interpreter::FailTestResult(const std::vector<std::string>& lines) {
