@@ -1533,6 +1533,11 @@ void BuiltinCall::OwnAssert(const Value& assert, const Value& group) {
   std::erase_if(in_.asserts_, [](const auto& entry) { return !entry.first.Lock() || !entry.second.Lock(); });
   in_.asserts_.emplace_back(ScriptWeak(*a), ScriptWeak(*g));
 }
+void BuiltinCall::ExportResults(const std::string& path) {
+  if (!in_.exportResults_) Raise("UnsupportedOperationException", "test results are exported by plughost test");
+  const std::string failed = in_.exportResults_(path);
+  if (!failed.empty()) Raise("IOException", failed);
+}
 void BuiltinCall::BeginGroupTest(const Value& group, const Value& result) {
   const ScriptRef* g = std::get_if<ScriptRef>(&group);
   const ScriptRef* r = std::get_if<ScriptRef>(&result);
