@@ -44,6 +44,7 @@ enum class Builtin {
   UnsupportedOperationException,
   StackOverflowException,
   RegExException,
+  IOException,
   MemoryBlock
 };
 

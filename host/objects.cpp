@@ -30,6 +30,7 @@ constexpr BuiltinClass kBuiltins[] = {
     {"UnsupportedOperationException", Builtin::UnsupportedOperationException},
     {"StackOverflowException", Builtin::StackOverflowException},
     {"RegExException", Builtin::RegExException},
+    {"IOException", Builtin::IOException},
     {"MemoryBlock", Builtin::MemoryBlock},
 };
 

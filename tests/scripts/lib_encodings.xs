@@ -10,6 +10,15 @@ Next
 Print Encodings.GetFromCode(12345) Is Nil, Encodings.GetInternetTextEncoding("utf-16be").Code
 Print Encodings.GetInternetTextEncoding("no such name") Is Nil
 
+' Chr: a code point as text in the encoding.
+Print EncodeHex(Encodings.UTF16BE.Chr(&h1F600), True), EncodeHex(Encodings.MacRoman.Chr(&h20AC)), Encodings.ASCII.Chr(233), _
+  Encodings.ISOLatin1.Chr(233).Encoding.InternetName, Encodings.UTF8.Chr(233)
+Try
+  Call Encodings.UTF8.Chr(&hD800)
+Catch e As InvalidArgumentException
+  Print "InvalidArgumentException"
+End Try
+
 ' A literal is UTF-8; DefineEncoding(Nil) leaves none.
 Var text As String = "Grüße € 😀"
 Print text.Encoding.InternetName, text.Encoding.Equals(Encodings.UTF8), text.DefineEncoding(Nil).Encoding Is Nil
@@ -34,6 +43,12 @@ Print four.Length, four.Mid(7, 1), four.Mid(7, 1).Bytes
 ' Comparisons read both sides as text: letter case ignored, encodings too.
 Print wide = text, wide = "GRÜßE € 😀", wide < "Z", wide.Compare(text, ComparisonOptions.CaseSensitive)
 Print wide.Replace("€", "$"), wide.Trim.Length, wide.BeginsWith("grü"), wide.Split(" ").Count
+
+' A Dictionary finds a key by its text, as = compares it.
+Var d As New Dictionary
+d.Value(text) = 1
+d.Value("plain".ConvertEncoding(Encodings.UTF32)) = 2
+Print d.HasKey(wide), d.Value("PLAIN"), d.KeyCount
 
 ' Joined: one encoding stays; two make UTF-8.
 Var twice As String = wide + wide

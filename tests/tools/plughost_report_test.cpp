@@ -49,6 +49,15 @@ TEST(PlughostTestFilter, PatternsAsXojoUnitReadsThem) {
     EXPECT_EQ(Included(TestFilter{c.includes, c.excludes}, c.group, c.test), c.included) << c.group << "." << c.test;
 }
 
+// FilterTests asks whether an exclude leaves out a whole group: a pattern
+// naming some of its tests does not.
+TEST(PlughostTestFilter, AnEmptyTestAsksAboutTheGroupAlone) {
+  EXPECT_TRUE(AnyNames({"Other", "gam*"}, "Gamma", ""));
+  EXPECT_FALSE(AnyNames({"Gamma.*"}, "Gamma", ""));
+  EXPECT_TRUE(AnyNames({"Gamma.*"}, "Gamma", "OneTest"));
+  EXPECT_FALSE(AnyNames({}, "Gamma", ""));
+}
+
 TEST(PlughostTestFilter, StarsBacktrack) {
   EXPECT_TRUE(GlobMatches("a*b*c", "aXbYbZc"));
   EXPECT_TRUE(GlobMatches("**", ""));

@@ -18,6 +18,7 @@
 #include "regex_class.h"
 #include "timer_class.h"
 #include "targets.h"
+#include "test_filter.h"
 #include "test_groups.h"
 #include "text.h"
 #include "text_encodings.h"
@@ -205,6 +206,15 @@ Value GroupTests(Call& c) {
   for (const ClassRecord* at = (*group)->cls; at; at = at->super) chain.push_back(at->decl);
   for (const Function* test : TestsOf(chain)) names->items.push_back(Str(test->name));
   return names;
+}
+
+// Whether a pattern of the array names the group, or the group and the
+// test ("": the group alone), as plughost test's --include reads it.
+Value FilterNames(Call& c) {
+  std::vector<std::string> patterns;
+  if (const ArrayRef& given = std::get<ArrayRef>(c.args[0]); given.get())
+    for (const Value& pattern : given->items) patterns.push_back(std::get<Str>(pattern).str());
+  return AnyNames(patterns, std::string(c.text(1)), std::string(c.text(2)));
 }
 
 Value DictionaryRemove(Call& c) {
@@ -1002,6 +1012,7 @@ constexpr BuiltinRow kBuiltins[] = {
     {"MidB", Form::Library, "sii", 's', MidB},
     {"EncodingName", Form::Library, "i", 's', EncodingName},
     {"EncodingCode", Form::Library, "s", 'i', EncodingCode},
+    {"EncodedChr", Form::Library, "ii", 's', EncodedChr},
     {"RegExSearch", Form::Library, "sosi", 'I', RegExSearch},
     {"RegExReplace", Form::Library, "sosis", 's', RegExReplace},
     {"RegExExpand", Form::Library, "sAs", 's', RegExExpand},
@@ -1045,6 +1056,11 @@ constexpr BuiltinRow kBuiltins[] = {
        return Nothing();
      }},
     {"GroupTests", Form::Library, "o", 'S', GroupTests},
+    {"FilterNames", Form::Library, "Sss", 'b', FilterNames},
+    {"ExportResults", Form::Library, "s", 'v', [](Call& c) -> Value {
+       c.ExportResults(std::string(c.text(0)));
+       return Nothing();
+     }},
     {"SpyCall", Form::Library, "osbA", 'a', SpyCall},
     {"SpyHas", Form::Library, "os", 'b', SpyHas},
     {"SpyGet", Form::Library, "os", 'a', SpyGet},

@@ -107,6 +107,9 @@ class BuiltinCall {
   void AssertPassed(const std::string& message);
   // Library.OwnAssert(assert, group): the group the Assert object records for.
   void OwnAssert(const Value& assert, const Value& group);
+  // Library.ExportResults(path): the test runner's JUnit report, written
+  // now; IOException when it cannot be.
+  void ExportResults(const std::string& path);
   // A test group's test (Library.BeginTest), the group it runs in (Nil
   // outside one), and whether an exception is the one Fail raised to stop
   // it.

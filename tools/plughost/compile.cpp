@@ -36,15 +36,6 @@ template <typename T>
 // Where an operand is read from.
 enum class Shape : uint8_t { Node, Local, Global, Constant };
 
-bool IntegerOperator(Op op) {
-  return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Modulo || op == Op::IntegerDivide;
-}
-bool DoubleOperator(Op op) { return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Divide; }
-bool Ordering(Op op) {
-  return op == Op::Equal || op == Op::NotEqual || op == Op::Less || op == Op::LessEqual || op == Op::Greater ||
-         op == Op::GreaterEqual;
-}
-
 // A variable read or written in its slot: not a ByRef parameter's alias.
 bool Plain(const Expr& e) { return e.target == Target::Variable && !e.aliased; }
 Shape Place(const Expr& variable) { return variable.global ? Shape::Global : Shape::Local; }
@@ -834,7 +825,7 @@ struct Compiler {
           return code;
         }
         if (e.kind != ExprKind::Binary) break;
-        if (Ordering(e.op) && e.left->type.is(TypeKind::Integer) && e.right->type.is(TypeKind::Integer)) {
+        if (OperatorOf(e.op).comparison() && e.left->type.is(TypeKind::Integer) && e.right->type.is(TypeKind::Integer)) {
           Shape l = ShapeOf(*e.left, TypeKind::Integer), r = ShapeOf(*e.right, TypeKind::Integer);
           if (l == Shape::Constant) l = Shape::Node;
           code = Make(e);
@@ -845,7 +836,7 @@ struct Compiler {
           });
           return code;
         }
-        if (Ordering(e.op) && e.left->type.numeric() && e.right->type.numeric()) {
+        if (OperatorOf(e.op).comparison() && e.left->type.numeric() && e.right->type.numeric()) {
           Shape l = ShapeOf(*e.left, TypeKind::Double), r = ShapeOf(*e.right, TypeKind::Double);
           if (l == Shape::Constant) l = Shape::Node;
           code = Make(e);

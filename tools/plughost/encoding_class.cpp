@@ -4,6 +4,7 @@
 
 #include "class_table.h"
 #include "library_classes.h"
+#include "text.h"
 #include "text_encodings.h"
 
 namespace plughost {
@@ -33,6 +34,11 @@ End Property
 
 Function Equals(other As TextEncoding) As Boolean
   Return other <> Nil And other.Code = mCode
+End Function
+
+' The character of that code point, as text in this encoding.
+Function Chr(codePoint As Integer) As String
+  Return Library.EncodedChr(mCode, codePoint)
 End Function
 )";
 
@@ -92,6 +98,15 @@ Value EncodingOfString(Call& c) {
 Value EncodingName(Call& c) {
   const TextEncodingInfo* info = EncodingWithCode(c.integer(0));
   return Str(info ? info->internetName : "");
+}
+
+Value EncodedChr(Call& c) {
+  const TextEncodingInfo* info = EncodingWithCode(c.integer(0));
+  const int64_t point = c.integer(1);
+  if (point < 0 || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+    c.Raise("InvalidArgumentException", std::to_string(point) + " is not a code point");
+  const Str utf8(EncodeUtf8(static_cast<uint32_t>(point)));
+  return info ? ConvertedTo(utf8, info->encoding) : utf8;
 }
 
 Value EncodingCode(Call& c) {

@@ -25,6 +25,10 @@ Value EncodingOfString(BuiltinCall& call);
 // Xojo has not; Library.EncodingCode(name): the code of an Internet name,
 // -1 for none.
 Value EncodingName(BuiltinCall& call);
+// Library.EncodedChr(code, codePoint): the character as text in the
+// encoding ("?" where it has none); InvalidArgumentException for a number
+// that is no code point.
+Value EncodedChr(BuiltinCall& call);
 Value EncodingCode(BuiltinCall& call);
 
 }  // namespace plughost

@@ -40,8 +40,106 @@ constexpr const char* kFramework = R"(Class TestController
     RaiseEvent GroupFinished(group)
   End Sub
   Sub XojoUnitAllFinished()
+    XojoUnitEnded = System.Microseconds
     RaiseEvent AllTestsFinished
   End Sub
+  ' The counts over the groups; but for GroupCount, over those whose
+  ' IncludeGroup is True.
+  Property GroupCount As Integer
+    Get
+      Return XojoUnitGroups.Count
+    End Get
+  End Property
+  Property RunGroupCount As Integer
+    Get
+      Var count As Integer
+      For Each group As TestGroup In XojoUnitGroups
+        If group.IncludeGroup Then count = count + 1
+      Next
+      Return count
+    End Get
+  End Property
+  Property AllTestCount As Integer
+    Get
+      Return XojoUnitCount("")
+    End Get
+  End Property
+  Property PassedCount As Integer
+    Get
+      Return XojoUnitCount(TestResult.Passed)
+    End Get
+  End Property
+  Property FailedCount As Integer
+    Get
+      Return XojoUnitCount(TestResult.Failed)
+    End Get
+  End Property
+  Property SkippedCount As Integer
+    Get
+      Return XojoUnitCount(TestResult.Skipped)
+    End Get
+  End Property
+  Property NotImplementedCount As Integer
+    Get
+      Return XojoUnitCount(TestResult.NotImplemented)
+    End Get
+  End Property
+  Property RunTestCount As Integer
+    Get
+      Return PassedCount + FailedCount
+    End Get
+  End Property
+  ' Seconds since the run started, to its end once all tests finished.
+  Property Duration As Double
+    Get
+      If XojoUnitStarted = 0 Then Return 0
+      Var ended As Double = XojoUnitEnded
+      If ended = 0 Then ended = System.Microseconds
+      Return (ended - XojoUnitStarted) / 1000000
+    End Get
+  End Property
+  ' Narrows what runs, as -i and -x do: with includes, only the groups and
+  ' tests they name; then the excludes leave out what they name.
+  Sub FilterTests(includes() As String, excludes() As String)
+    If includes.Count = 0 And excludes.Count = 0 Then Raise New RuntimeException("FilterTests was given no pattern")
+    For Each group As TestGroup In XojoUnitGroups
+      Var results() As TestResult = group.Results
+      If includes.Count > 0 Then
+        group.IncludeGroup = False
+        For Each result As TestResult In results
+          result.IncludeMethod = Library.FilterNames(includes, group.Name, result.TestName)
+          If result.IncludeMethod Then group.IncludeGroup = True
+        Next
+      End If
+      If Library.FilterNames(excludes, group.Name, "") Then group.IncludeGroup = False
+      For Each result As TestResult In results
+        If Library.FilterNames(excludes, group.Name, result.TestName) Then result.IncludeMethod = False
+      Next
+    Next
+  End Sub
+  ' The JUnit XML of --junit, of the results so far.
+  Sub ExportTestResults(filePath As String)
+    Library.ExportResults(filePath)
+  End Sub
+  Function IsRunning() As Boolean
+    Return XojoUnitStarted <> 0 And XojoUnitEnded = 0
+  End Function
+  Sub XojoUnitBeginRun()
+    XojoUnitStarted = System.Microseconds
+  End Sub
+  Private XojoUnitStarted As Double
+  Private XojoUnitEnded As Double
+  ' The results in that state ("": all) of the included groups.
+  Private Function XojoUnitCount(state As String) As Integer
+    Var count As Integer
+    For Each group As TestGroup In XojoUnitGroups
+      If Not group.IncludeGroup Then Continue
+      For Each result As TestResult In group.Results
+        If state = "" Or result.Result = state Then count = count + 1
+      Next
+    Next
+    Return count
+  End Function
 End Class
 Class ObjectSpy
   Private XojoUnitTarget As Object
@@ -335,6 +433,9 @@ End Class
 ' Its methods are the assertions, for the group that owns the object.
 Class Assert
 End Class
+' What StopTestOnFail raises at a failure.
+Class XojoUnitTestFailedException Inherits RuntimeException
+End Class
 )";
 
 constexpr const char* kFrameworkFile = "<XojoUnit framework>";
@@ -412,6 +513,7 @@ std::string StartDriver(const std::string& controller, const std::vector<Planned
   std::string text = "Var XojoUnitRunning As TestController\n";
   text += "Sub XojoUnitStart()\n";
   text += "  XojoUnitRunning = New " + controller + "\n";
+  text += "  XojoUnitRunning.XojoUnitBeginRun\n";
   text += "  Var group As TestGroup\n";
   for (const PlannedGroup& planned : groups) {
     text += "  group = New " + planned.cls->name.str() + "\n";
@@ -530,7 +632,8 @@ const char* FrameworkSource() { return kFramework; }
 
 void RunGroups(const TestOptions& options, const std::vector<std::string>& paths, TestRun& report,
                GroupRunStatus& status, std::ostream& out, const std::function<void(const std::string&)>& err,
-               const std::function<void(const TestGroupResult&, const TestResult&)>& progress) {
+               const std::function<void(const TestGroupResult&, const TestResult&)>& progress,
+               const std::function<std::string(const std::string&)>& exportResults) {
   Sources given;
   try {
     given = ReadProject(paths);
@@ -621,6 +724,7 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
     if (!plan) return;
     std::vector<std::string> lines;
     const RunOutcome planned = run->Run(plan->program, registry, [&](Interpreter& interpreter) {
+      interpreter.OnExportResults(exportResults);
       interpreter.RunTopLevel();
       interpreter.RunSub("XojoUnitPlan");
       for (const AssertFailure& f : interpreter.failures()) lines.push_back(f.message);
@@ -672,6 +776,7 @@ void RunGroups(const TestOptions& options, const std::vector<std::string>& paths
     group.file = FileOf(framework, planned.cls->pos.line).name;
   }
   const RunOutcome outcome = run->Run(compiled->program, registry, [&](Interpreter& interpreter) {
+    interpreter.OnExportResults(exportResults);
     interpreter.RunTopLevel();
     interpreter.RunSub("XojoUnitStart");
     size_t index = 0;

@@ -22,10 +22,13 @@ struct GroupRunStatus {
 
 // Runs the groups of the .xojo_code files, folders and .xojo_project files
 // given, as one program, adding a group result to the report for each.
-// progress is told of each result as it is made.
+// progress is told of each result as it is made; exportResults writes the
+// report as it stands to a path (the controller's ExportTestResults),
+// giving why not when it cannot.
 void RunGroups(const TestOptions& options, const std::vector<std::string>& paths, TestRun& report,
                GroupRunStatus& status, std::ostream& out, const std::function<void(const std::string&)>& err,
-               const std::function<void(const TestGroupResult&, const TestResult&)>& progress);
+               const std::function<void(const TestGroupResult&, const TestResult&)>& progress,
+               const std::function<std::string(const std::string&)>& exportResults);
 
 // The built-in framework: the classes XojoUnit's groups build on.
 const char* FrameworkSource();

@@ -167,15 +167,6 @@ bool AppendsTo(const Expr& target, const Expr& value) {
          left->global == target.global && left->aliased == target.aliased && LeavesVariables(*value.right);
 }
 
-// The operators IntegerArithmetic works out (And, Or and Xor on Integers
-// are bitwise and go through EvalBinary).
-bool IntegerOperator(Op op) {
-  return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Modulo || op == Op::IntegerDivide;
-}
-
-// Operators EvalNumber works out itself; the others go through Arithmetic.
-bool FastOp(Op op) { return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Divide; }
-
 }  // namespace
 
 Interpreter::Interpreter(xhost::Host& host, const Registry& registry, const Program& program,
@@ -280,6 +271,27 @@ void Interpreter::InitException(REALobject exception, const std::vector<ExprPtr>
     const int64_t number = std::get<int64_t>(Eval(*args[1]));
     Guarded(line, [&] { host_.setExceptionErrorNumber(exception, number); });
   }
+}
+
+// What ends a test at a failure when its group's StopTestOnFail is set:
+// XojoUnit's XojoUnitTestFailedException, which the framework declares
+// (else a RuntimeException), so that the test's own Catch of it takes it.
+void Interpreter::RaiseStop(int line) {
+  static constexpr const char* kStopClass = "XojoUnitTestFailedException";
+  const ClassRecord* stop = program_.classTable ? program_.classTable->Find(kStopClass) : nullptr;
+  if (!stop || stop->outsideSuper.empty()) {
+    try {
+      RaiseNew("RuntimeException", "", line);
+    } catch (const Raised& raised) {
+      stopRaised_ = raised.exception.get();
+      throw;
+    }
+  }
+  static const std::vector<ExprPtr> kNoArguments;
+  ScriptRef object = std::get<ScriptRef>(NewScriptObject(*stop, nullptr, kNoArguments, nullptr, line));
+  stopRaised_ = object->base.get();
+  xhost::ObjectRef exception = object->base;
+  throw Raised{std::move(exception), line, std::move(object)};
 }
 
 void Interpreter::RaiseNew(const char* className, const std::string& message, int line) {
@@ -799,7 +811,7 @@ double Interpreter::EvalDouble(const Expr& expr) {
       return CallScriptFor<double>(expr);
     case Target::Primitive:
       if (expr.kind == ExprKind::Double) return expr.number;
-      if (expr.kind == ExprKind::Binary && FastOp(expr.op) && expr.left->type.numeric() && expr.right->type.numeric()) {
+      if (expr.kind == ExprKind::Binary && DoubleOperator(expr.op) && expr.left->type.numeric() && expr.right->type.numeric()) {
         const double a = EvalReal(*expr.left);
         const double b = EvalReal(*expr.right);
         switch (expr.op) {
@@ -889,7 +901,7 @@ Value Interpreter::Eval(const Expr& expr) {
   const int line = expr.pos.line;
   switch (expr.target) {
     case Target::Primitive:
-      if (expr.kind == ExprKind::Binary && FastOp(expr.op) && expr.type.numeric()) return NumberValue(EvalNumber(expr));
+      if (expr.kind == ExprKind::Binary && DoubleOperator(expr.op) && expr.type.numeric()) return NumberValue(EvalNumber(expr));
       return EvalPrimitive(expr);
     case Target::Variable:
       return Storage(expr);
@@ -1490,12 +1502,7 @@ void BuiltinCall::AssertFailed(const std::string& failMessage, const std::string
   AddLine(to.result, message + ": " + failMessage);
   const Value* stop = FieldNamed(to.group, "StopTestOnFail");
   if (stop && std::get<bool>(*stop)) {
-    try {
-      in_.RaiseNew("RuntimeException", "", line());
-    } catch (const Interpreter::Raised& raised) {
-      in_.stopRaised_ = raised.exception.get();
-      throw;
-    }
+    in_.RaiseStop(line());
   }
 }
 // A Pass passes a test group's TestResult unless it has failed.
@@ -1526,6 +1533,11 @@ void BuiltinCall::OwnAssert(const Value& assert, const Value& group) {
   std::erase_if(in_.asserts_, [](const auto& entry) { return !entry.first.Lock() || !entry.second.Lock(); });
   in_.asserts_.emplace_back(ScriptWeak(*a), ScriptWeak(*g));
 }
+void BuiltinCall::ExportResults(const std::string& path) {
+  if (!in_.exportResults_) Raise("UnsupportedOperationException", "test results are exported by plughost test");
+  const std::string failed = in_.exportResults_(path);
+  if (!failed.empty()) Raise("IOException", failed);
+}
 void BuiltinCall::BeginGroupTest(const Value& group, const Value& result) {
   const ScriptRef* g = std::get_if<ScriptRef>(&group);
   const ScriptRef* r = std::get_if<ScriptRef>(&result);
@@ -1539,8 +1551,8 @@ Value BuiltinCall::CurrentGroup() const {
   return xhost::ObjectRef();
 }
 bool BuiltinCall::RaisedToStop(const Value& exception) const {
-  const xhost::ObjectRef* object = std::get_if<xhost::ObjectRef>(&exception);
-  return object && *object && object->get() == in_.stopRaised_;
+  const REALobject object = HostObjectOf(exception);
+  return object && object == in_.stopRaised_;
 }
 
 void Interpreter::FailTestResult(const std::vector<std::string>& lines) {

@@ -296,6 +296,9 @@ class Interpreter {
     double seconds = 0;
   };
   TestResultState TakeTestResult();
+  // Writes the test runner's JUnit report to a path (Library.ExportResults):
+  // "" when it was written, else why not.
+  void OnExportResults(std::function<std::string(const std::string&)> write) { exportResults_ = std::move(write); }
 
   // How a statement ends: the next one runs, or an Exit, a Continue or a
   // Return is on its way out.
@@ -326,6 +329,7 @@ class Interpreter {
   bool Ends(Flow& flow, LoopKind kind);
   [[noreturn, gnu::noinline]] void RaiseNew(const char* className, const std::string& message, int line);
   [[noreturn]] void Uncaught(Raised& raised);
+  [[noreturn]] void RaiseStop(int line);
   // IsA of a script class (record) or of a host one (className).
   bool IsOf(const Value& value, const std::string& className, const ClassRecord* record, int line);
   void InitException(REALobject exception, const std::vector<ExprPtr>& args, int line);
@@ -459,6 +463,7 @@ class Interpreter {
   ScriptRef testGroup_;            // the running test's group, and
   ScriptRef testResult_;           // its result, in a test group's run
   const void* stopRaised_ = nullptr;  // what Fail raised to stop the test (StopTestOnFail)
+  std::function<std::string(const std::string&)> exportResults_;  // OnExportResults
   // Each group's Assert object and the group, neither kept by the other
   // (the group holds its Assert).
   std::vector<std::pair<ScriptWeak, ScriptWeak>> asserts_;

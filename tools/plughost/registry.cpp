@@ -210,6 +210,7 @@ constexpr const char* kHostClasses[][2] = {
     {"UnsupportedOperationException", "RuntimeException"},
     {"StackOverflowException", "RuntimeException"},
     {"RegExException", "RuntimeException"},
+    {"IOException", "RuntimeException"},
 };
 
 bool SameSignature(const xhost::Declaration& a, const xhost::Declaration& b) {

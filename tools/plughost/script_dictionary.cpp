@@ -2,6 +2,7 @@
 // by a key's identity, kept in the order they were added.
 #include "interpreter.h"
 #include "text.h"
+#include "text_encodings.h"
 
 namespace plughost {
 
@@ -24,7 +25,11 @@ std::string DictionaryData::Identity(const Value& key) {
   if (const double* d = std::get_if<double>(&key)) return Tagged('n', FormatDouble(*d));
   if (const CurrencyValue* c = std::get_if<CurrencyValue>(&key))
     return Tagged('n', FormatDouble(static_cast<double>(c->scaled) / CurrencyValue::kScale));
-  if (const Str* s = std::get_if<Str>(&key)) return Tagged('s', Lower(s->view()));
+  // A text key is its UTF-8 text, letter case ignored, as = compares it.
+  if (const Str* s = std::get_if<Str>(&key)) {
+    std::string scratch;
+    return Tagged('s', Lower(Utf8View(*s, scratch)));
+  }
   if (const bool* b = std::get_if<bool>(&key)) return *b ? "bT" : "bF";
   if (const ColorValue* c = std::get_if<ColorValue>(&key)) return Tagged('c', std::to_string(c->argb));
   const void* address = nullptr;

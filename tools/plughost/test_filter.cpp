@@ -17,18 +17,19 @@ bool Names(const std::string& pattern, const std::string& group, const std::stri
   // A whole group, or (a method name holding no dot) the group before the
   // last dot and the test after it.
   if (GlobMatches(pattern, group)) return true;
+  if (test.empty()) return false;
   const size_t dot = pattern.rfind('.');
   return dot != std::string::npos && GlobMatches(pattern.substr(0, dot), group) &&
          GlobMatches(WithoutSuffix(pattern.substr(dot + 1)), WithoutSuffix(test));
 }
+
+}  // namespace
 
 bool AnyNames(const std::vector<std::string>& patterns, const std::string& group, const std::string& test) {
   for (const std::string& pattern : patterns)
     if (Names(pattern, group, test)) return true;
   return false;
 }
-
-}  // namespace
 
 bool GlobMatches(const std::string& pattern, const std::string& text) {
   const std::string p = Lower(pattern), t = Lower(text);

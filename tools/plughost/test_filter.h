@@ -19,6 +19,10 @@ struct TestFilter {
 // leaves it out. Without patterns every test runs.
 bool Included(const TestFilter& filter, const std::string& group, const std::string& test);
 
+// Whether a pattern names the group, or the group and the test; an empty
+// test asks about the group alone.
+bool AnyNames(const std::vector<std::string>& patterns, const std::string& group, const std::string& test);
+
 // * matches any run of characters; letter case is ignored.
 bool GlobMatches(const std::string& pattern, const std::string& text);
 

@@ -195,10 +195,25 @@ int RunTests(const TestOptions& options, std::ostream& out, const std::function<
     out << StateWord(result.state) << " " << where << ": " << result.name << "\n";
     out.flush();
   };
+  // The JUnit XML of the run: "" when it was written, else why not. A
+  // script exports the run so far.
+  const auto writeJUnit = [&](const std::string& path) -> std::string {
+    errno = 0;
+    std::ofstream xml(path, std::ios::binary);
+    if (xml) WriteJUnit(xml, report, clock);
+    if (xml) xml.close();
+    if (xml) return {};
+    return "cannot write " + path + ": " + (errno ? std::strerror(errno) : "write failed");
+  };
   if (!groupPaths.empty()) {
     GroupRunStatus status;
-    RunGroups(options, groupPaths, report, status, out, err,
-              [&](const TestGroupResult& group, const TestResult& result) { progress(group.name, result); });
+    RunGroups(
+        options, groupPaths, report, status, out, err,
+        [&](const TestGroupResult& group, const TestResult& result) { progress(group.name, result); },
+        [&](const std::string& path) {
+          report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+          return writeJUnit(path);
+        });
     missing = status.unreadable;
     compileError = status.compileError;
     loadFailed = status.loadFailed;
@@ -279,12 +294,8 @@ int RunTests(const TestOptions& options, std::ostream& out, const std::function<
   WriteSummary(out, report, clock);
   out.flush();
   if (!options.junit.empty()) {
-    errno = 0;
-    std::ofstream xml(options.junit, std::ios::binary);
-    if (xml) WriteJUnit(xml, report, clock);
-    if (xml) xml.close();
-    if (!xml) {
-      err("plughost: cannot write " + options.junit + ": " + (errno ? std::strerror(errno) : "write failed"));
+    if (const std::string failed = writeJUnit(options.junit); !failed.empty()) {
+      err("plughost: " + failed);
       return kUsage;
     }
   }

@@ -1,0 +1,5 @@
+#tag Class
+Protected Class XojoUnitTestFailedException
+Inherits RuntimeException
+End Class
+#tag EndClass

@@ -1,0 +1,2 @@
+args: test --mask-times -x Alpha.Two ../../groups/controller
+exit: 6

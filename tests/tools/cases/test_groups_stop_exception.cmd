@@ -1,0 +1,2 @@
+args: test --mask-times ../../groups/stop_exception
+exit: 6
