@@ -399,6 +399,10 @@ struct Stmt {
   const StmtParts& blocks() const { return parts ? *parts : kNoStmtParts; }
 };
 
+// A script's memory is mostly these two (docs/benchmarks.md): a field added
+// to either is paid once per operand or line of every script.
+static_assert(sizeof(Expr) <= 72 && sizeof(Stmt) <= 56, "a tree node grew");
+
 struct Parameter {
   std::string name;
   Pos pos;

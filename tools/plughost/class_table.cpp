@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "library_classes.h"
 #include "text.h"
 
 namespace plughost {
@@ -21,9 +22,21 @@ std::string ResultOf(const Function& method) {
   return method.returns ? Lower(method.resultName) + (method.resultArray ? "()" : "") : "";
 }
 
+// What a misspelt class may have meant: the program's own classes, then
+// every library class it does not declare itself, whether it needed that
+// one or not.
 std::vector<std::string> Names(const Program& program) {
+  const std::vector<std::string> library = LibraryClassNames();
+  const auto isLibrary = [&](const ClassDecl& cls) {
+    return cls.library && std::any_of(library.begin(), library.end(),
+                                      [&](const std::string& name) { return EqualsNoCase(name, cls.name.str()); });
+  };
   std::vector<std::string> names;
-  for (const auto& cls : program.classes) names.push_back(cls->name);
+  for (const auto& cls : program.classes)
+    if (!isLibrary(*cls)) names.push_back(cls->name);
+  for (const std::string& name : library)
+    if (std::none_of(names.begin(), names.end(), [&](const std::string& own) { return EqualsNoCase(own, name); }))
+      names.push_back(name);
   return names;
 }
 

@@ -36,15 +36,6 @@ template <typename T>
 // Where an operand is read from.
 enum class Shape : uint8_t { Node, Local, Global, Constant };
 
-bool IntegerOperator(Op op) {
-  return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Modulo || op == Op::IntegerDivide;
-}
-bool DoubleOperator(Op op) { return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Divide; }
-bool Ordering(Op op) {
-  return op == Op::Equal || op == Op::NotEqual || op == Op::Less || op == Op::LessEqual || op == Op::Greater ||
-         op == Op::GreaterEqual;
-}
-
 // A variable read or written in its slot: not a ByRef parameter's alias.
 bool Plain(const Expr& e) { return e.target == Target::Variable && !e.aliased; }
 Shape Place(const Expr& variable) { return variable.global ? Shape::Global : Shape::Local; }
@@ -280,10 +271,15 @@ struct Engine {
   // --- Booleans.
 
   template <Op O, Shape L, Shape R>
-  static bool IntegerCompare(Interpreter& in, const Code& c) {
+  [[gnu::always_inline]] static bool IntegerCompareOf(Interpreter& in, const Code& c) {
     const int64_t l = IntegerOperand<L, 0>(in, c);
     const int64_t r = IntegerOperand<R, 1>(in, c);
     return Compare<O>(l, r);
+  }
+
+  template <Op O, Shape L, Shape R>
+  static bool IntegerCompare(Interpreter& in, const Code& c) {
+    return IntegerCompareOf<O, L, R>(in, c);
   }
 
   template <Op O, Shape L, Shape R>
@@ -455,6 +451,26 @@ struct Engine {
     for (int i = 0; i < c.count; ++i)
       if (c.a.list[2 * i]->Boolean(in)) return c.a.list[2 * i + 1]->Statement(in);
     return c.b.code ? c.b.code->Statement(in) : Flow::Normal;
+  }
+
+  // If and While on a comparison of two Integers (BranchCode).
+  template <Op O, Shape L, Shape R>
+  static Flow IfCompare(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    const BranchCode& branch = static_cast<const BranchCode&>(c);
+    if (IntegerCompareOf<O, L, R>(in, c)) return branch.then->Statement(in);
+    return branch.otherwise ? branch.otherwise->Statement(in) : Flow::Normal;
+  }
+
+  template <Op O, Shape L, Shape R>
+  static Flow WhileCompare(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    const BranchCode& loop = static_cast<const BranchCode&>(c);
+    while (IntegerCompareOf<O, L, R>(in, c)) {
+      Flow flow = loop.then->Statement(in);
+      if (Ends(in, flow, LoopKind::While)) return flow;
+    }
+    return Flow::Normal;
   }
 
   template <typename T>
@@ -834,7 +850,7 @@ struct Compiler {
           return code;
         }
         if (e.kind != ExprKind::Binary) break;
-        if (Ordering(e.op) && e.left->type.is(TypeKind::Integer) && e.right->type.is(TypeKind::Integer)) {
+        if (OperatorOf(e.op).comparison() && e.left->type.is(TypeKind::Integer) && e.right->type.is(TypeKind::Integer)) {
           Shape l = ShapeOf(*e.left, TypeKind::Integer), r = ShapeOf(*e.right, TypeKind::Integer);
           if (l == Shape::Constant) l = Shape::Node;
           code = Make(e);
@@ -845,7 +861,7 @@ struct Compiler {
           });
           return code;
         }
-        if (Ordering(e.op) && e.left->type.numeric() && e.right->type.numeric()) {
+        if (OperatorOf(e.op).comparison() && e.left->type.numeric() && e.right->type.numeric()) {
           Shape l = ShapeOf(*e.left, TypeKind::Double), r = ShapeOf(*e.right, TypeKind::Double);
           if (l == Shape::Constant) l = Shape::Node;
           code = Make(e);
@@ -1106,7 +1122,39 @@ struct Compiler {
     return code;
   }
 
+  // A condition that compares two Integers, made the closure of the If or
+  // While that tests it (pick gives it for the operator and the shapes);
+  // nullptr for any other condition.
+  template <class Pick>
+  BranchCode* Fused(const Stmt& s, const Expr& condition, Pick pick) {
+    if (condition.target != Target::Primitive || condition.kind != ExprKind::Binary ||
+        !OperatorOf(condition.op).comparison() || !condition.left->type.is(TypeKind::Integer) ||
+        !condition.right->type.is(TypeKind::Integer))
+      return nullptr;
+    Shape l = ShapeOf(*condition.left, TypeKind::Integer), r = ShapeOf(*condition.right, TypeKind::Integer);
+    if (l == Shape::Constant) l = Shape::Node;
+    BranchCode* code = store.codes_.New<BranchCode>();
+    code->node.expr = &condition;
+    code->line = s.pos.line;
+    code->a = IntegerOperand(*condition.left, l);
+    code->b = IntegerOperand(*condition.right, r);
+    code->run.statement = ByComparison(condition.op, [&]<Op O>() -> StatementRun {
+      return ByShapes(l, r, [&]<Shape L, Shape R>() -> StatementRun { return pick.template operator()<O, L, R>(); });
+    });
+    return code;
+  }
+
   const Code* If(const Stmt& s) {
+    if (s.blocks().branches.size() == 1) {
+      const Branch& only = s.blocks().branches.front();
+      if (BranchCode* code = Fused(s, *only.condition, []<Op O, Shape L, Shape R>() -> StatementRun {
+            return &Engine::IfCompare<O, L, R>;
+          })) {
+        code->then = Block(only.body);
+        if (s.blocks().otherwise) code->otherwise = Block(*s.blocks().otherwise);
+        return code;
+      }
+    }
     std::vector<const Code*> parts;
     for (const Branch& branch : s.blocks().branches) {
       parts.push_back(Boolean(*branch.condition));
@@ -1139,6 +1187,12 @@ struct Compiler {
     Code* code = Make(s);
     if (s.kind == StmtKind::While) {
       const Branch& loop = s.blocks().branches.front();
+      if (BranchCode* fused = Fused(s, *loop.condition, []<Op O, Shape L, Shape R>() -> StatementRun {
+            return &Engine::WhileCompare<O, L, R>;
+          })) {
+        fused->then = Block(loop.body);
+        return fused;
+      }
       code->a.code = Boolean(*loop.condition);
       code->b.code = Block(loop.body);
       code->run.statement = &Engine::While;

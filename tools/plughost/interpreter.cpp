@@ -167,15 +167,6 @@ bool AppendsTo(const Expr& target, const Expr& value) {
          left->global == target.global && left->aliased == target.aliased && LeavesVariables(*value.right);
 }
 
-// The operators IntegerArithmetic works out (And, Or and Xor on Integers
-// are bitwise and go through EvalBinary).
-bool IntegerOperator(Op op) {
-  return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Modulo || op == Op::IntegerDivide;
-}
-
-// Operators EvalNumber works out itself; the others go through Arithmetic.
-bool FastOp(Op op) { return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Divide; }
-
 }  // namespace
 
 Interpreter::Interpreter(xhost::Host& host, const Registry& registry, const Program& program,
@@ -820,7 +811,7 @@ double Interpreter::EvalDouble(const Expr& expr) {
       return CallScriptFor<double>(expr);
     case Target::Primitive:
       if (expr.kind == ExprKind::Double) return expr.number;
-      if (expr.kind == ExprKind::Binary && FastOp(expr.op) && expr.left->type.numeric() && expr.right->type.numeric()) {
+      if (expr.kind == ExprKind::Binary && DoubleOperator(expr.op) && expr.left->type.numeric() && expr.right->type.numeric()) {
         const double a = EvalReal(*expr.left);
         const double b = EvalReal(*expr.right);
         switch (expr.op) {
@@ -910,7 +901,7 @@ Value Interpreter::Eval(const Expr& expr) {
   const int line = expr.pos.line;
   switch (expr.target) {
     case Target::Primitive:
-      if (expr.kind == ExprKind::Binary && FastOp(expr.op) && expr.type.numeric()) return NumberValue(EvalNumber(expr));
+      if (expr.kind == ExprKind::Binary && DoubleOperator(expr.op) && expr.type.numeric()) return NumberValue(EvalNumber(expr));
       return EvalPrimitive(expr);
     case Target::Variable:
       return Storage(expr);

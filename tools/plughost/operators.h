@@ -67,6 +67,15 @@ inline const OperatorRow& OperatorOf(Op op) { return kOperators[static_cast<size
 // The binary operator a token is at one of the levels, or nullptr.
 const OperatorRow* BinaryOperator(const Token& token);
 
+// The operators the typed paths work out on two Integers (And, Or and Xor
+// on Integers are bitwise and take the general path), and on two Doubles.
+inline bool IntegerOperator(Op op) {
+  return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Modulo || op == Op::IntegerDivide;
+}
+inline bool DoubleOperator(Op op) {
+  return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Divide;
+}
+
 // Whether a comparison holds for an order: negative, zero or positive.
 inline bool Holds(const OperatorRow& row, int64_t order) {
   return order < 0 ? row.before : order == 0 ? row.same : row.after;

@@ -8,13 +8,13 @@ namespace plughost {
 
 namespace {
 
-Compiled CompileWith(const std::function<Program()>& parse, const Registry& registry,
-                     const std::function<void(Program&)>& prepare = nullptr) {
+Compiled CompileWith(const std::function<Program()>& parse, const std::vector<std::string_view>& sources,
+                     const Registry& registry, const std::function<void(Program&)>& prepare = nullptr) {
   Compiled compiled;
   try {
     compiled.program = parse();
     if (prepare) prepare(compiled.program);
-    AddLibraryClasses(compiled.program);
+    AddLibraryClasses(compiled.program, sources);
     compiled.parsed = true;
     Bind(compiled.program, registry);
   } catch (const ScriptError& error) {
@@ -26,11 +26,13 @@ Compiled CompileWith(const std::function<Program()>& parse, const Registry& regi
 }  // namespace
 
 Compiled Compile(std::string_view source, const Registry& registry) {
-  return CompileWith([&] { return Parse(source); }, registry);
+  return CompileWith([&] { return Parse(source); }, {source}, registry);
 }
 
 Compiled Compile(const Sources& sources, const Registry& registry, const std::function<void(Program&)>& prepare) {
-  return CompileWith([&] { return ParseProject(sources); }, registry, prepare);
+  std::vector<std::string_view> texts;
+  for (const SourceFile& file : sources.files()) texts.push_back(file.text);
+  return CompileWith([&] { return ParseProject(sources); }, texts, registry, prepare);
 }
 
 HostRun::HostRun(const std::string& plugin, const xhost::Settings& settings, std::ostream& out, LineSink log)
