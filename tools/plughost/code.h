@@ -70,6 +70,14 @@ struct Code {
 };
 static_assert(sizeof(Code) <= 40, "a closure is its function, two operands, its node and its line");
 
+// An If of one branch, or a While, whose condition compares two Integers:
+// the comparison is the closure itself (its operands in a and b, its node
+// the condition), the blocks beside it.
+struct BranchCode : Code {
+  const Code* then = nullptr;       // the If's block, the While's body
+  const Code* otherwise = nullptr;  // the If's Else
+};
+
 // A script Function called with numbers: each argument worked out straight
 // into its parameter's slot of the new frame.
 struct CallArgument {

@@ -271,10 +271,15 @@ struct Engine {
   // --- Booleans.
 
   template <Op O, Shape L, Shape R>
-  static bool IntegerCompare(Interpreter& in, const Code& c) {
+  [[gnu::always_inline]] static bool IntegerCompareOf(Interpreter& in, const Code& c) {
     const int64_t l = IntegerOperand<L, 0>(in, c);
     const int64_t r = IntegerOperand<R, 1>(in, c);
     return Compare<O>(l, r);
+  }
+
+  template <Op O, Shape L, Shape R>
+  static bool IntegerCompare(Interpreter& in, const Code& c) {
+    return IntegerCompareOf<O, L, R>(in, c);
   }
 
   template <Op O, Shape L, Shape R>
@@ -446,6 +451,26 @@ struct Engine {
     for (int i = 0; i < c.count; ++i)
       if (c.a.list[2 * i]->Boolean(in)) return c.a.list[2 * i + 1]->Statement(in);
     return c.b.code ? c.b.code->Statement(in) : Flow::Normal;
+  }
+
+  // If and While on a comparison of two Integers (BranchCode).
+  template <Op O, Shape L, Shape R>
+  static Flow IfCompare(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    const BranchCode& branch = static_cast<const BranchCode&>(c);
+    if (IntegerCompareOf<O, L, R>(in, c)) return branch.then->Statement(in);
+    return branch.otherwise ? branch.otherwise->Statement(in) : Flow::Normal;
+  }
+
+  template <Op O, Shape L, Shape R>
+  static Flow WhileCompare(Interpreter& in, const Code& c) {
+    in.crash_.scriptLine = c.line;
+    const BranchCode& loop = static_cast<const BranchCode&>(c);
+    while (IntegerCompareOf<O, L, R>(in, c)) {
+      Flow flow = loop.then->Statement(in);
+      if (Ends(in, flow, LoopKind::While)) return flow;
+    }
+    return Flow::Normal;
   }
 
   template <typename T>
@@ -1097,7 +1122,39 @@ struct Compiler {
     return code;
   }
 
+  // A condition that compares two Integers, made the closure of the If or
+  // While that tests it (pick gives it for the operator and the shapes);
+  // nullptr for any other condition.
+  template <class Pick>
+  BranchCode* Fused(const Stmt& s, const Expr& condition, Pick pick) {
+    if (condition.target != Target::Primitive || condition.kind != ExprKind::Binary ||
+        !OperatorOf(condition.op).comparison() || !condition.left->type.is(TypeKind::Integer) ||
+        !condition.right->type.is(TypeKind::Integer))
+      return nullptr;
+    Shape l = ShapeOf(*condition.left, TypeKind::Integer), r = ShapeOf(*condition.right, TypeKind::Integer);
+    if (l == Shape::Constant) l = Shape::Node;
+    BranchCode* code = store.codes_.New<BranchCode>();
+    code->node.expr = &condition;
+    code->line = s.pos.line;
+    code->a = IntegerOperand(*condition.left, l);
+    code->b = IntegerOperand(*condition.right, r);
+    code->run.statement = ByComparison(condition.op, [&]<Op O>() -> StatementRun {
+      return ByShapes(l, r, [&]<Shape L, Shape R>() -> StatementRun { return pick.template operator()<O, L, R>(); });
+    });
+    return code;
+  }
+
   const Code* If(const Stmt& s) {
+    if (s.blocks().branches.size() == 1) {
+      const Branch& only = s.blocks().branches.front();
+      if (BranchCode* code = Fused(s, *only.condition, []<Op O, Shape L, Shape R>() -> StatementRun {
+            return &Engine::IfCompare<O, L, R>;
+          })) {
+        code->then = Block(only.body);
+        if (s.blocks().otherwise) code->otherwise = Block(*s.blocks().otherwise);
+        return code;
+      }
+    }
     std::vector<const Code*> parts;
     for (const Branch& branch : s.blocks().branches) {
       parts.push_back(Boolean(*branch.condition));
@@ -1130,6 +1187,12 @@ struct Compiler {
     Code* code = Make(s);
     if (s.kind == StmtKind::While) {
       const Branch& loop = s.blocks().branches.front();
+      if (BranchCode* fused = Fused(s, *loop.condition, []<Op O, Shape L, Shape R>() -> StatementRun {
+            return &Engine::WhileCompare<O, L, R>;
+          })) {
+        fused->then = Block(loop.body);
+        return fused;
+      }
       code->a.code = Boolean(*loop.condition);
       code->b.code = Block(loop.body);
       code->run.statement = &Engine::While;
