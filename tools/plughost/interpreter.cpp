@@ -77,6 +77,8 @@ REALobject ObjectOf(const Value& value) {
   return object ? object->get() : nullptr;
 }
 
+const std::vector<ExprPtr> kNoArguments;
+
 // The host's object a value is: a host object itself, or the exception a
 // script object of a class that inherits one carries.
 REALobject HostObjectOf(const Value& value) {
@@ -217,7 +219,6 @@ void Interpreter::AppUnhandled(const Raised& raised) {
   Value* const frame = frame_;
   const int depth = callDepth_;
   try {
-    static const std::vector<ExprPtr> kNoArguments;
     RunFunction(*handler, &self, kNoArguments, &error, raised.line);
   } catch (const Raised&) {
     frame_ = frame;
@@ -311,7 +312,6 @@ void Interpreter::RaiseStop(int line) {
       throw;
     }
   }
-  static const std::vector<ExprPtr> kNoArguments;
   ScriptRef object = std::get<ScriptRef>(NewScriptObject(*stop, nullptr, kNoArguments, nullptr, line));
   stopRaised_ = object->base.get();
   xhost::ObjectRef exception = object->base;
