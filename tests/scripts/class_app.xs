@@ -1,7 +1,11 @@
 ' A class of the script's own named App, as a console project's App
-' inheriting ConsoleApplication: its shared members beside the
-' application's own, so App.DoEvents still runs the Timers.
+' inheriting ConsoleApplication: App is its one object, made before the
+' top level runs, and App.DoEvents still runs the Timers.
 Class App Inherits ConsoleApplication
+  Var Name As String = "unnamed"
+  Sub Constructor()
+    Print "App made first"
+  End Sub
   Shared Ticks As Integer
   Shared Function Greeting() As String
     Return "ticks: " + Str(Ticks)
@@ -21,6 +25,11 @@ t.Period = 10
 t.RunMode = Timer.RunModes.Single
 App.DoEvents(80)
 Print App.Greeting
+App.Name = "demo"
+Sub Show(running As App)
+  Print running.Name, running IsA ConsoleApplication
+End Sub
+Show(App)
 
 ' A shared method named through its class handles an event.
 Class Clock

@@ -529,6 +529,11 @@ struct Program {
   // shared properties and constants, given their values.
   std::vector<const VarItem*> classConstants;
   std::vector<const PropertyDecl*> sharedProperties;
+  // The one object of a class App of the program's own, in a global slot,
+  // made with its constructor (nullptr: none) once those have their values.
+  const ClassRecord* app = nullptr;
+  const Function* appConstructor = nullptr;
+  int appSlot = -1;
 };
 
 }  // namespace plughost

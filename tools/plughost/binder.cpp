@@ -436,6 +436,28 @@ class Binder {
         Fail(method->pos, "no superclass of " + record.name() + " defines an event " + method->name);
   }
 
+  // App, where the program declares a class App of its own, names that
+  // class's one object, as in a Xojo project: bound to its global slot.
+  bool AppObject(Expr& name) {
+    const ClassRecord* record = ScriptClass("App");
+    if (!record || record->decl->library || record->isInterface() || !EqualsNoCase(name.text, "App")) return false;
+    if (program_.appSlot < 0) {
+      const std::vector<const MethodEntry*> constructors = Reachable(record->Methods("Constructor"), name.pos);
+      if (!constructors.empty()) {
+        Expr made(ExprKind::New, name.pos);
+        program_.appConstructor = ChooseScript(made, constructors, {}, record->name() + ".Constructor").method;
+      }
+      program_.app = record;
+      program_.appSlot = NewGlobalSlot(Type::Class(record->name()));
+    }
+    name.target = Target::Variable;
+    name.slot = program_.appSlot;
+    name.global = true;
+    name.aliased = false;
+    name.type = Type::Class(record->name());
+    return true;
+  }
+
   // Whether a type's objects can be raised and caught: the host's and the
   // plug-in's exceptions, and the script's classes that inherit one.
   bool IsException(const Type& type) const {
@@ -1443,6 +1465,7 @@ class Binder {
       return expr.type = v->type;
     }
     if (methodClass_ && ClassMember(expr, *methodClass_, nullptr, expr.text, false, false, Way::Own)) return expr.type;
+    if (AppObject(expr)) return expr.type;
     if (const ClassRecord* record = ScriptClass(expr.text))
       Fail(expr.pos, record->name() + " is a class: use New " + record->name() + " or one of its shared members");
     if (const Function* f = FunctionNamed(expr.text)) return BindScriptCall(expr, *f);
@@ -1830,6 +1853,12 @@ class Binder {
       if (record && EqualsNoCase(recv.text, "App") && !HasMember(*record, name) &&
           !BuiltinsNamed(name, Form::App).empty())
         record = nullptr;
+      if (record && AppObject(recv)) {
+        node.call().receiver = &recv;
+        if (!ClassMember(node, *record, &recv, name, call, assigning, Way::Object))
+          Fail(call ? node.left->pos : node.pos, record->name() + " has no member " + name);
+        return;
+      }
       if (record) {
         if (!ClassMember(node, *record, nullptr, name, call, assigning, Way::Shared))
           Fail(node.pos, record->name() + " has no shared member " + name);

@@ -331,26 +331,25 @@ Class TestGroup
     Next
     Return count
   End Function
-  ' A test of the group, not run yet: skipped when it is left out. Its
-  ' MethodInfo is the method's as the group's class has it, which Invoke
-  ' calls on any instance of the group.
-  Sub XojoUnitCollect(testName As String, included As Boolean)
-    Var result As New TestResult
-    result.TestName = testName
-    result.IncludeMethod = included
-    result.Result = TestResult.NotImplemented
-    If Not included Then result.Result = TestResult.Skipped
-    If XojoUnitMethods.Count = 0 Then XojoUnitMethods = Introspection.GetType(Me).GetMethods
-    For Each method As MethodInfo In XojoUnitMethods
-      If method.Name = testName + kTestSuffix And method.GetParameters.Count = 0 Then result.MethodInfo = method
+  ' A result for each test of the group, not run yet (afresh: a subclass's
+  ' constructor may have collected them already). Its MethodInfo is the
+  ' method's as the group's class has it, which Invoke calls on any
+  ' instance of the group.
+  Sub XojoUnitCollectAll()
+    XojoUnitResults.RemoveAll
+    Var methods() As MethodInfo = Introspection.GetType(Me).GetMethods
+    For Each name As String In Library.GroupTests(Me)
+      Var result As New TestResult
+      result.TestName = name.Left(name.Length - kTestSuffix.Length)
+      result.Result = TestResult.NotImplemented
+      For Each method As MethodInfo In methods
+        If method.Name = name And method.GetParameters.Count = 0 Then result.MethodInfo = method
+      Next
+      XojoUnitResults.Add(result)
     Next
-    XojoUnitResults.Add(result)
   End Sub
-  Private XojoUnitMethods() As MethodInfo
-  Private Sub XojoUnitCollectAll()
-    For Each method As String In Library.GroupTests(Me)
-      XojoUnitCollect(method.Left(method.Length - kTestSuffix.Length), True)
-    Next
+  Sub XojoUnitLeaveOut(index As Integer)
+    XojoUnitResults(index).IncludeMethod = False
   End Sub
   ' Every result as before a run: not implemented, or skipped.
   Sub ClearResults(skipped As Boolean = False)
@@ -520,10 +519,11 @@ std::string StartDriver(const std::string& controller, const std::vector<Planned
     text += "  group.Name = \"" + Quoted(planned.name) + "\"\n";
     if (planned.stopTestOnFail) text += "  group.StopTestOnFail = True\n";
     if (!planned.included) text += "  group.IncludeGroup = False\n";
+    text += "  group.XojoUnitCollectAll\n";
     for (size_t i = 0; i < planned.tests.size(); ++i) {
-      const Function& test = *planned.tests[i];
-      const bool included = (i >= planned.includes.size() || planned.includes[i]) && Included(filter, planned.name, test.name);
-      text += "  group.XojoUnitCollect(\"" + TestName(test.name) + "\", " + (included ? "True" : "False") + ")\n";
+      const bool included = (i >= planned.includes.size() || planned.includes[i]) &&
+                            Included(filter, planned.name, planned.tests[i]->name);
+      if (!included) text += "  group.XojoUnitLeaveOut(" + std::to_string(i) + ")\n";
     }
     text += "  group.XojoUnitReset\n";
     text += "  XojoUnitRunning.XojoUnitAdd(group)\n";

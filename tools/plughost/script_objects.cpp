@@ -264,6 +264,9 @@ void Interpreter::InitializeClasses() {
   for (const PropertyDecl* shared : program_.sharedProperties)
     globals_[static_cast<size_t>(shared->slot)] =
         shared->init ? Convert(Eval(*shared->init), shared->type, shared->pos.line) : Default(shared->type);
+  if (program_.app)
+    globals_[static_cast<size_t>(program_.appSlot)] = NewScriptObject(
+        *program_.app, program_.appConstructor, kNoArguments, nullptr, program_.app->decl->pos.line);
 }
 
 }  // namespace plughost

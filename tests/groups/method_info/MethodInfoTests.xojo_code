@@ -2,6 +2,14 @@
 Protected Class MethodInfoTests
 Inherits MethodBase
 	#tag Method, Flags = &h0
+		Sub Constructor()
+		  // A group's constructor may register it with no controller: its
+		  // results are still one per test, and the filters still apply.
+		  Super.Constructor(Nil, "")
+		End Sub
+	#tag EndMethod
+
+	#tag Method, Flags = &h0
 		Function CountedTest() As Boolean
 		  Calls = Calls + 1
 		  Assert.Pass("counted")

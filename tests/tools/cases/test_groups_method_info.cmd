@@ -1,1 +1,1 @@
-args: test --mask-times ../../groups/method_info
+args: test --mask-times -x MethodInfoTests.Shared ../../groups/method_info
