@@ -203,6 +203,29 @@ void Interpreter::Uncaught(Raised& raised) {
   throw RunError(line, message);
 }
 
+// An exception the top level did not catch goes to the App's
+// UnhandledException handler, if it has one, before the run ends; the run
+// ends as an uncaught exception's whatever the handler gives, as a console
+// app quits. One the handler raises goes no further.
+void Interpreter::AppUnhandled(const Raised& raised) {
+  if (!program_.app) return;
+  const int index = program_.app->Event("UnhandledException");
+  const Function* handler = index >= 0 ? program_.app->handlers[static_cast<size_t>(index)] : nullptr;
+  if (!handler) return;
+  Value error = raised.script ? Value(raised.script) : Value(raised.exception);
+  const Value self = globals_[static_cast<size_t>(program_.appSlot)];
+  Value* const frame = frame_;
+  const int depth = callDepth_;
+  try {
+    static const std::vector<ExprPtr> kNoArguments;
+    RunFunction(*handler, &self, kNoArguments, &error, raised.line);
+  } catch (const Raised&) {
+    frame_ = frame;
+    callDepth_ = depth;
+  }
+  returnValue_ = std::monostate{};
+}
+
 void Interpreter::Run() {
   try {
     RunTopLevel();
@@ -222,6 +245,7 @@ void Interpreter::RunTopLevel() {
     for (const StmtPtr& statement : program_.main.statements)
       if (Exec(*statement) == Flow::Return) break;
   } catch (Raised& raised) {
+    AppUnhandled(raised);
     Uncaught(raised);
   }
 }
