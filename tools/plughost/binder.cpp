@@ -441,7 +441,7 @@ class Binder {
   // project, made before the top level runs, in a global slot.
   void AppClass() {
     const ClassRecord* record = ScriptClass("App");
-    if (!record || record->decl->library || record->isInterface()) return;
+    if (!record || record->decl->library || record->isInterface() || record->decl->isModule) return;
     const std::vector<const MethodEntry*> constructors = Reachable(record->Methods("Constructor"), record->decl->pos);
     if (!constructors.empty()) {
       Expr made(ExprKind::New, record->decl->pos);
