@@ -9,6 +9,11 @@ the shape of `ScriptCompile` in plughost_bench; a script of short statements
 has the most tree nodes per byte of source. The time per megabyte staying
 flat from the smaller to the larger size shows compiling stays linear.
 
+The scripts are written a line or a chunk at a time, never held whole: on
+Linux a child's peak resident size starts from its parent's at the spawn
+(execve keeps the larger), so a peak below what this process once took
+would not show.
+
     python3 bench/script_memory.py build/default/tools/plughost [MB ...]
 """
 import os
@@ -18,20 +23,23 @@ import tempfile
 import time
 
 
-def declarations(size):
-    parts, total, i = [], 0, 0
+def declarations(out, size):
+    total, i = 0, 0
     while total < size:
         line = f"Var v{i} As Double = {i}.5 * 2\nv{i} = v{i} + 1\n"
-        parts.append(line)
+        out.write(line)
         total += len(line)
         i += 1
-    return "".join(parts)
 
 
-def short_statements(size):
+def short_statements(out, size):
     head = "Var x As Integer\nVar y As Integer\n"
     pair = "x = x + 1\ny = x * 2\n"
-    return head + pair * max(1, (size - len(head)) // len(pair))
+    out.write(head)
+    pairs = max(1, (size - len(head)) // len(pair))
+    chunk = 1 << 16
+    for start in range(0, pairs, chunk):
+        out.write(pair * min(chunk, pairs - start))
 
 
 def measure(plughost, path):
@@ -62,7 +70,7 @@ def main():
             for mb in sizes:
                 path = os.path.join(scratch, f"{name.replace(' ', '_')}_{mb}.xs")
                 with open(path, "w") as f:
-                    f.write(make(mb * 2**20))
+                    make(f, mb * 2**20)
                 size = os.path.getsize(path)
                 peak, seconds = measure(plughost, path)
                 os.remove(path)
