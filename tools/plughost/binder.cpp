@@ -74,6 +74,7 @@ class Binder {
     }
     for (auto& function : program_.functions) Signature(*function);
     ClassSignatures();
+    AppClass();
     slotTypes_ = &program_.slotTypes;
     inMain_ = true;
     // The top level's own scope stays open while the methods are bound:
@@ -436,20 +437,24 @@ class Binder {
         Fail(method->pos, "no superclass of " + record.name() + " defines an event " + method->name);
   }
 
-  // App, where the program declares a class App of its own, names that
-  // class's one object, as in a Xojo project: bound to its global slot.
-  bool AppObject(Expr& name) {
+  // A class App of the program's own has one object, as in a Xojo
+  // project, made before the top level runs, in a global slot.
+  void AppClass() {
     const ClassRecord* record = ScriptClass("App");
-    if (!record || record->decl->library || record->isInterface() || !EqualsNoCase(name.text, "App")) return false;
-    if (program_.appSlot < 0) {
-      const std::vector<const MethodEntry*> constructors = Reachable(record->Methods("Constructor"), name.pos);
-      if (!constructors.empty()) {
-        Expr made(ExprKind::New, name.pos);
-        program_.appConstructor = ChooseScript(made, constructors, {}, record->name() + ".Constructor").method;
-      }
-      program_.app = record;
-      program_.appSlot = NewGlobalSlot(Type::Class(record->name()));
+    if (!record || record->decl->library || record->isInterface() || record->decl->isModule) return;
+    const std::vector<const MethodEntry*> constructors = Reachable(record->Methods("Constructor"), record->decl->pos);
+    if (!constructors.empty()) {
+      Expr made(ExprKind::New, record->decl->pos);
+      program_.appConstructor = ChooseScript(made, constructors, {}, record->name() + ".Constructor").method;
     }
+    program_.app = record;
+    program_.appSlot = NewGlobalSlot(Type::Class(record->name()));
+  }
+
+  // App names that object.
+  bool AppObject(Expr& name) {
+    const ClassRecord* record = program_.app;
+    if (!record || !EqualsNoCase(name.text, "App")) return false;
     name.target = Target::Variable;
     name.slot = program_.appSlot;
     name.global = true;

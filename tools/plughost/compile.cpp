@@ -1,47 +1,26 @@
-// Compiles the bound tree into closures (code.h) and runs them. A closure is
+// Compiles the bound tree into closures (code.h, closures.h). A closure is
 // chosen for a node's target, operator and types, and for the shape of its
 // operands (another closure, a local or global variable, a constant), so
 // "Integer local + Integer constant" is one function with its slot and its
-// constant inline. Each closure does what the tree's typed evaluation does
-// for that node, in the same order and with the same errors; anything else
-// goes to the tree (EvalInteger, EvalDouble, EvalBool, Exec), so a node with
-// no closure of its own behaves as it always did.
-#include <type_traits>
-#include <utility>
-#include <variant>
+// constant inline. Anything without a closure of its own goes to the tree
+// (EvalInteger, EvalDouble, EvalBool, Exec), so it behaves as it always did.
+#include <algorithm>
+#include <memory>
+#include <vector>
 
-#include "class_table.h"
-#include "code.h"
-#include "operators.h"
+#include "closures.h"
 #include "text.h"
 
 namespace plughost {
 
 namespace {
 
-// A number or a Boolean stored in a slot that most likely holds one of its
-// kind already; any other value is stored whole.
-template <typename T>
-[[gnu::always_inline]] inline void Set(Value& slot, T value) {
-  if constexpr (std::is_same_v<T, Value>) {
-    slot = std::move(value);
-  } else {
-    if (T* held = std::get_if<T>(&slot))
-      *held = value;
-    else
-      slot = value;
-  }
-}
-
-// Where an operand is read from.
-enum class Shape : uint8_t { Node, Local, Global, Constant };
-
 // A variable read or written in its slot: not a ByRef parameter's alias.
 bool Plain(const Expr& e) { return e.target == Target::Variable && !e.aliased; }
 Shape Place(const Expr& variable) { return variable.global ? Shape::Global : Shape::Local; }
 
 // Calls pick(<template arguments>) for the run-time choice: the closure
-// templates below are instantiated for every operator and shape, and the
+// templates of closures.h are instantiated for every operator and shape, and the
 // compiler takes the one that fits.
 template <class Pick>
 auto ByShape(Shape shape, Pick pick) {
@@ -101,500 +80,7 @@ auto ByComparison(Op op, Pick pick) {
   return pick.template operator()<Op::GreaterEqual>();
 }
 
-// A comparison of two numbers of one kind. A NaN makes every comparison
-// but <> false, as the tree decides it.
-template <Op O, typename T>
-bool Compare(T l, T r) {
-  if constexpr (O == Op::Equal) return l == r;
-  if constexpr (O == Op::NotEqual) return l != r;
-  if constexpr (O == Op::Less) return l < r;
-  if constexpr (O == Op::LessEqual) return l <= r;
-  if constexpr (O == Op::Greater) return l > r;
-  return l >= r;
-}
-
 }  // namespace
-
-// The closures. A friend of the interpreter: they read its frame and
-// globals and call its slow paths.
-struct Engine {
-  using Flow = Interpreter::Flow;
-
-  static Value* Slots(Interpreter& in, Shape place) { return place == Shape::Global ? in.globals_.data() : in.frame_; }
-
-  // --- Integers.
-
-  template <Shape S, int Side>
-  [[gnu::always_inline]] static int64_t IntegerOperand(Interpreter& in, const Code& c) {
-    const Operand& o = Side == 0 ? c.a : c.b;
-    if constexpr (S == Shape::Node) {
-      return o.code->Integer(in);
-    } else if constexpr (S == Shape::Constant) {
-      return o.integer;
-    } else {
-      if (const int64_t* held = std::get_if<int64_t>(&Slots(in, S)[o.slot])) [[likely]]
-        return *held;
-      return in.EvalInteger(Side == 0 ? *c.node.expr->left : *c.node.expr->right);
-    }
-  }
-
-  template <Op O>
-  [[gnu::always_inline]] static int64_t IntegerOperation(Interpreter& in, const Code& c, int64_t l, int64_t r) {
-    const uint64_t a = static_cast<uint64_t>(l), b = static_cast<uint64_t>(r);
-    if constexpr (O == Op::Add) return Wrap(a + b);
-    if constexpr (O == Op::Subtract) return Wrap(a - b);
-    if constexpr (O == Op::Multiply) return Wrap(a * b);
-    if (r == 0 || r == -1) [[unlikely]]
-      return in.IntegerDivision(*c.node.expr, l, r);
-    return O == Op::Modulo ? l % r : l / r;
-  }
-
-  template <Op O, Shape L, Shape R>
-  [[gnu::always_inline]] static int64_t IntegerBinaryOf(Interpreter& in, const Code& c) {
-    const int64_t l = IntegerOperand<L, 0>(in, c);
-    const int64_t r = IntegerOperand<R, 1>(in, c);
-    return IntegerOperation<O>(in, c, l, r);
-  }
-
-  template <Op O, Shape L, Shape R>
-  static int64_t IntegerBinary(Interpreter& in, const Code& c) {
-    return IntegerBinaryOf<O, L, R>(in, c);
-  }
-
-  static int64_t IntegerConstant(Interpreter&, const Code& c) { return c.a.integer; }
-
-  template <Shape S>
-  static int64_t IntegerVariable(Interpreter& in, const Code& c) {
-    if (const int64_t* held = std::get_if<int64_t>(&Slots(in, S)[c.a.slot])) [[likely]]
-      return *held;
-    return in.EvalInteger(*c.node.expr);
-  }
-
-  static int64_t IntegerNegate(Interpreter& in, const Code& c) {
-    return Wrap(0 - static_cast<uint64_t>(c.a.code->Integer(in)));
-  }
-
-  static int64_t IntegerTree(Interpreter& in, const Code& c) { return in.EvalInteger(*c.node.expr); }
-
-  // --- Array elements: the array in a variable (slot in count), the index
-  // a closure (a). As the tree reads one: the variable is read again after
-  // the index is worked out, so the array needs no reference of its own.
-  template <Shape S>
-  [[gnu::always_inline]] static Value& Element(Interpreter& in, const Code& c) {
-    if (!std::get<ArrayRef>(Slots(in, S)[c.count])) in.RaiseNew("NilObjectException", "the array is Nil", c.line);
-    const int64_t index = c.a.code->Integer(in);
-    const ArrayRef& data = std::get<ArrayRef>(Slots(in, S)[c.count]);
-    if (!data) in.RaiseNew("NilObjectException", "the array is Nil", c.line);
-    return in.ItemAt(data->items, index, c.line);
-  }
-
-  template <Shape S>
-  static int64_t IntegerElement(Interpreter& in, const Code& c) {
-    if (const int64_t* held = std::get_if<int64_t>(&Element<S>(in, c))) [[likely]]
-      return *held;
-    return in.ElementNumber(*c.node.expr).i;
-  }
-
-  template <Shape S>
-  static double DoubleElement(Interpreter& in, const Code& c) {
-    if (const double* held = std::get_if<double>(&Element<S>(in, c))) [[likely]]
-      return *held;
-    return in.ElementNumber(*c.node.expr).real();
-  }
-
-  template <Shape S>
-  static bool BooleanElement(Interpreter& in, const Code& c) {
-    if (const bool* held = std::get_if<bool>(&Element<S>(in, c))) [[likely]]
-      return *held;
-    return std::get<bool>(in.Eval(*c.node.expr));
-  }
-
-  template <Shape S>
-  static Value ValueElement(Interpreter& in, const Code& c) {
-    return Element<S>(in, c);
-  }
-
-  static Value ValueTree(Interpreter& in, const Code& c) { return in.Eval(*c.node.expr); }
-
-  // A field of the running method's own object, written without Me.
-  static int64_t IntegerFieldOfMe(Interpreter& in, const Code& c) {
-    const Value& field = std::get<ScriptRef>(in.frame_[Interpreter::kMeSlot])->fields[static_cast<size_t>(c.a.slot)];
-    if (const int64_t* held = std::get_if<int64_t>(&field)) [[likely]]
-      return *held;
-    return in.EvalInteger(*c.node.expr);
-  }
-
-  // --- Doubles.
-
-  template <Shape S, int Side>
-  [[gnu::always_inline]] static double DoubleOperand(Interpreter& in, const Code& c) {
-    const Operand& o = Side == 0 ? c.a : c.b;
-    if constexpr (S == Shape::Node) {
-      return o.code->Number(in);
-    } else if constexpr (S == Shape::Constant) {
-      return o.number;
-    } else {
-      if (const double* held = std::get_if<double>(&Slots(in, S)[o.slot])) [[likely]]
-        return *held;
-      return in.EvalDouble(Side == 0 ? *c.node.expr->left : *c.node.expr->right);
-    }
-  }
-
-  template <Op O, Shape L, Shape R>
-  [[gnu::always_inline]] static double DoubleBinaryOf(Interpreter& in, const Code& c) {
-    const double l = DoubleOperand<L, 0>(in, c);
-    const double r = DoubleOperand<R, 1>(in, c);
-    if constexpr (O == Op::Add) return l + r;
-    if constexpr (O == Op::Subtract) return l - r;
-    if constexpr (O == Op::Multiply) return l * r;
-    return l / r;
-  }
-
-  template <Op O, Shape L, Shape R>
-  static double DoubleBinary(Interpreter& in, const Code& c) {
-    return DoubleBinaryOf<O, L, R>(in, c);
-  }
-
-  static double DoubleConstant(Interpreter&, const Code& c) { return c.a.number; }
-
-  template <Shape S>
-  static double DoubleVariable(Interpreter& in, const Code& c) {
-    if (const double* held = std::get_if<double>(&Slots(in, S)[c.a.slot])) [[likely]]
-      return *held;
-    return in.EvalDouble(*c.node.expr);
-  }
-
-  static double DoubleNegate(Interpreter& in, const Code& c) { return -c.a.code->Number(in); }
-  static double IntegerAsDouble(Interpreter& in, const Code& c) { return static_cast<double>(c.a.code->Integer(in)); }
-  static double DoubleTree(Interpreter& in, const Code& c) { return in.EvalDouble(*c.node.expr); }
-
-  // --- Booleans.
-
-  template <Op O, Shape L, Shape R>
-  [[gnu::always_inline]] static bool IntegerCompareOf(Interpreter& in, const Code& c) {
-    const int64_t l = IntegerOperand<L, 0>(in, c);
-    const int64_t r = IntegerOperand<R, 1>(in, c);
-    return Compare<O>(l, r);
-  }
-
-  template <Op O, Shape L, Shape R>
-  static bool IntegerCompare(Interpreter& in, const Code& c) {
-    return IntegerCompareOf<O, L, R>(in, c);
-  }
-
-  template <Op O, Shape L, Shape R>
-  static bool DoubleCompare(Interpreter& in, const Code& c) {
-    const double l = DoubleOperand<L, 0>(in, c);
-    const double r = DoubleOperand<R, 1>(in, c);
-    return Compare<O>(l, r);
-  }
-
-  static bool BooleanConstant(Interpreter&, const Code& c) { return c.a.integer != 0; }
-
-  template <Shape S>
-  static bool BooleanVariable(Interpreter& in, const Code& c) {
-    if (const bool* held = std::get_if<bool>(&Slots(in, S)[c.a.slot])) [[likely]]
-      return *held;
-    return std::get<bool>(in.Eval(*c.node.expr));
-  }
-
-  static bool BooleanNot(Interpreter& in, const Code& c) { return !c.a.code->Boolean(in); }
-  // And and Or look at their right side only when they must.
-  static bool BooleanAnd(Interpreter& in, const Code& c) { return c.a.code->Boolean(in) && c.b.code->Boolean(in); }
-  static bool BooleanOr(Interpreter& in, const Code& c) { return c.a.code->Boolean(in) || c.b.code->Boolean(in); }
-  static bool BooleanXor(Interpreter& in, const Code& c) {
-    const bool l = c.a.code->Boolean(in);
-    return l != c.b.code->Boolean(in);
-  }
-  static bool BooleanTree(Interpreter& in, const Code& c) { return in.EvalBool(*c.node.expr); }
-
-  // --- Calls of the script's Functions with numbers for arguments.
-
-  // Runs a method whose frame has its parameters (and Me) in, and gives
-  // its result as the tree's typed calls read it: what its Return left, or 0.
-  template <typename T>
-  [[gnu::always_inline]] static T Run(Interpreter& in, Interpreter::CallFrame& frame, const Function& function,
-                                      const Code& body) {
-    frame.Enter();
-    in.Returned(function, body.Statement(in));
-    const T* held = std::get_if<T>(&in.returnValue_);
-    const T result = held ? *held : T{};
-    in.returnValue_ = std::monostate{};
-    return result;
-  }
-
-  template <typename T>
-  static T CallScript(Interpreter& in, const Code& c) {
-    const CallCode& call = *c.a.call;
-    const Function& function = *call.function;
-    Interpreter::CallFrame frame(in, function, c.line);
-    Value* slots = frame.slots();
-    for (const CallArgument& argument : call.arguments) {
-      if (argument.integer)
-        Set<int64_t>(slots[argument.slot], argument.code->Integer(in));
-      else
-        Set<double>(slots[argument.slot], argument.code->Number(in));
-    }
-    if (!call.body) call.body = &in.code_->Body(function);
-    return Run<T>(in, frame, function, *call.body);
-  }
-
-  // A method without arguments of a script object (the variable in count,
-  // or Me), through its class's method table when slot b is one.
-  template <typename T, bool OnMe, Shape S>
-  static T CallMethod(Interpreter& in, const Code& c) {
-    const CallCode& call = *c.a.call;
-    // The object is held for the call: the method may let go of the variable's.
-    Value holder;
-    if constexpr (!OnMe) holder = Slots(in, S)[c.count];
-    const Value& self = OnMe ? in.frame_[Interpreter::kMeSlot] : holder;
-    const ScriptRef* object = std::get_if<ScriptRef>(&self);
-    if (!OnMe && (!object || !object->get())) in.RaiseNew("NilObjectException", "the object is Nil", c.line);
-    const Function& function =
-        c.b.slot >= 0 ? *std::get<ScriptRef>(self)->cls->table[static_cast<size_t>(c.b.slot)].method : *call.function;
-    Interpreter::CallFrame frame(in, function, c.line);
-    frame.slots()[function.selfSlot] = self;
-    const Code* body = call.reached[0] == &function ? call.bodies[0] : call.reached[1] == &function ? call.bodies[1] : nullptr;
-    if (!body) {
-      body = &in.code_->Body(function);
-      call.reached[1] = std::exchange(call.reached[0], &function);
-      call.bodies[1] = std::exchange(call.bodies[0], body);
-    }
-    return Run<T>(in, frame, function, *body);
-  }
-
-  // --- Statements. Each names its line for a crash or time-out report.
-
-  static Flow Block(Interpreter& in, const Code& c) {
-    for (const Code* const* s = c.a.list; s != c.a.list + c.count; ++s) {
-      const Flow flow = (*s)->Statement(in);
-      if (flow != Flow::Normal) return flow;
-    }
-    return Flow::Normal;
-  }
-
-  // A block that declares variables lets go of them when it ends, also
-  // when an exception leaves it.
-  static Flow BlockWithSlots(Interpreter& in, const Code& c) {
-    Interpreter::SlotsGuard guard(in, *c.b.slots);
-    return Block(in, c);
-  }
-
-  static Flow StatementTree(Interpreter& in, const Code& c) { return in.Exec(*c.node.stmt); }
-
-  static Flow AssignTree(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    in.ExecAssign(*c.node.stmt);
-    return Flow::Normal;
-  }
-
-  static Flow ReturnTree(Interpreter& in, const Code& c) { return in.ExecReturn(*c.node.stmt); }
-
-  // What a closure gives, by the kind of its result.
-  template <typename T>
-  [[gnu::always_inline]] static T Get(Interpreter& in, const Code& code) {
-    if constexpr (std::is_same_v<T, int64_t>) return code.Integer(in);
-    if constexpr (std::is_same_v<T, double>) return code.Number(in);
-    if constexpr (std::is_same_v<T, bool>) return code.Boolean(in);
-    if constexpr (std::is_same_v<T, Value>) return code.Value(in);
-  }
-
-  // A variable (slot in a) given a number, a Boolean or a value that needs
-  // no conversion, an object of its own class say (b).
-  template <typename T, Shape S>
-  static Flow Assign(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    T value = Get<T>(in, *c.b.code);
-    Set<T>(Slots(in, S)[c.a.slot], std::move(value));
-    return Flow::Normal;
-  }
-
-  // A variable (slot in count) given the result of an operation, worked
-  // out in the same closure: "x = x \ 2", "sum = sum + a(i) * b(j)".
-  template <typename T, Op O, Shape S, Shape L, Shape R>
-  static Flow AssignBinary(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    T value;
-    if constexpr (std::is_same_v<T, int64_t>)
-      value = IntegerBinaryOf<O, L, R>(in, c);
-    else
-      value = DoubleBinaryOf<O, L, R>(in, c);
-    Set<T>(Slots(in, S)[c.count], value);
-    return Flow::Normal;
-  }
-
-  // An array element given a value (b): the value first, then the element,
-  // as the tree does it.
-  template <typename T, Shape S>
-  static Flow StoreElement(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    const T value = Get<T>(in, *c.b.code);
-    Set<T>(Element<S>(in, c), value);
-    return Flow::Normal;
-  }
-
-  // An Integer field (slot in b) of the object in a variable (slot in
-  // count) given a value (a).
-  template <Shape S>
-  static Flow StoreIntegerField(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    const int64_t value = c.a.code->Integer(in);
-    const ScriptRef* object = std::get_if<ScriptRef>(&Slots(in, S)[c.count]);
-    if (!object || !object->get()) in.RaiseNew("NilObjectException", "the object is Nil", c.node.stmt->target->pos.line);
-    Set<int64_t>((*object)->fields[static_cast<size_t>(c.b.slot)], value);
-    return Flow::Normal;
-  }
-
-  // If: conditions and blocks in turn in a, the Else's block in b.
-  static Flow If(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    for (int i = 0; i < c.count; ++i)
-      if (c.a.list[2 * i]->Boolean(in)) return c.a.list[2 * i + 1]->Statement(in);
-    return c.b.code ? c.b.code->Statement(in) : Flow::Normal;
-  }
-
-  // If and While on a comparison of two Integers (BranchCode).
-  template <Op O, Shape L, Shape R>
-  static Flow IfCompare(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    const BranchCode& branch = static_cast<const BranchCode&>(c);
-    if (IntegerCompareOf<O, L, R>(in, c)) return branch.then->Statement(in);
-    return branch.otherwise ? branch.otherwise->Statement(in) : Flow::Normal;
-  }
-
-  template <Op O, Shape L, Shape R>
-  static Flow WhileCompare(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    const BranchCode& loop = static_cast<const BranchCode&>(c);
-    while (IntegerCompareOf<O, L, R>(in, c)) {
-      Flow flow = loop.then->Statement(in);
-      if (Ends(in, flow, LoopKind::While)) return flow;
-    }
-    return Flow::Normal;
-  }
-
-  template <typename T>
-  static Flow Return(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    if constexpr (std::is_same_v<T, int64_t>)
-      Set<int64_t>(in.returnValue_, c.a.code->Integer(in));
-    else
-      Set<double>(in.returnValue_, c.a.code->Number(in));
-    return Flow::Return;
-  }
-
-  // After a loop's body: whether the loop ends here (Interpreter::Ends).
-  [[gnu::always_inline]] static bool Ends(Interpreter& in, Flow& flow, LoopKind kind) {
-    return flow != Flow::Normal && in.Ends(flow, kind);
-  }
-
-  // While: the condition in a, the body in b.
-  static Flow While(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    while (c.a.code->Boolean(in)) {
-      Flow flow = c.b.code->Statement(in);
-      if (Ends(in, flow, LoopKind::While)) return flow;
-    }
-    return Flow::Normal;
-  }
-
-  static Flow Do(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    const Stmt& statement = *c.node.stmt;
-    const DoCode& loop = *c.a.doLoop;
-    for (;;) {
-      if (loop.top && loop.top->Boolean(in) == statement.topUntil) break;
-      Flow flow = loop.body->Statement(in);
-      if (Ends(in, flow, LoopKind::Do)) return flow;
-      if (loop.bottom && loop.bottom->Boolean(in) == statement.bottomUntil) break;
-    }
-    return Flow::Normal;
-  }
-
-  // A bound of an Integer For: compiled where it is an Integer, else as
-  // the tree works it out.
-  static int64_t Bound(Interpreter& in, const Code* code, const Expr& bound, const Type& type, int line) {
-    if (code) return Narrow(code->Integer(in), type);
-    return std::get<int64_t>(in.Convert(in.Eval(bound), type, line));
-  }
-
-  static Flow ForInteger(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    const int line = c.line;
-    const LoopHead& head = *c.node.stmt->head;
-    const ForCode& loop = *c.a.loop;
-    const Type& type = head.loopType;
-    Interpreter::SlotsGuard guard(in, loop.own);
-    const int64_t start = Bound(in, loop.from, *head.from, type, line);
-    const int64_t end = Bound(in, loop.to, *head.to, type, line);
-    int64_t step = head.step ? Bound(in, loop.step, *head.step, type, line) : 1;
-    if (step == 0) throw RunError(line, "a For loop with a Step of 0 never ends");
-    if (head.downTo) step = Wrap(0 - static_cast<uint64_t>(step));
-    Value& variable = in.Storage(*head.loopVar);
-    variable = start;
-    for (;;) {
-      // The body may change the counter: read it back every trip.
-      const int64_t* counter = std::get_if<int64_t>(&variable);
-      const int64_t i = counter ? *counter : 0;
-      if (step > 0 ? i > end : i < end) break;
-      Flow flow = loop.body->Statement(in);
-      if (Ends(in, flow, LoopKind::For)) return flow;
-      // A counter that would pass the largest (or smallest) Integer has
-      // passed the end too: the loop ends instead of wrapping round.
-      counter = std::get_if<int64_t>(&variable);
-      int64_t next = 0;
-      if (!counter || __builtin_add_overflow(*counter, step, &next) || Narrow(next, type) != next) break;
-      *std::get_if<int64_t>(&variable) = next;
-    }
-    return Flow::Normal;
-  }
-
-  static Flow ForDouble(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    const int line = c.line;
-    const LoopHead& head = *c.node.stmt->head;
-    const ForCode& loop = *c.a.loop;
-    Interpreter::SlotsGuard guard(in, loop.own);
-    const Value start = in.Convert(in.Eval(*head.from), head.loopType, line);
-    const double end = std::get<double>(in.Convert(in.Eval(*head.to), head.loopType, line));
-    double step = head.step ? std::get<double>(in.Convert(in.Eval(*head.step), head.loopType, line)) : 1.0;
-    if (step == 0) throw RunError(line, "a For loop with a Step of 0 never ends");
-    if (head.downTo) step = -step;
-    Value& variable = in.Storage(*head.loopVar);
-    variable = start;
-    for (;;) {
-      const double d = std::get<double>(variable);
-      if (!(step > 0 ? d <= end : d >= end)) break;
-      Flow flow = loop.body->Statement(in);
-      if (Ends(in, flow, LoopKind::For)) return flow;
-      variable = std::get<double>(variable) + step;
-    }
-    return Flow::Normal;
-  }
-
-  // Select Case on an Integer against Integers, tested in order.
-  static bool Matches(Interpreter& in, const CaseCode& test, int64_t subject) {
-    const int64_t low = test.low ? test.low->Integer(in) : test.value;
-    switch (test.kind) {
-      case CaseTest::Value:
-        return subject == low;
-      case CaseTest::Range:
-        return subject >= low && subject <= test.high->Integer(in);
-      default:
-        return Holds(OperatorOf(test.op), subject < low ? -1 : subject > low ? 1 : 0);
-    }
-  }
-
-  static Flow SelectInteger(Interpreter& in, const Code& c) {
-    in.crash_.scriptLine = c.line;
-    const SelectCode& select = *c.a.select;
-    const int64_t subject = select.subject->Integer(in);
-    for (const SelectCode::Clause& clause : select.clauses)
-      for (const CaseCode& test : clause.tests)
-        if (Matches(in, test, subject)) return clause.body->Statement(in);
-    return select.otherwise ? select.otherwise->Statement(in) : Flow::Normal;
-  }
-};
 
 // Chooses each node's closure.
 struct Compiler {
@@ -689,7 +175,7 @@ struct Compiler {
           code->b = IntegerOperand(*e.right, r);
           code->run.integer = ByArithmetic(e.op, [&]<Op O>() -> IntegerRun {
             if constexpr (O == Op::Divide)
-              return &Engine::IntegerTree;
+              return &Engine::Tree<int64_t>;
             else
               return ByShapes(l, r, []<Shape L, Shape R>() -> IntegerRun { return &Engine::IntegerBinary<O, L, R>; });
           });
@@ -707,8 +193,8 @@ struct Compiler {
         code = Make(e);
         code->a.slot = e.slot;
         code->run.integer = ByShape(Place(e), []<Shape S>() -> IntegerRun {
-          if constexpr (S == Shape::Local || S == Shape::Global) return &Engine::IntegerVariable<S>;
-          return &Engine::IntegerTree;
+          if constexpr (S == Shape::Local || S == Shape::Global) return &Engine::Variable<int64_t, S>;
+          return &Engine::Tree<int64_t>;
         });
         return code;
       case Target::ArrayElement:
@@ -738,7 +224,7 @@ struct Compiler {
       default:
         break;
     }
-    return Tree(e, &Engine::IntegerTree);
+    return Tree(e, &Engine::Tree<int64_t>);
   }
 
   // An expression of either number type as a Double.
@@ -774,7 +260,7 @@ struct Compiler {
           code->b = DoubleOperand(*e.right, r);
           code->run.number = ByArithmetic(e.op, [&]<Op O>() -> DoubleRun {
             if constexpr (O == Op::Modulo || O == Op::IntegerDivide)
-              return &Engine::DoubleTree;
+              return &Engine::Tree<double>;
             else
               return ByShapes(l, r, []<Shape L, Shape R>() -> DoubleRun { return &Engine::DoubleBinary<O, L, R>; });
           });
@@ -791,7 +277,7 @@ struct Compiler {
         if (e.aliased) break;
         code = Make(e);
         code->a.slot = e.slot;
-        code->run.number = e.global ? &Engine::DoubleVariable<Shape::Global> : &Engine::DoubleVariable<Shape::Local>;
+        code->run.number = e.global ? &Engine::Variable<double, Shape::Global> : &Engine::Variable<double, Shape::Local>;
         return code;
       case Target::ArrayElement:
         if (Code* element = ElementOf(e, [](Code* c, Shape place) {
@@ -815,7 +301,7 @@ struct Compiler {
         break;
     }
     code = Make(e);
-    code->run.number = &Engine::DoubleTree;
+    code->run.number = &Engine::Tree<double>;
     return code;
   }
 
@@ -826,7 +312,7 @@ struct Compiler {
         if (e.aliased || !e.type.is(TypeKind::Boolean)) break;
         code = Make(e);
         code->a.slot = e.slot;
-        code->run.boolean = e.global ? &Engine::BooleanVariable<Shape::Global> : &Engine::BooleanVariable<Shape::Local>;
+        code->run.boolean = e.global ? &Engine::Variable<bool, Shape::Global> : &Engine::Variable<bool, Shape::Local>;
         return code;
       case Target::ArrayElement:
         if (!e.type.is(TypeKind::Boolean)) break;
@@ -887,7 +373,7 @@ struct Compiler {
         break;
     }
     code = Make(e);
-    code->run.boolean = &Engine::BooleanTree;
+    code->run.boolean = &Engine::Tree<bool>;
     return code;
   }
 

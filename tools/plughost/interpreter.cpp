@@ -77,6 +77,8 @@ REALobject ObjectOf(const Value& value) {
   return object ? object->get() : nullptr;
 }
 
+const std::vector<ExprPtr> kNoArguments;
+
 // The host's object a value is: a host object itself, or the exception a
 // script object of a class that inherits one carries.
 REALobject HostObjectOf(const Value& value) {
@@ -203,6 +205,28 @@ void Interpreter::Uncaught(Raised& raised) {
   throw RunError(line, message);
 }
 
+// An exception the top level did not catch goes to the App's
+// UnhandledException handler, if it has one, before the run ends; the run
+// ends as an uncaught exception's whatever the handler gives, as a console
+// app quits. One the handler raises goes no further.
+void Interpreter::AppUnhandled(const Raised& raised) {
+  if (!program_.app) return;
+  const int index = program_.app->Event("UnhandledException");
+  const Function* handler = index >= 0 ? program_.app->handlers[static_cast<size_t>(index)] : nullptr;
+  if (!handler) return;
+  Value error = raised.script ? Value(raised.script) : Value(raised.exception);
+  const Value self = globals_[static_cast<size_t>(program_.appSlot)];
+  Value* const frame = frame_;
+  const int depth = callDepth_;
+  try {
+    RunFunction(*handler, &self, kNoArguments, &error, raised.line);
+  } catch (const Raised&) {
+    frame_ = frame;
+    callDepth_ = depth;
+  }
+  returnValue_ = std::monostate{};
+}
+
 void Interpreter::Run() {
   try {
     RunTopLevel();
@@ -222,6 +246,7 @@ void Interpreter::RunTopLevel() {
     for (const StmtPtr& statement : program_.main.statements)
       if (Exec(*statement) == Flow::Return) break;
   } catch (Raised& raised) {
+    AppUnhandled(raised);
     Uncaught(raised);
   }
 }
@@ -287,7 +312,6 @@ void Interpreter::RaiseStop(int line) {
       throw;
     }
   }
-  static const std::vector<ExprPtr> kNoArguments;
   ScriptRef object = std::get<ScriptRef>(NewScriptObject(*stop, nullptr, kNoArguments, nullptr, line));
   stopRaised_ = object->base.get();
   xhost::ObjectRef exception = object->base;

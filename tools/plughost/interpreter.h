@@ -329,6 +329,7 @@ class Interpreter {
   bool Ends(Flow& flow, LoopKind kind);
   [[noreturn, gnu::noinline]] void RaiseNew(const char* className, const std::string& message, int line);
   [[noreturn]] void Uncaught(Raised& raised);
+  void AppUnhandled(const Raised& raised);
   [[noreturn]] void RaiseStop(int line);
   // IsA of a script class (record) or of a host one (className).
   bool IsOf(const Value& value, const std::string& className, const ClassRecord* record, int line);
