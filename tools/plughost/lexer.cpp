@@ -163,6 +163,9 @@ class Lexer {
 
  private:
   // One lexical item: a token, or blanks, a comment or a continuation.
+  // Numbers, strings and # lines are read out of line: their locals would
+  // widen the frame of every step, a blank's included, and a sanitized
+  // build poisons and clears the whole frame on each call.
   void Step() {
     if (at_ < src_.size()) {
       const char c = src_[at_];
@@ -248,7 +251,7 @@ class Lexer {
     return true;
   }
 
-  void Number() {
+  [[gnu::noinline]] void Number() {
     const Pos pos = Here();
     const size_t start = at_;
     bool isDouble = false;
@@ -285,7 +288,7 @@ class Lexer {
 
   // &h1F, &b101, &o17; &cFF8000 (a Color) and &u0A (a String of the
   // character with that code).
-  void Radix() {
+  [[gnu::noinline]] void Radix() {
     const Pos pos = Here();
     const char kind = static_cast<char>(Peek(1) | 0x20);
     const int base = kind == 'h' || kind == 'c' || kind == 'u' ? 16 : kind == 'b' ? 2 : kind == 'o' ? 8 : 0;
@@ -346,7 +349,7 @@ class Lexer {
     return EvaluateTargetCondition(condition, pos);
   }
 
-  void Directive() {
+  [[gnu::noinline]] void Directive() {
     const Pos pos = Here();
     if (lineStarted_) throw ScriptError(pos, "unexpected character '#': a # line stands at the start of its line");
     Advance();
@@ -419,7 +422,7 @@ class Lexer {
     }
   }
 
-  void String() {
+  [[gnu::noinline]] void String() {
     const Pos pos = Here();
     Advance();
     std::string value;
