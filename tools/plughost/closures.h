@@ -2,7 +2,10 @@
 // node's target, operator and types and for the shapes of its operands;
 // compile.cpp chooses among them. Each does what the tree's typed
 // evaluation does for its node, in the same order and with the same
-// errors, and hands anything it does not expect to the tree.
+// errors. A closure of a simple node (a variable, a constant, + - * \ Mod
+// and comparisons of numbers, an assignment) needs nothing of its node to
+// run, its slow paths included; anything else it does not expect goes to
+// the tree.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +55,17 @@ struct Engine {
 
   static Value* Slots(Interpreter& in, Shape place) { return place == Shape::Global ? in.globals_.data() : in.frame_; }
 
+  // A plain variable's value that is not of the kind its closure reads
+  // first, as the tree reads it: a Double variable may hold an Integer or
+  // a Currency; anything else is the same fault it is in the tree.
+  template <typename T>
+  [[gnu::noinline]] static T Held(const Value& value) {
+    if constexpr (std::is_same_v<T, double>)
+      return AsNumber(value);
+    else
+      return std::get<T>(value);
+  }
+
   // --- Integers.
 
   // An operand of a number type (a or b, by Side): its closure, its
@@ -67,13 +81,10 @@ struct Engine {
       else
         return o.number;
     } else {
-      if (const T* held = std::get_if<T>(&Slots(in, S)[o.slot])) [[likely]]
+      const Value& slot = Slots(in, S)[o.slot];
+      if (const T* held = std::get_if<T>(&slot)) [[likely]]
         return *held;
-      const Expr& operand = Side == 0 ? *c.node.expr->left : *c.node.expr->right;
-      if constexpr (std::is_same_v<T, int64_t>)
-        return in.EvalInteger(operand);
-      else
-        return in.EvalDouble(operand);
+      return Held<T>(slot);
     }
   }
   template <Shape S, int Side>
@@ -86,13 +97,16 @@ struct Engine {
   }
 
   template <Op O>
-  [[gnu::always_inline]] static int64_t IntegerOperation(Interpreter& in, const Code& c, int64_t l, int64_t r) {
+  [[gnu::always_inline]] static int64_t IntegerOperation(const Code& c, int64_t l, int64_t r) {
     const uint64_t a = static_cast<uint64_t>(l), b = static_cast<uint64_t>(r);
     if constexpr (O == Op::Add) return Wrap(a + b);
     if constexpr (O == Op::Subtract) return Wrap(a - b);
     if constexpr (O == Op::Multiply) return Wrap(a * b);
-    if (r == 0 || r == -1) [[unlikely]]
-      return in.IntegerDivision(*c.node.expr, l, r);
+    if (r == 0) [[unlikely]]
+      Interpreter::DivisionByZero(O, c.line);
+    // By -1, which would trap for the smallest Integer: it wraps round.
+    if (r == -1) [[unlikely]]
+      return O == Op::Modulo ? 0 : Wrap(0 - a);
     return O == Op::Modulo ? l % r : l / r;
   }
 
@@ -100,7 +114,7 @@ struct Engine {
   [[gnu::always_inline]] static int64_t IntegerBinaryOf(Interpreter& in, const Code& c) {
     const int64_t l = IntegerOperand<L, 0>(in, c);
     const int64_t r = IntegerOperand<R, 1>(in, c);
-    return IntegerOperation<O>(in, c, l, r);
+    return IntegerOperation<O>(c, l, r);
   }
 
   template <Op O, Shape L, Shape R>
@@ -125,9 +139,10 @@ struct Engine {
   // A variable of a number type or Boolean, read in its slot (a).
   template <typename T, Shape S>
   static T Variable(Interpreter& in, const Code& c) {
-    if (const T* held = std::get_if<T>(&Slots(in, S)[c.a.slot])) [[likely]]
+    const Value& slot = Slots(in, S)[c.a.slot];
+    if (const T* held = std::get_if<T>(&slot)) [[likely]]
       return *held;
-    return Tree<T>(in, c);
+    return Held<T>(slot);
   }
 
   // --- Array elements: the array in a variable (slot in count), the index
@@ -424,13 +439,12 @@ struct Engine {
 
   static Flow Do(Interpreter& in, const Code& c) {
     in.crash_.scriptLine = c.line;
-    const Stmt& statement = *c.node.stmt;
     const DoCode& loop = *c.a.doLoop;
     for (;;) {
-      if (loop.top && loop.top->Boolean(in) == statement.topUntil) break;
+      if (loop.top && loop.top->Boolean(in) == loop.topUntil) break;
       Flow flow = loop.body->Statement(in);
       if (Ends(in, flow, LoopKind::Do)) return flow;
-      if (loop.bottom && loop.bottom->Boolean(in) == statement.bottomUntil) break;
+      if (loop.bottom && loop.bottom->Boolean(in) == loop.bottomUntil) break;
     }
     return Flow::Normal;
   }

@@ -109,6 +109,8 @@ struct DoCode {
   const Code* top = nullptr;  // either may be missing
   const Code* bottom = nullptr;
   const Code* body = nullptr;
+  bool topUntil = false;  // Until, not While: the loop ends when it holds
+  bool bottomUntil = false;
 };
 
 // Select Case on an Integer against Integers.

@@ -452,6 +452,9 @@ struct Compiler {
     const bool doubles = type.is(TypeKind::Double) && !type.single && value.type.is(TypeKind::Double) &&
                          DoubleOperator(value.op) && value.left->type.numeric() && value.right->type.numeric();
     if (!integers && !doubles) return nullptr;
+    // The closure's line is the statement's; a division by 0 names the
+    // operation's, which a continued line puts apart.
+    if ((value.op == Op::Modulo || value.op == Op::IntegerDivide) && value.pos.line != s.pos.line) return nullptr;
     const TypeKind kind = integers ? TypeKind::Integer : TypeKind::Double;
     Shape l = ShapeOf(*value.left, kind), r = ShapeOf(*value.right, kind);
     if (l == Shape::Constant) l = Shape::Node;
@@ -687,6 +690,8 @@ struct Compiler {
       if (s.blocks().topCondition) loop->top = Boolean(*s.blocks().topCondition);
       if (s.blocks().bottomCondition) loop->bottom = Boolean(*s.blocks().bottomCondition);
       loop->body = Block(s.blocks().body);
+      loop->topUntil = s.topUntil;
+      loop->bottomUntil = s.bottomUntil;
       code->a.doLoop = store.doLoops_.emplace_back(std::move(loop)).get();
       code->run.statement = &Engine::Do;
     } else {

@@ -70,6 +70,13 @@ struct Interpreter::Raised {
   }
 };
 
+double AsNumber(const Value& value) {
+  if (const int64_t* i = std::get_if<int64_t>(&value)) return static_cast<double>(*i);
+  if (const CurrencyValue* c = std::get_if<CurrencyValue>(&value))
+    return static_cast<double>(c->scaled) / CurrencyValue::kScale;
+  return std::get<double>(value);
+}
+
 namespace {
 
 REALobject ObjectOf(const Value& value) {
@@ -86,12 +93,6 @@ REALobject HostObjectOf(const Value& value) {
   return ObjectOf(value);
 }
 
-double AsNumber(const Value& value) {
-  if (const int64_t* i = std::get_if<int64_t>(&value)) return static_cast<double>(*i);
-  if (const CurrencyValue* c = std::get_if<CurrencyValue>(&value))
-    return static_cast<double>(c->scaled) / CurrencyValue::kScale;
-  return std::get<double>(value);
-}
 
 // A number or a Currency in ten-thousandths, for Currency's arithmetic and
 // comparisons (a long double holds every Currency exactly).
@@ -1259,9 +1260,13 @@ int64_t Interpreter::IntegerArithmetic(const Expr& expr, int64_t l, int64_t r) {
 
 // Mod and \ on Integers.
 int64_t Interpreter::IntegerDivision(const Expr& expr, int64_t l, int64_t r) {
-  if (r == 0) throw RunError(expr.pos.line, std::string("the divisor of ") + OpText(expr.op) + " is 0, which Xojo leaves undefined");
+  if (r == 0) DivisionByZero(expr.op, expr.pos.line);
   if (r == -1) return expr.op == Op::Modulo ? 0 : Narrow(Wrap(0 - static_cast<uint64_t>(l)), expr.type);
   return Narrow(expr.op == Op::Modulo ? l % r : l / r, expr.type);
+}
+
+void Interpreter::DivisionByZero(Op op, int line) {
+  throw RunError(line, std::string("the divisor of ") + OpText(op) + " is 0, which Xojo leaves undefined");
 }
 
 Value Interpreter::CurrencyArithmetic(const Expr& expr, const Value& left, const Value& right) {

@@ -193,6 +193,10 @@ struct AssertFailure {
 class BuiltinCall;
 class CodeStore;
 
+// A number of a numeric variable read as a Double: an Integer or a
+// Currency widened.
+double AsNumber(const Value& value);
+
 // Integer arithmetic wraps, as it does in Xojo.
 inline int64_t Wrap(uint64_t value) { return static_cast<int64_t>(value); }
 
@@ -414,6 +418,7 @@ class Interpreter {
   int64_t IntegerArithmetic(const Expr& expr, int64_t left, int64_t right);
   Value CurrencyArithmetic(const Expr& expr, const Value& left, const Value& right);
   int64_t IntegerDivision(const Expr& expr, int64_t left, int64_t right);
+  [[noreturn, gnu::noinline]] static void DivisionByZero(Op op, int line);
   bool Compare(Op op, const Value& left, const Value& right);
   Value EvalBuiltin(const Expr& expr);
   Value CallMethod(const Expr& expr);
