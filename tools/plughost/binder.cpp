@@ -91,7 +91,9 @@ class Binder {
 
  private:
   struct Variable {
-    Text name;  // the declaration's own, in the tree
+    // A global's is held in the program's texts, which outlive the tree's
+    // statements; a local's is its declaration's, which outlives its scope.
+    Text name;
     int slot;
     Type type;
     Pos pos;
@@ -186,7 +188,8 @@ class Binder {
     const int slot = static_cast<int>(slotTypes_->size());
     slotTypes_->push_back(type);
     names_[place] = static_cast<int>(declared_.size());
-    return declared_.emplace_back(Variable{Text(&name), slot, type, pos, depth, shadows, inMain_, aliased, constant});
+    const Text held = inMain_ ? program_.Hold(name) : Text(&name);
+    return declared_.emplace_back(Variable{held, slot, type, pos, depth, shadows, inMain_, aliased, constant});
   }
 
   // A method's Static: its name is the method's, its slot a global one that
