@@ -379,7 +379,7 @@ struct Engine {
     in.crash_.scriptLine = c.line;
     const int64_t value = c.a.code->Integer(in);
     const ScriptRef* object = std::get_if<ScriptRef>(&Slots(in, S)[c.count]);
-    if (!object || !object->get()) in.RaiseNew("NilObjectException", "the object is Nil", c.node.stmt->target->pos.line);
+    if (!object || !object->get()) in.RaiseNew("NilObjectException", "the object is Nil", c.line);
     Put<int64_t>((*object)->fields[static_cast<size_t>(c.b.slot)], value);
     return Flow::Normal;
   }

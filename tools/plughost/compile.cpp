@@ -578,7 +578,8 @@ struct Compiler {
       }
     }
     if (target.target == Target::Field && !target.onMe && target.call().receiver && Plain(*target.call().receiver) &&
-        target.type.is(TypeKind::Integer) && target.type.bits >= 64 && value.type.is(TypeKind::Integer)) {
+        target.type.is(TypeKind::Integer) && target.type.bits >= 64 && value.type.is(TypeKind::Integer) &&
+        target.pos.line == s.pos.line) {  // a Nil object is named at the statement's line, the target's
       const Expr& object = *target.call().receiver;
       Code* code = Make(s);
       code->a.code = Integer(value);
