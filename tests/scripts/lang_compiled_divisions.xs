@@ -1,3 +1,4 @@
+' exit: 1
 ' Integer division in compiled code (methods and loops), on each shape of
 ' operand: by -1, which wraps the smallest Integer round; by 0, which is
 ' an error named at the operator's line, also where a statement goes on
