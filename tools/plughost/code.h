@@ -45,7 +45,9 @@ using StatementRun = Interpreter::Flow (*)(Interpreter&, const Code&);
 using ValueRun = Value (*)(Interpreter&, const Code&);
 
 // A closure: what it runs, its two operands, the node it was made from (for
-// a slow path and the tree's fallback) and its line.
+// the tree's fallback and the few slow paths that still hand their node to
+// the tree: an array element or a field of Me not of its type, For's head)
+// and its line.
 struct Code {
   union {
     IntegerRun integer;
